@@ -1,0 +1,19 @@
+#pragma once
+
+namespace zubrik {
+
+// The result of every platform operation: 0 for success, otherwise why it failed.
+enum class ErrorNumber : int {
+    Success = 0,
+    BadFileName = 52,       // name too long or not valid on this file system
+    FileNotFound = 53,      // nothing of that name exists
+    DeviceIo = 57,
+    FileAlreadyExists = 58, // a "never replace" target appeared
+    DiskFull = 61,
+    PermissionDenied = 70,  // includes read-only volumes and immutable files
+    DiskNotReady = 71,      // a volume or folder that cannot be opened
+    PathFileAccess = 75,    // not a regular file, or the target is a folder
+    PathNotFound = 76,      // the folder of the path does not exist
+};
+
+}  // namespace zubrik

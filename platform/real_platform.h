@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace zubrik {
+
+class RealPlatform : public Platform {
+public:
+    bool exists(const QString& path) override;
+    ErrorNumber clearAttributes(const QString& path) override;
+    ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
+    ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
+    ErrorNumber deleteFile(const QString& path) override;
+    bool isSameFile(const QString& first, const QString& second) override;
+    LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
+    FolderListing listFolder(const QString& path) override;
+    std::vector<Volume> mountedVolumes() override;
+    void messageBox(QWidget* parent, const QString& text) override;
+    void end() override;
+};
+
+// The one decoding allocation limit, set once at start-up.
+void setPictureAllocationLimit();
+
+}  // namespace zubrik
