@@ -14,6 +14,7 @@ enum class ErrorNumber : int {
     DiskNotReady = 71,      // a volume or folder that cannot be opened
     PathFileAccess = 75,    // not a regular file, or the target is a folder
     PathNotFound = 76,      // the folder of the path does not exist
+    SourceNotDeleted = 90,  // a move put a complete copy at the target but kept its source
 };
 
 }  // namespace zubrik
