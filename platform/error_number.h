@@ -5,15 +5,16 @@ namespace zubrik {
 // The result of every platform operation: 0 for success, otherwise why it failed.
 enum class ErrorNumber : int {
     Success = 0,
-    BadFileName = 52,       // name too long or not valid on this file system
-    FileNotFound = 53,      // nothing of that name exists
+    BadFileName = 52,   // name too long or not valid on this file system
+    FileNotFound = 53,  // nothing of that name exists
     DeviceIo = 57,
-    FileAlreadyExists = 58, // a "never replace" target appeared
+    FileAlreadyExists = 58,  // a "never replace" target appeared
     DiskFull = 61,
     PermissionDenied = 70,  // includes read-only volumes and immutable files
     DiskNotReady = 71,      // a volume or folder that cannot be opened
     PathFileAccess = 75,    // not a regular file, or the target is a folder
     PathNotFound = 76,      // the folder of the path does not exist
+    InvalidPicture = 481,   // not a picture that can be decoded, or too large to decode
     SourceNotDeleted = 90,  // a move put a complete copy at the target but kept its source
 };
 

@@ -1,0 +1,56 @@
+// Existence, attributes, deletion and identity of single files.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "platform/posix_support.h"
+#include "platform/real_platform.h"
+
+namespace zubrik {
+
+bool RealPlatform::exists(const QString& path) {
+    // lstat: a dangling link is a name that is taken, too.
+    struct stat info {};
+    return !path.isEmpty() && lstat(posix::nativePath(path).constData(), &info) == 0;
+}
+
+ErrorNumber RealPlatform::clearAttributes(const QString& path) {
+    const QByteArray native = posix::nativePath(path);
+    struct stat info {};
+    if (native.isEmpty() || stat(native.constData(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR || native.isEmpty()
+                   ? ErrorNumber::FileNotFound
+                   : posix::errorFromErrno(errno);
+    }
+    // Already plain: no chmod, which would fail for a writable file someone else owns.
+    if (info.st_mode & S_IWUSR) return ErrorNumber::Success;
+    if (chmod(native.constData(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+        return posix::errorFromErrno(errno);
+    }
+    return ErrorNumber::Success;
+}
+
+ErrorNumber RealPlatform::deleteFile(const QString& path) {
+    const QByteArray native = posix::nativePath(path);
+    struct stat info {};
+    if (native.isEmpty() || lstat(native.constData(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR || native.isEmpty()
+                   ? ErrorNumber::FileNotFound
+                   : posix::errorFromErrno(errno);
+    }
+    if (S_ISDIR(info.st_mode)) return ErrorNumber::PathFileAccess;
+    if (unlink(native.constData()) != 0) {
+        return errno == ENOENT ? ErrorNumber::FileNotFound : posix::errorFromErrno(errno);
+    }
+    return ErrorNumber::Success;
+}
+
+bool RealPlatform::isSameFile(const QString& first, const QString& second) {
+    struct stat a {};
+    struct stat b {};
+    if (first.isEmpty() || second.isEmpty()) return false;
+    return stat(posix::nativePath(first).constData(), &a) == 0 &&
+           stat(posix::nativePath(second).constData(), &b) == 0 && posix::sameInode(a, b);
+}
+
+}  // namespace zubrik

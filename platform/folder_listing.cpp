@@ -1,0 +1,90 @@
+// Reading a folder: names only, one pass, a stat only where the entry does not say its kind.
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cerrno>
+
+#include "platform/posix_support.h"
+#include "platform/real_platform.h"
+
+namespace zubrik {
+
+namespace {
+
+enum class EntryKind { File, Folder, Other };
+
+EntryKind kindOf(DIR* folder, const dirent& entry) {
+    switch (entry.d_type) {
+        case DT_REG:
+            return EntryKind::File;
+        case DT_DIR:
+            return EntryKind::Folder;
+        case DT_LNK:
+        case DT_UNKNOWN:
+            break;
+        default:
+            return EntryKind::Other;  // FIFOs, sockets, devices are never offered
+    }
+    // A link counts as what it names; a dangling one is left out.
+    struct stat info {};
+    if (fstatat(dirfd(folder), entry.d_name, &info, 0) != 0) return EntryKind::Other;
+    if (S_ISREG(info.st_mode)) return EntryKind::File;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+ErrorNumber openError(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ErrorNumber::PathNotFound;
+        case EACCES:
+        case EPERM:
+            return ErrorNumber::PermissionDenied;
+        default:
+            return ErrorNumber::DiskNotReady;
+    }
+}
+
+}  // namespace
+
+FolderListing RealPlatform::listFolder(const QString& path) {
+    FolderListing listing;
+    const QByteArray native = posix::nativePath(path);
+    if (native.isEmpty()) {
+        listing.error = ErrorNumber::PathNotFound;
+        return listing;
+    }
+    DIR* folder = opendir(native.constData());
+    if (folder == nullptr) {
+        listing.error = openError(errno);
+        return listing;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(folder);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                listing = FolderListing{posix::errorFromErrno(errno), {}, {}};
+            }
+            break;
+        }
+        if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
+        switch (kindOf(folder, *entry)) {
+            case EntryKind::File:
+                listing.files.append(QFile::decodeName(entry->d_name));
+                break;
+            case EntryKind::Folder:
+                listing.folders.append(QFile::decodeName(entry->d_name));
+                break;
+            case EntryKind::Other:
+                break;
+        }
+    }
+    closedir(folder);
+    return listing;
+}
+
+}  // namespace zubrik

@@ -1,0 +1,103 @@
+// Decoding a picture straight at the size it is shown at, upright, from regular files only.
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "platform/posix_support.h"
+#include "platform/real_platform.h"
+
+namespace zubrik {
+
+namespace {
+
+// Qt's JPEG reader shrinks with a smooth filter only from this quality on.
+constexpr int kSmoothScalingQuality = 75;
+
+bool isUsable(QSize size) { return size.isValid() && !size.isEmpty(); }
+
+bool turnsSideways(QImageIOHandler::Transformations transformation) {
+    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+LoadedPicture failed(ErrorNumber error) { return LoadedPicture{error, {}, {}}; }
+
+// Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
+ErrorNumber openRegularFile(const QString& path, QFile& file) {
+    const QByteArray native = posix::nativePath(path);
+    struct stat info {};
+    if (stat(native.constData(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::FileNotFound
+                                                   : posix::errorFromErrno(errno);
+    }
+    if (!S_ISREG(info.st_mode)) return ErrorNumber::PathFileAccess;
+    const int fd = open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? ErrorNumber::FileNotFound : posix::errorFromErrno(errno);
+    }
+    // Checked again on what was opened: the name may have changed hands since the stat.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return ErrorNumber::PathFileAccess;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return ErrorNumber::PathFileAccess;
+    }
+    return ErrorNumber::Success;
+}
+
+// Header sizes are not a bound for every format: decode whole, then measure and shrink.
+LoadedPicture decodeWhole(QImageReader& reader, const DecodeSizeFor& sizeFor) {
+    QImage image = reader.read();
+    if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
+    const QSize natural = image.size();
+    const QSize wanted = sizeFor(natural);
+    if (isUsable(wanted) && wanted != image.size()) {
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
+    }
+    return LoadedPicture{ErrorNumber::Success, natural, image};
+}
+
+}  // namespace
+
+LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
+    if (path.isEmpty()) return LoadedPicture{ErrorNumber::Success, QSize(0, 0), QImage()};
+
+    QFile file;
+    if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
+        return failed(error);
+    }
+    // No file name given to the reader: the content decides the format, not the extension.
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    reader.setQuality(kSmoothScalingQuality);
+    if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
+
+    const QSize header = reader.size();
+    if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        return decodeWhole(reader, sizeFor);
+    }
+    const bool sideways = turnsSideways(reader.transformation());
+    const QSize natural = sideways ? header.transposed() : header;
+    const QSize wanted = sizeFor(natural);
+    if (!isUsable(wanted)) return decodeWhole(reader, sizeFor);
+
+    // The reader scales before it turns the picture upright.
+    reader.setScaledSize(sideways ? wanted.transposed() : wanted);
+    QImage image = reader.read();
+    if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
+    if (image.size() != wanted) {
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return LoadedPicture{ErrorNumber::Success, natural, image};
+}
+
+void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
+
+}  // namespace zubrik

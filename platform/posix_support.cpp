@@ -1,0 +1,95 @@
+#include "platform/posix_support.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace zubrik::posix {
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+ErrorNumber errorFromErrno(int error) {
+    switch (error) {
+        case 0:
+            return ErrorNumber::Success;
+        case ENOENT:
+            return ErrorNumber::FileNotFound;
+        case ENOTDIR:
+            return ErrorNumber::PathNotFound;
+        case EEXIST:
+        case ENOTEMPTY:
+            return ErrorNumber::FileAlreadyExists;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ErrorNumber::DiskFull;
+        case EIO:
+            return ErrorNumber::DeviceIo;
+        case ENAMETOOLONG:
+        case EILSEQ:
+            return ErrorNumber::BadFileName;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return ErrorNumber::PermissionDenied;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+        case EMEDIUMTYPE:
+        case ESTALE:
+            return ErrorNumber::DiskNotReady;
+        default:
+            return ErrorNumber::PathFileAccess;
+    }
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;  // "a/b/" names b
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    if (slash < 0) return QByteArrayLiteral(".");
+    if (slash == 0) return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+FileDescriptor::~FileDescriptor() { close(); }
+
+int FileDescriptor::close() {
+    if (fd_ < 0) return 0;
+    // Linux releases the descriptor even when close fails, so it is never retried.
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // File systems without RENAME_NOREPLACE: link refuses a taken name just as well.
+    if (link(from, to) != 0) return errno;
+    if (unlink(from) != 0) {
+        const int error = errno;
+        unlink(to);  // undo, so that the caller's clean-up leaves nothing behind
+        return error;
+    }
+    return 0;
+}
+
+int syncFolder(const QByteArray& folder) {
+    FileDescriptor fd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) return errno;
+    if (fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+    return fd.close();
+}
+
+}  // namespace zubrik::posix

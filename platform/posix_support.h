@@ -1,0 +1,52 @@
+#pragma once
+
+// Helpers shared by the file operations; Linux system calls stay behind them.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+#include "platform/error_number.h"
+
+namespace zubrik::posix {
+
+// The bytes the system calls expect for a path (the locale's encoding, UTF-8 here).
+QByteArray nativePath(const QString& path);
+
+// The error number for a failed system call; callers that know better (a missing folder
+// rather than a missing file) check errno themselves first.
+ErrorNumber errorFromErrno(int error);
+
+// The folder a path is in, "." for a bare name.
+QByteArray folderOf(const QByteArray& path);
+
+// Closes the descriptor unless it was closed (and its error checked) on purpose.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Closes now; the errno of a failed close, 0 on success.
+    int close();
+
+private:
+    int fd_;
+};
+
+// Renames without ever replacing an existing file; EEXIST when the name is taken.
+// Returns 0 or an errno value.
+int renameNoReplace(const char* from, const char* to);
+
+// Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
+int syncFolder(const QByteArray& folder);
+
+inline bool sameInode(const struct stat& first, const struct stat& second) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace zubrik::posix
