@@ -6,8 +6,8 @@
 namespace zubrik {
 
 struct NumberingLimits {
-    int digits = 4;        // SeqLength
-    int highest = 9990;    // the last number ever tried
+    int digits = 4;      // SeqLength
+    int highest = 9990;  // the last number ever tried
     std::string dot = ".";
 };
 
@@ -21,6 +21,11 @@ struct NumberedTarget {
 using PathTaken = std::function<bool(const std::string& path)>;
 
 // The first free numbered target for fileName (UTF-8, no folder) in folder.
+// The last dot splits off the extension (a name without a dot is all base, no extension).
+// A base ending in exactly `digits` ASCII digits counts on from them; any other base gets
+// 0000 appended. Characters, not bytes, are counted; a byte that is not valid UTF-8 is a
+// character of its own and is kept as it is. The starting number is tried first, even when
+// it is above `highest`; counting on stops after `highest`. `taken` is asked once per candidate.
 // startAfter > -1 skips every number up to and including it (used to move on when a
 // name that was free when checked was taken before the file could be put there).
 NumberedTarget numberedTarget(const std::string& fileName, const std::string& folder,
