@@ -1,0 +1,17 @@
+#include <QApplication>
+
+#include "platform/real_platform.h"
+#include "ui/app_icon.h"
+#include "ui/main/form1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zubrik"));
+    QApplication::setWindowIcon(zubrik::appIcon());
+    zubrik::setPictureAllocationLimit();
+
+    zubrik::RealPlatform platform;
+    zubrik::Form1 window(platform);
+    window.show();
+    return QApplication::exec();
+}

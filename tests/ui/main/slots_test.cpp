@@ -1,0 +1,170 @@
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/directory_list.h"
+
+namespace zubrik {
+namespace {
+
+class SlotsTest : public WindowTest {
+protected:
+    // Clicks the slot's select button and, once the modal dialog is up, runs the action on it.
+    void withDialog(int slot, const std::function<void(QDialog&)>& action) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            action(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("SendCmd(%1)").arg(slot)),
+                          Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+
+    static void choose(QDialog& dialog, const QString& folder, const char* button) {
+        auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        ASSERT_NE(list, nullptr);
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(list->setPath(folder));
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+
+    QLineEdit* box(const char* name, int slot) {
+        return find<QLineEdit>(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(slot));
+    }
+};
+
+TEST_F(SlotsTest, TheDialogIsMadeAsDescribedAndDestroyedAfterUse) {
+    open();
+    QPointer<QDialog> seen;
+    withDialog(2, [&](QDialog& dialog) {
+        seen = &dialog;
+        EXPECT_EQ(window->state().nowIndex, 2);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ｺﾋﾟｰ先ﾌｫﾙﾀﾞの指定"));
+        EXPECT_FALSE(dialog.windowIcon().isNull());
+        EXPECT_EQ(dialog.geometry(), QRect(124, 106, 312, 237));
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("DrvList2"));
+
+        struct Control {
+            QString name;
+            QRect geometry;
+            QString caption;
+        };
+        const std::vector<Control> controls{
+            {QStringLiteral("DrvList2"), {8, 8, 217, 20}, {}},
+            {QStringLiteral("dirList2"), {8, 32, 217, 174}, {}},
+            {QStringLiteral("CmdOk2"), {232, 8, 73, 25}, QStringLiteral("OK")},
+            {QStringLiteral("CmdCancel2"), {232, 40, 73, 25}, QStringLiteral("Cancel")},
+            {QStringLiteral("Comment"),
+             {8, 216, 297, 17},
+             QStringLiteral("ﾀﾞﾌﾞﾙｸﾘｯｸにより開いているﾌｫﾙﾀﾞが対象となります")},
+        };
+        for (const Control& c : controls) {
+            auto* widget = dialog.findChild<QWidget*>(c.name);
+            ASSERT_NE(widget, nullptr) << c.name.toStdString();
+            EXPECT_EQ(widget->geometry(), c.geometry) << c.name.toStdString();
+            if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                EXPECT_EQ(button->text(), c.caption);
+                EXPECT_FALSE(button->isDefault() || button->autoDefault());
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                EXPECT_EQ(label->text(), c.caption);
+            }
+        }
+        // The dialog opens at the process's current folder for a slot without a folder.
+        EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
+                  root.path());
+
+        // Enter and Esc do nothing here.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        choose(dialog, {}, "CmdCancel2");
+    });
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seen.isNull());
+}
+
+TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
+    open();
+    const QString cats = path(QStringLiteral("Photos/Cats"));
+    ASSERT_TRUE(QDir().mkpath(cats));
+    withDialog(1, [&](QDialog& dialog) { choose(dialog, cats, "CmdOk2"); });
+
+    EXPECT_EQ(box("SendFname", 1)->text(), cats);
+    EXPECT_FALSE(box("SendFname", 1)->font().italic());
+    EXPECT_FALSE(box("SendFname", 1)->font().bold());
+    EXPECT_EQ(box("FolderName", 1)->text(), QStringLiteral("Cats"));
+    EXPECT_FALSE(box("FolderName", 1)->font().italic());
+    EXPECT_TRUE(box("FolderName", 1)->font().bold());
+    EXPECT_EQ(box("FolderName", 1)->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_TRUE(window->state().slotHasFolder[1]);
+    // The other slots are untouched.
+    EXPECT_EQ(box("SendFname", 0)->text(), QStringLiteral("select none"));
+    EXPECT_FALSE(window->state().slotHasFolder[0]);
+}
+
+TEST_F(SlotsTest, TheRootIsShownWholeInBothBoxes) {
+    open();
+    withDialog(4, [&](QDialog& dialog) { choose(dialog, QStringLiteral("/"), "CmdOk2"); });
+    EXPECT_EQ(box("SendFname", 4)->text(), QStringLiteral("/"));
+    EXPECT_EQ(box("FolderName", 4)->text(), QStringLiteral("/"));
+}
+
+TEST_F(SlotsTest, CancelAndTheCloseBoxChangeNothing) {
+    open();
+    const QString first = path(QStringLiteral("first"));
+    const QString second = path(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    withDialog(0, [&](QDialog& dialog) { choose(dialog, first, "CmdOk2"); });
+
+    withDialog(0, [&](QDialog& dialog) { choose(dialog, second, "CmdCancel2"); });
+    withDialog(0, [&](QDialog& dialog) {
+        ASSERT_TRUE(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->setPath(second));
+        dialog.close();
+    });
+    EXPECT_EQ(box("SendFname", 0)->text(), first);
+    EXPECT_EQ(box("FolderName", 0)->text(), QStringLiteral("first"));
+    EXPECT_TRUE(box("FolderName", 0)->font().bold());
+    EXPECT_FALSE(box("SendFname", 0)->font().italic());
+}
+
+TEST_F(SlotsTest, ReopeningOpensAtTheSlotsFolderOrItsNearestSurvivingParent) {
+    open();
+    const QString deep = path(QStringLiteral("a/b/c"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    withDialog(3, [&](QDialog& dialog) { choose(dialog, deep, "CmdOk2"); });
+
+    withDialog(3, [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(), deep);
+        choose(dialog, {}, "CmdCancel2");
+    });
+
+    ASSERT_TRUE(QDir(path(QStringLiteral("a/b"))).removeRecursively());
+    withDialog(3, [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
+                  path(QStringLiteral("a")));
+        choose(dialog, {}, "CmdCancel2");
+    });
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,35 @@
+#include "ui/error_text.h"
+
+namespace zubrik {
+
+QString reasonText(ErrorNumber error) {
+    switch (error) {
+        case ErrorNumber::Success:
+            return {};
+        case ErrorNumber::BadFileName:
+            return QStringLiteral("ファイル名が長すぎるか、使えない名前です");
+        case ErrorNumber::FileNotFound:
+            return QStringLiteral("ファイルが見つかりません");
+        case ErrorNumber::DeviceIo:
+            return QStringLiteral("入出力エラーです");
+        case ErrorNumber::FileAlreadyExists:
+            return QStringLiteral("同じ名前のファイルが既にあります");
+        case ErrorNumber::DiskFull:
+            return QStringLiteral("ディスクの空き容量が足りません");
+        case ErrorNumber::PermissionDenied:
+            return QStringLiteral("書き込みが許可されていません");
+        case ErrorNumber::DiskNotReady:
+            return QStringLiteral("ドライブを開けません");
+        case ErrorNumber::PathFileAccess:
+            return QStringLiteral("ファイルにアクセスできません");
+        case ErrorNumber::PathNotFound:
+            return QStringLiteral("フォルダが見つかりません");
+        case ErrorNumber::InvalidPicture:
+            return QStringLiteral("画像として読めません");
+        case ErrorNumber::SourceNotDeleted:
+            return QStringLiteral("元ファイルを削除できませんでした");
+    }
+    return QStringLiteral("エラー番号 %1").arg(static_cast<int>(error));
+}
+
+}  // namespace zubrik

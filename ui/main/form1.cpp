@@ -1,0 +1,68 @@
+#include "ui/main/form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QPushButton>
+
+#include "ui/check_value.h"
+#include "ui/controls/click_label.h"
+#include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+
+Form1::Form1(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+    buildControls();
+    Form_Load();
+    openAtCurrentFolder();
+    connectHandlers();
+    dirList->setFocus();
+}
+
+void Form1::Form_Load() {
+    state_.maxHeight = 361;
+    state_.maxWidth = 273;
+    state_.maxRatio = static_cast<double>(state_.maxHeight) / state_.maxWidth;
+    state_.picLoaded = false;
+    state_.SeqLength = 4;
+    state_.dot = QStringLiteral(".");
+    state_.nowListIndex = 0;
+    setCheckValue(*Check1, 0);
+    applyModeCaptions(false);
+}
+
+// The lists start at the process's current folder with nothing selected or previewed; they
+// are filled before the handlers are connected so that nothing is previewed yet.
+void Form1::openAtCurrentFolder() {
+    const QString current = QDir::currentPath();
+    dirList->setPath(current);
+    drvList->setDrive(current);
+    filList->setPath(dirList->path());
+}
+
+void Form1::connectHandlers() {
+    connect(M_F_End, &QAction::triggered, this, &Form1::M_F_End_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &Form1::cmdExit_Click);
+    connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
+    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(drvList, &DriveList::changed, this, &Form1::DrvList_Change);
+    connect(dirList, &DirectoryList::changed, this, &Form1::dirList_Change);
+    connect(filList, &FileList::clicked, this, &Form1::filList_Click);
+    for (int i = 0; i < kSlotCount; ++i) {
+        connect(SendCmd[i], &QPushButton::clicked, this, [this, i] { SendCmd_Click(i); });
+        connect(CopyCmd[i], &QPushButton::clicked, this, [this, i] { CopyCmd_Click(i); });
+    }
+}
+
+void Form1::cmdExit_Click() { platform_.end(); }
+
+void Form1::M_F_End_Click() { platform_.end(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    platform_.end();
+}
+
+}  // namespace zubrik

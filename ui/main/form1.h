@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+#include "platform/platform.h"
+#include "ui/main/main_window_state.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace zubrik {
+
+class ClickLabel;
+class DirectoryList;
+class DriveList;
+class FileList;
+class PictureBox;
+
+// The main window. Handlers keep the names of their control and event; each control's
+// objectName is its name, array elements written "CopyCmd(0)" and so on.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(Platform& platform, QWidget* parent = nullptr);
+
+    MainWindowState& state() { return state_; }
+    const MainWindowState& state() const { return state_; }
+    QLineEdit* sendFname(int index) const { return SendFname[index]; }
+    QLineEdit* folderName(int index) const { return FolderName[index]; }
+
+    // Handlers.
+    void Form_Load();
+    void cmdExit_Click();
+    void M_F_End_Click();
+    void Label1_Click();
+    void Label2_Click();
+    void DrvList_Change();
+    void dirList_Change();
+    void filList_Click();
+    void SendCmd_Click(int Index);
+    void CopyCmd_Click(int Index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildSlot(int index, QWidget* client);
+    void buildTabOrder();
+    void connectHandlers();
+    void openAtCurrentFolder();
+    void applyModeCaptions(bool move);
+    void ShowPreview();
+    // The first free numbered target after number; false when the numbers ran out (the
+    // program has then been ended).
+    bool numberTarget(const QString& name, const QString& folder, QString& dstPath, int& number);
+    void transfer(const QString& srcPath, QString dstPath, const QString& name,
+                  const QString& folder, int number, bool move, bool overwrite);
+
+    Platform& platform_;
+    MainWindowState state_;
+
+    QMenu* M_F = nullptr;
+    QAction* M_F_End = nullptr;
+    DriveList* drvList = nullptr;
+    DirectoryList* dirList = nullptr;
+    FileList* filList = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    ClickLabel* Label1 = nullptr;
+    ClickLabel* Label2 = nullptr;
+    QPushButton* cmdExit = nullptr;
+    PictureBox* Picture1 = nullptr;
+    PictureBox* Image1 = nullptr;
+    std::array<QGroupBox*, kSlotCount> Frame1{};
+    std::array<QPushButton*, kSlotCount> SendCmd{};
+    std::array<QLineEdit*, kSlotCount> SendFname{};
+    std::array<QLineEdit*, kSlotCount> FolderName{};
+    std::array<QPushButton*, kSlotCount> CopyCmd{};
+};
+
+}  // namespace zubrik

@@ -1,0 +1,30 @@
+// The source column: drive, folder and file lists kept in step.
+#include <algorithm>
+
+#include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
+#include "ui/controls/file_list.h"
+#include "ui/main/form1.h"
+
+namespace zubrik {
+
+void Form1::DrvList_Change() {
+    // A volume that cannot be opened puts the list back, silently.
+    if (!dirList->setPath(drvList->drive())) {
+        drvList->setDrive(dirList->path());
+    }
+}
+
+void Form1::dirList_Change() {
+    drvList->setDrive(dirList->path());
+    filList->setPath(dirList->path());
+    if (filList->listCount() > 0) {
+        // A folder shorter than the remembered line gets its last line selected.
+        filList->setSelected(std::clamp(state_.nowListIndex, 0, filList->listCount() - 1), true);
+    }
+    ShowPreview();
+}
+
+void Form1::filList_Click() { ShowPreview(); }
+
+}  // namespace zubrik

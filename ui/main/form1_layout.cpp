@@ -1,0 +1,167 @@
+// The main window's controls, placed in client-area pixels.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "ui/app_icon.h"
+#include "ui/controls/click_label.h"
+#include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
+#include "ui/controls/file_list.h"
+#include "ui/controls/picture_box.h"
+#include "ui/fonts.h"
+#include "ui/main/form1.h"
+
+namespace zubrik {
+
+namespace {
+
+constexpr int kSlotStep = 88;  // each slot lies this far below the one before
+
+QString elementName(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// Places a control at client-area coordinates even when its parent is a frame.
+void place(QWidget* widget, QWidget* client, int left, int top, int width, int height) {
+    const QPoint origin = widget->parentWidget()->mapTo(client, QPoint(0, 0));
+    widget->setGeometry(left - origin.x(), top - origin.y(), width, height);
+}
+
+QLineEdit* readOnlyBox(const QString& name, const QString& text, QWidget* parent) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFont(slotFont(true, false));
+    return box;
+}
+
+}  // namespace
+
+void Form1::buildControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Zubrik Ver.0.1"));
+    setWindowIcon(appIcon());
+
+    M_F = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    M_F->setObjectName(QStringLiteral("M_F"));
+    M_F_End = M_F->addAction(QStringLiteral("終了(&X)"));
+    M_F_End->setObjectName(QStringLiteral("M_F_End"));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(640, 479);
+    setCentralWidget(client);
+
+    // Frames first, so that the controls lying over them are drawn above.
+    Frame2 = new QGroupBox(QStringLiteral("ｺﾋﾟｰ元"), client);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    place(Frame2, client, 0, 16, 137, 457);
+    for (int i = 0; i < kSlotCount; ++i) {
+        Frame1[i] = new QGroupBox(QStringLiteral("移動先(%1)").arg(i + 1), client);
+        Frame1[i]->setObjectName(elementName("Frame1", i));
+        place(Frame1[i], client, 424, 32 + kSlotStep * i, 209, 81);
+    }
+
+    dirList = new DirectoryList(platform_, client);
+    dirList->setObjectName(QStringLiteral("dirList"));
+    place(dirList, client, 8, 64, 121, 202);
+
+    drvList = new DriveList(platform_, client);
+    drvList->setObjectName(QStringLiteral("drvList"));
+    place(drvList, client, 8, 32, 121, 20);
+
+    filList = new FileList(platform_, Frame2);
+    filList->setObjectName(QStringLiteral("filList"));
+    filList->setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
+    place(filList, client, 8, 280, 121, 186);
+
+    Check1 = new QCheckBox(QStringLiteral("Check1"), client);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    place(Check1, client, 144, 8, 17, 17);
+    Label1 = new ClickLabel(QStringLiteral("移動して､ｺﾋﾟｰ元を削除"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    place(Label1, client, 160, 8, 129, 25);
+
+    Check2 = new QCheckBox(QStringLiteral("Check2"), client);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    place(Check2, client, 312, 8, 17, 17);
+    Label2 = new ClickLabel(QStringLiteral("同一ﾌｧｲﾙ名で自動採番しない（上書きする）"), client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    place(Label2, client, 328, 8, 289, 25);
+
+    for (int i = 0; i < kSlotCount; ++i) {
+        buildSlot(i, client);
+    }
+
+    cmdExit = new QPushButton(QStringLiteral("Boss Coming"), client);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setFont(bossFont());
+    place(cmdExit, client, 144, 392, 273, 73);
+
+    Picture1 = new PictureBox(client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setBorder(true);
+    Picture1->setEnabled(false);
+    place(Picture1, client, 144, 32, 273, 353);
+
+    Image1 = new PictureBox(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setEnabled(false);
+    Image1->setVisible(false);
+    place(Image1, client, 208, 192, 57, 49);
+
+    // No default button: Enter and Esc trigger nothing in this window.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    for (QGroupBox* frame : findChildren<QGroupBox*>()) {
+        frame->setFocusPolicy(Qt::NoFocus);
+    }
+    buildTabOrder();
+}
+
+void Form1::buildSlot(int i, QWidget* client) {
+    const int dy = kSlotStep * i;
+    CopyCmd[i] = new QPushButton(QStringLiteral("ｺﾋﾟｰ"), client);
+    CopyCmd[i]->setObjectName(elementName("CopyCmd", i));
+    place(CopyCmd[i], client, 584, 48 + dy, 41, 57);
+
+    SendCmd[i] = new QPushButton(QStringLiteral("選択"), client);
+    SendCmd[i]->setObjectName(elementName("SendCmd", i));
+    place(SendCmd[i], client, 432, 48 + dy, 57, 25);
+
+    SendFname[i] = readOnlyBox(elementName("SendFname", i), QStringLiteral("select none"), client);
+    place(SendFname[i], client, 432, 80 + dy, 145, 25);
+
+    // Slot 0's name box sits inside its frame; the others lie over theirs.
+    QWidget* nameParent = i == 0 ? static_cast<QWidget*>(Frame1[0]) : client;
+    FolderName[i] =
+        readOnlyBox(elementName("FolderName", i), QStringLiteral("FolderName"), nameParent);
+    QPalette colours = FolderName[i]->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, Qt::black);
+        colours.setColor(group, QPalette::Text, Qt::yellow);
+    }
+    FolderName[i]->setPalette(colours);
+    place(FolderName[i], client, 496, 48 + dy, 81, 25);
+}
+
+void Form1::buildTabOrder() {
+    // Frames and labels hold a place in the order but take no focus, so they are left out.
+    std::vector<QWidget*> chain{dirList, Check1, drvList};
+    for (int i = 0; i < kSlotCount; ++i) {
+        chain.insert(chain.end(), {CopyCmd[i], SendCmd[i], SendFname[i]});
+    }
+    chain.insert(chain.end(), {cmdExit, filList});
+    chain.insert(chain.end(), FolderName.begin(), FolderName.end());
+    chain.push_back(Check2);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+    }
+}
+
+}  // namespace zubrik
