@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/posix_support.h"
+#include "platform/real_platform.h"
 
 namespace zubrik {
 
@@ -169,6 +170,10 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
         if (const int error = posix::syncFolder(folder)) return fail(error);
     }
     return ErrorNumber::Success;
+}
+
+ErrorNumber RealPlatform::copyFile(const QString& source, const QString& target, ReplaceMode mode) {
+    return safeCopy(source, target, mode, Durability::Flushed);
 }
 
 }  // namespace zubrik
