@@ -4,6 +4,7 @@ RELEASE := build/release
 TESTING := build/test
 
 .PHONY: deps run test format bench screenshot
+BENCHING := build/bench
 
 deps:
 	./scripts/install-deps.sh
@@ -22,6 +23,11 @@ screenshot: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
+
+bench: deps
+	cmake -S . -B $(BENCHING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF -DZUBRIK_BENCH=ON
+	cmake --build $(BENCHING) -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ./$(BENCHING)/bench/zubrik-bench
 
 format:
 	find app core platform ui tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
