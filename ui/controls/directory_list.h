@@ -6,17 +6,20 @@
 
 namespace zubrik {
 
-// The current folder with its parent folders above it and its subfolders below it. A
-// double-click or Enter on a line opens that folder.
+// The open folder with its parent folders above it, the root first, and its subfolders below
+// it, sorted by name; each line is indented one step deeper than the one it lies in. A
+// double-click or Enter on a line opens that folder. Each line's full path is its item's
+// Qt::UserRole data.
 class DirectoryList : public QListWidget {
     Q_OBJECT
 public:
     DirectoryList(Platform& platform, QWidget* parent = nullptr);
 
-    // Native path of the open folder.
+    // Path of the open folder, cleaned and absolute ('/' separators); empty until a folder is
+    // opened.
     QString path() const;
     // Opens a folder. False, with nothing changed, when it cannot be opened. Raises changed()
-    // when the open folder is a different one afterwards.
+    // when the open folder is a different one afterwards; opening the same one re-reads it.
     bool setPath(const QString& path);
 
 signals:

@@ -8,26 +8,32 @@
 
 namespace zubrik {
 
-// The mounted volumes, each shown as its root and label. Change is raised only when the user
-// picks a volume; setting the drive from code is silent.
+// The mounted volumes, each shown as its root and label, sorted by root. changed() is raised
+// only when the user picks another volume; setting the drive from code is silent.
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
     DriveList(Platform& platform, QWidget* parent = nullptr);
 
-    // Root path of the current volume.
+    // Root path of the current volume ('/' separators), empty when there is none.
     QString drive() const;
-    // Makes current the volume that holds path (the deepest mount point containing it).
+    // Makes current the volume that holds path (the deepest mount point containing it);
+    // nothing changes when no volume holds it.
     void setDrive(const QString& path);
-    // Re-reads the mounted volumes, keeping the current one.
+    // Re-reads the mounted volumes, keeping the current one (or, when it is gone, the one
+    // that now holds its mount point).
     void refreshVolumes();
 
 signals:
     void changed();
 
 private:
+    // Line of the deepest volume whose root holds path, -1 when none does.
+    int volumeHolding(const QString& path) const;
+
     Platform& platform_;
-    std::vector<Volume> volumes_;
+    std::vector<Volume> volumes_;  // one per line, roots cleaned
+    QString shownRoot_;            // the volume current before the user's latest pick
 };
 
 }  // namespace zubrik

@@ -1,23 +1,27 @@
 #pragma once
 
 #include <QListWidget>
+#include <QRegularExpression>
 
 #include "platform/platform.h"
 
 namespace zubrik {
 
 // The files of one folder that match a pattern such as "*.gif;*.jpg;*.bmp" (case ignored),
-// sorted by name, hidden files left out, single selection. clicked() is raised when the user
-// selects a line by mouse or arrow keys; a selection made from code raises nothing.
+// sorted by name (case ignored, ties by case), hidden files left out, single selection.
+// clicked() is raised when the user selects a line by mouse or keys, including a click on the
+// line already selected; a selection made from code raises nothing.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
     FileList(Platform& platform, QWidget* parent = nullptr);
 
     QString path() const { return path_; }
-    // Lists the folder anew; nothing is selected afterwards.
+    // Lists the folder anew; nothing is selected afterwards. A folder that cannot be listed
+    // leaves the list empty.
     void setPath(const QString& path);
     QString pattern() const { return pattern_; }
+    // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
 
     // Name of the selected file, empty when none is selected.
@@ -26,7 +30,8 @@ public:
     int listIndex() const;
     int listCount() const;
     bool selected(int line) const;
-    // Selects or deselects a line without raising clicked().
+    // Selects or deselects a line without raising clicked(), makes it the current line and
+    // scrolls it into view. A line out of range changes nothing.
     void setSelected(int line, bool on);
     // Re-reads the folder.
     void refresh();
@@ -34,10 +39,23 @@ public:
 signals:
     void clicked();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
 private:
+    bool matches(const QString& name) const;
+
     Platform& platform_;
     QString path_;
     QString pattern_;
+    // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
+    // literal, otherwise one expression.
+    QStringList suffixes_;
+    bool bySuffix_ = false;
+    QRegularExpression matcher_;
+    bool changingByCode_ = false;  // silences clicked() while the code itself selects
 };
 
 }  // namespace zubrik

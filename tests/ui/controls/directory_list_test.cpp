@@ -1,0 +1,199 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_platform.h"
+#include "tests/ui/controls/qstring_printer.h"
+#include "ui/controls/directory_list.h"
+
+namespace zubrik {
+namespace {
+
+QStringList texts(const DirectoryList& list) {
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i) {
+        result.append(list.item(i)->text());
+    }
+    return result;
+}
+
+QStringList folders(const DirectoryList& list) {
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i) {
+        result.append(list.item(i)->data(Qt::UserRole).toString());
+    }
+    return result;
+}
+
+// A temporary tree: <tmp>/top/mid with subfolders zeta, Alpha, beta, a hidden one and a file.
+class DirectoryListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        base_ = QDir::cleanPath(tmp_.path());
+        top_ = base_ + "/top";
+        mid_ = top_ + "/mid";
+        for (const char* sub : {"zeta", "Alpha", "beta", ".hidden"}) {
+            ASSERT_TRUE(QDir().mkpath(mid_ + "/" + sub));
+        }
+        QFile file(mid_ + "/picture.jpg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // The lines expected above and at the open folder, root first.
+    QStringList chainTo(const QString& folder) const {
+        QStringList chain{"/"};
+        QString walked;
+        for (const QString& part : folder.split('/', Qt::SkipEmptyParts)) {
+            walked += "/" + part;
+            chain.append(walked);
+        }
+        return chain;
+    }
+
+    QTemporaryDir tmp_;
+    QString base_, top_, mid_;
+    RecordingPlatform platform_;
+};
+
+TEST_F(DirectoryListTest, StartsEmpty) {
+    DirectoryList list(platform_);
+    EXPECT_EQ(list.path(), "");
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(DirectoryListTest, ShowsParentsThenTheFolderThenSortedSubfolders) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    EXPECT_EQ(list.path(), mid_);
+
+    const QStringList chain = chainTo(mid_);
+    QStringList expectedFolders = chain;
+    expectedFolders << mid_ + "/Alpha" << mid_ + "/beta" << mid_ + "/zeta";
+    EXPECT_EQ(folders(list), expectedFolders);
+
+    QStringList expectedTexts{"/"};
+    expectedTexts << mid_.split('/', Qt::SkipEmptyParts) << "Alpha"
+                  << "beta"
+                  << "zeta";
+    EXPECT_EQ(texts(list), expectedTexts);
+
+    EXPECT_EQ(list.currentRow(), chain.size() - 1);
+    EXPECT_TRUE(list.currentItem()->isSelected());
+}
+
+TEST_F(DirectoryListTest, RootHasNoParentsAndNoDoubledSeparators) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath("/"));
+    EXPECT_EQ(list.path(), "/");
+    ASSERT_GE(list.count(), 2);  // "/" holds at least the temporary folder's parents
+    EXPECT_EQ(list.item(0)->text(), "/");
+    EXPECT_EQ(list.currentRow(), 0);
+    for (int i = 1; i < list.count(); ++i) {
+        EXPECT_EQ(list.item(i)->data(Qt::UserRole).toString(), "/" + list.item(i)->text());
+    }
+    EXPECT_TRUE(texts(list).contains(base_.split('/', Qt::SkipEmptyParts).first()));
+}
+
+TEST_F(DirectoryListTest, PathIsCleaned) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_ + "/../mid/./zeta/.."));
+    EXPECT_EQ(list.path(), mid_);
+    ASSERT_TRUE(list.setPath(top_ + "//"));
+    EXPECT_EQ(list.path(), top_);
+}
+
+TEST_F(DirectoryListTest, ChangedOnlyWhenTheOpenFolderIsAnotherOne) {
+    DirectoryList list(platform_);
+    QSignalSpy changes(&list, &DirectoryList::changed);
+    ASSERT_TRUE(list.setPath(mid_));
+    EXPECT_EQ(changes.count(), 1);
+
+    ASSERT_TRUE(QDir().mkdir(mid_ + "/new"));
+    ASSERT_TRUE(list.setPath(mid_ + "/"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(texts(list).contains("new"));  // opening the same folder re-reads it
+
+    ASSERT_TRUE(list.setPath(top_));
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(DirectoryListTest, FolderThatCannotBeOpenedChangesNothing) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    const QStringList before = folders(list);
+    QSignalSpy changes(&list, &DirectoryList::changed);
+
+    EXPECT_FALSE(list.setPath(mid_ + "/missing"));
+    EXPECT_FALSE(list.setPath(""));
+    platform_.failWith(Operation::ListFolder, ErrorNumber::DiskNotReady);
+    EXPECT_FALSE(list.setPath(top_));
+
+    EXPECT_EQ(list.path(), mid_);
+    EXPECT_EQ(folders(list), before);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(DirectoryListTest, DoubleClickOrEnterOpensTheLinesFolder) {
+    enum class How { DoubleClick, Return, Enter };
+    struct Case {
+        const char* name;
+        How how;
+        QString line;  // text of the line opened
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"double-click a subfolder", How::DoubleClick, "beta", mid_ + "/beta"},
+        {"double-click a parent", How::DoubleClick, "top", top_},
+        {"double-click the root", How::DoubleClick, "/", "/"},
+        {"return on a subfolder", How::Return, "zeta", mid_ + "/zeta"},
+        {"keypad enter on a parent", How::Enter, "top", top_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryList list(platform_);
+        list.resize(300, 400);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(list.setPath(mid_));
+        QSignalSpy changes(&list, &DirectoryList::changed);
+
+        const QList<QListWidgetItem*> found = list.findItems(c.line, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        if (c.how == How::DoubleClick) {
+            // A real double-click arrives as a click and then the double-click; QTest's
+            // mouseDClick sends only the latter.
+            const QPoint centre = list.visualItemRect(found.first()).center();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        } else {
+            list.setCurrentItem(found.first());
+            QTest::keyClick(&list, c.how == How::Return ? Qt::Key_Return : Qt::Key_Enter,
+                            c.how == How::Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        EXPECT_EQ(list.path(), c.expected);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), c.expected);
+    }
+}
+
+TEST_F(DirectoryListTest, ArrowKeysMoveTheHighlightWithoutOpening) {
+    DirectoryList list(platform_);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.setPath(mid_));
+    QSignalSpy changes(&list, &DirectoryList::changed);
+    const int openRow = list.currentRow();
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentRow(), openRow + 1);
+    EXPECT_EQ(list.path(), mid_);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,132 @@
+#include <QAbstractItemView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_platform.h"
+#include "tests/ui/controls/qstring_printer.h"
+#include "ui/controls/drive_list.h"
+
+namespace zubrik {
+namespace {
+
+// Fake mount points; none of them exists, and no real volume is mounted below them.
+const QString kFake = "/zubrik-fake";
+const QString kDeeper = "/zubrik-fake/deeper";
+const QString kDeepest = "/zubrik-fake/deeper/still";
+
+QStringList lines(const DriveList& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts.append(list.itemText(i));
+    }
+    return texts;
+}
+
+class DriveListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform_.extraVolumes = {{kDeeper, ""}, {kFake, "Fake"}, {kDeepest, "Still"}};
+    }
+
+    RecordingPlatform platform_;
+};
+
+TEST_F(DriveListTest, ListsEachVolumeAsRootAndLabel) {
+    DriveList list(platform_);
+    const QStringList texts = lines(list);
+
+    EXPECT_TRUE(texts.first() == "/" || texts.first().startsWith("/  ["))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.contains("/zubrik-fake  [Fake]"));
+    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper"));
+    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper/still  [Still]"));
+    EXPECT_EQ(list.drive(), "/");
+}
+
+TEST_F(DriveListTest, EachRootIsListedOnce) {
+    platform_.extraVolumes.push_back({"/", "again"});
+    platform_.extraVolumes.push_back({kFake + "/", "again"});
+    DriveList list(platform_);
+    QStringList roots;
+    for (int i = 0; i < list.count(); ++i) {
+        list.setCurrentIndex(i);
+        roots.append(list.drive());
+    }
+    EXPECT_EQ(roots.count("/"), 1);
+    EXPECT_EQ(roots.count(kFake), 1);
+    EXPECT_FALSE(lines(list).contains("/zubrik-fake  [again]"));
+}
+
+TEST_F(DriveListTest, SetDrivePicksTheDeepestMountHoldingThePathSilently) {
+    struct Case {
+        QString path;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"/zubrik-fake/deeper/x/y", kDeeper},
+        {"/zubrik-fake/deeper", kDeeper},
+        {"/zubrik-fake/deeper/still/", kDeepest},
+        {"/zubrik-fake/deeperx", kFake},
+        {"/zubrik-fake/deeper/../x", kFake},
+        {"/zubrik-fake", kFake},
+        {"/zubrik-elsewhere/a", "/"},
+        {"/", "/"},
+    };
+    DriveList list(platform_);
+    QSignalSpy changes(&list, &DriveList::changed);
+    for (const Case& c : cases) {
+        list.setDrive(kDeepest);
+        list.setDrive(c.path);
+        EXPECT_EQ(list.drive(), c.expected) << c.path.toStdString();
+        EXPECT_TRUE(list.currentText().startsWith(c.expected)) << c.path.toStdString();
+    }
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
+    DriveList list(platform_);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setDrive(kDeeper);
+    QSignalSpy changes(&list, &DriveList::changed);
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.drive(), kDeepest);
+    EXPECT_EQ(changes.count(), 1);
+
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(list.drive(), kDeeper);
+    EXPECT_EQ(changes.count(), 2);
+
+    // Picking the line already shown from the popup is no change.
+    list.showPopup();
+    QTest::keyClick(list.view(), Qt::Key_Return);
+    EXPECT_EQ(list.drive(), kDeeper);
+    EXPECT_EQ(changes.count(), 2);
+
+    list.setDrive(kFake);
+    list.refreshVolumes();
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
+    DriveList list(platform_);
+    list.setDrive(kDeeper);
+    const int before = list.count();
+
+    platform_.extraVolumes.push_back({"/zubrik-added", ""});
+    list.refreshVolumes();
+    EXPECT_EQ(list.count(), before + 1);
+    EXPECT_EQ(list.drive(), kDeeper);
+
+    // When it is unmounted, the volume now holding its mount point is current.
+    platform_.extraVolumes = {{kFake, "Fake"}};
+    list.refreshVolumes();
+    EXPECT_EQ(list.drive(), kFake);
+    EXPECT_FALSE(lines(list).contains("/zubrik-fake/deeper"));
+}
+
+}  // namespace
+}  // namespace zubrik

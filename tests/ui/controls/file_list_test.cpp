@@ -1,0 +1,255 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/recording_platform.h"
+#include "tests/ui/controls/qstring_printer.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+void writeFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+}
+
+QStringList lines(const FileList& list) {
+    QStringList texts;
+    for (int i = 0; i < list.listCount(); ++i) {
+        texts.append(list.item(i)->text());
+    }
+    return texts;
+}
+
+class FileListTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    QString path(const QString& name) const { return folder_.filePath(name); }
+    void addFiles(const QStringList& names) {
+        for (const QString& name : names) {
+            writeFile(path(name));
+        }
+    }
+
+    QTemporaryDir folder_;
+    RecordingPlatform platform_;
+};
+
+TEST_F(FileListTest, PatternPicksRegularVisibleFilesIgnoringCase) {
+    addFiles({"a.GIF", "b.jpg", "c.JpG", "d.bmp", "e.png", "f.jpeg", "g.txt", ".hidden.jpg"});
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("x.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("p.jpg")).constData(), 0644), 0);
+
+    struct Case {
+        QString pattern;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"*.gif;*.jpg;*.bmp", {"a.GIF", "b.jpg", "c.JpG", "d.bmp"}},
+        {"*.png", {"e.png"}},
+        {" *.JPEG ; *.TXT ", {"f.jpeg", "g.txt"}},
+        {"?.jp?g", {"f.jpeg"}},
+        {"*.gif;;", {"a.GIF"}},
+        {"[ab].*", {"a.GIF", "b.jpg"}},
+        {"*.BMP;?.jpg", {"b.jpg", "c.JpG", "d.bmp"}},
+        {"*", {"a.GIF", "b.jpg", "c.JpG", "d.bmp", "e.png", "f.jpeg", "g.txt"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        FileList list(platform_);
+        list.setPattern(c.pattern);
+        list.setPath(folder_.path());
+        EXPECT_EQ(lines(list), c.expected) << "pattern " << c.pattern.toStdString();
+    }
+
+    FileList list(platform_);
+    EXPECT_EQ(list.pattern(), "*.gif;*.jpg;*.bmp");
+    list.setPath(folder_.path());
+    EXPECT_EQ(lines(list), cases.front().expected);
+}
+
+TEST_F(FileListTest, ChangingThePatternRereadsTheFolder) {
+    addFiles({"a.jpg", "e.png"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    ASSERT_EQ(lines(list), QStringList{"a.jpg"});
+    list.setPattern("*.png");
+    EXPECT_EQ(lines(list), QStringList{"e.png"});
+}
+
+TEST_F(FileListTest, SortsByNameIgnoringCaseThenByCase) {
+    addFiles({"b.jpg", "c.gif", "B.jpg", "写真.jpg", "émile.jpg", "A.gif", "Émile.jpg", "a.bmp",
+              "_x.jpg", "9.jpg", "10.jpg", "a.bmp.gif"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    EXPECT_EQ(lines(list),
+              (QStringList{"10.jpg", "9.jpg", "_x.jpg", "a.bmp", "a.bmp.gif", "A.gif", "B.jpg",
+                           "b.jpg", "c.gif", "Émile.jpg", "émile.jpg", "写真.jpg"}));
+}
+
+TEST_F(FileListTest, ListsReadOnlyFiles) {
+    addFiles({"locked.jpg", "open.jpg"});
+    ASSERT_TRUE(QFile::setPermissions(path("locked.jpg"), QFile::ReadOwner | QFile::ReadGroup));
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    EXPECT_EQ(lines(list), (QStringList{"locked.jpg", "open.jpg"}));
+}
+
+TEST_F(FileListTest, NothingIsSelectedAfterListing) {
+    addFiles({"a.jpg", "b.jpg"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(list.fileName(), "");
+    list.setSelected(1, true);
+    ASSERT_EQ(list.listIndex(), 1);
+
+    list.setPath(folder_.path());
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(list.fileName(), "");
+    EXPECT_FALSE(list.selected(0));
+    EXPECT_FALSE(list.selected(1));
+}
+
+TEST_F(FileListTest, SelectingFromCodeRaisesNoClick) {
+    addFiles({"a.jpg", "b.jpg", "c.jpg"});
+    FileList list(platform_);
+    QSignalSpy clicks(&list, &FileList::clicked);
+    list.setPath(folder_.path());
+
+    list.setSelected(2, true);
+    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.fileName(), "c.jpg");
+    EXPECT_TRUE(list.selected(2));
+    EXPECT_FALSE(list.selected(0));
+
+    list.setSelected(0, true);
+    EXPECT_EQ(list.listIndex(), 0);
+    EXPECT_FALSE(list.selected(2));
+
+    list.setSelected(0, false);
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(list.fileName(), "");
+
+    list.setSelected(1, true);
+    list.setSelected(3, true);
+    list.setSelected(-1, true);
+    list.setSelected(3, false);
+    EXPECT_EQ(list.listIndex(), 1);
+    EXPECT_FALSE(list.selected(3));
+    EXPECT_FALSE(list.selected(-1));
+
+    list.refresh();
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(FileListTest, SelectingFromCodeScrollsTheLineIntoView) {
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names.append(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    addFiles(names);
+    FileList list(platform_);
+    list.resize(200, 120);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setPath(folder_.path());
+
+    for (const int line : {150, 3, 199}) {
+        list.setSelected(line, true);
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(line))))
+            << "line " << line;
+    }
+}
+
+// Where the user starts, what the user does, and the line selected afterwards.
+TEST_F(FileListTest, UserSelectionByMouseAndKeysRaisesClick) {
+    addFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    enum class Action { Click, CtrlClick, Key };
+    struct Case {
+        const char* name;
+        int start;  // -1: nothing selected
+        Action action;
+        int target;  // line clicked, or the key
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"click a line", -1, Action::Click, 2, 2},
+        {"click another line", 1, Action::Click, 3, 3},
+        {"click the selected line", 2, Action::Click, 2, 2},
+        {"ctrl+click the selected line", 2, Action::CtrlClick, 2, 2},
+        {"down from nothing", -1, Action::Key, Qt::Key_Down, 0},
+        {"down", 1, Action::Key, Qt::Key_Down, 2},
+        {"up", 1, Action::Key, Qt::Key_Up, 0},
+        {"home", 3, Action::Key, Qt::Key_Home, 0},
+        {"end", 1, Action::Key, Qt::Key_End, 4},
+        {"page down", 0, Action::Key, Qt::Key_PageDown, 4},
+        {"page up", 4, Action::Key, Qt::Key_PageUp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileList list(platform_);
+        list.resize(200, 300);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.setPath(folder_.path());
+        list.setSelected(c.start, true);
+        QSignalSpy clicks(&list, &FileList::clicked);
+
+        if (c.action == Action::Key) {
+            QTest::keyClick(&list, static_cast<Qt::Key>(c.target));
+        } else {
+            const Qt::KeyboardModifiers modifiers =
+                c.action == Action::CtrlClick ? Qt::ControlModifier : Qt::NoModifier;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
+                              list.visualItemRect(list.item(c.target)).center());
+        }
+        EXPECT_EQ(clicks.count(), 1);
+        EXPECT_EQ(list.listIndex(), c.expected);
+        EXPECT_TRUE(list.selected(c.expected));
+    }
+}
+
+TEST_F(FileListTest, RefreshRereadsTheSameFolder) {
+    addFiles({"a.jpg", "c.jpg"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    ASSERT_EQ(lines(list), (QStringList{"a.jpg", "c.jpg"}));
+
+    addFiles({"b.jpg"});
+    ASSERT_TRUE(QFile::remove(path("c.jpg")));
+    list.refresh();
+    EXPECT_EQ(list.path(), QDir::cleanPath(folder_.path()));
+    EXPECT_EQ(lines(list), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(FileListTest, FolderThatCannotBeListedLeavesTheListEmpty) {
+    addFiles({"a.jpg", "b.jpg"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    list.setSelected(1, true);
+    ASSERT_EQ(list.listCount(), 2);
+
+    list.setPath(path("missing"));
+    EXPECT_EQ(list.listCount(), 0);
+    EXPECT_EQ(list.listIndex(), -1);
+
+    list.setPath(folder_.path());
+    ASSERT_EQ(list.listCount(), 2);
+    platform_.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
+    list.refresh();
+    EXPECT_EQ(list.listCount(), 0);
+    EXPECT_EQ(list.fileName(), "");
+}
+
+}  // namespace
+}  // namespace zubrik

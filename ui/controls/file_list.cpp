@@ -1,0 +1,171 @@
+#include "ui/controls/file_list.h"
+
+#include <QDir>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <utility>
+
+namespace zubrik {
+
+namespace {
+
+// Folds one UTF-16 unit; ASCII, nearly every name's bulk, skips the Unicode table.
+char16_t folded(char16_t unit) {
+    if (unit < 128) {
+        return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    }
+    return QChar::toCaseFolded(unit);
+}
+
+// Name order: case ignored, then by case so that the order is total. Unit by unit and without
+// allocating, since a large folder is sorted on every transfer; letters outside the BMP keep
+// their case.
+bool nameLess(const QString& a, const QString& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y && folded(x) != folded(y)) {
+            return folded(x) < folded(y);
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
+
+}  // namespace
+
+FileList::FileList(Platform& platform, QWidget* parent) : QListWidget(parent), platform_(platform) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Uniform sizes spare the view from measuring every line of a large folder.
+    setUniformItemSizes(true);
+    setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!changingByCode_) {
+            emit clicked();
+        }
+    });
+}
+
+void FileList::setPath(const QString& path) {
+    path_ = path.isEmpty() ? QString() : QDir::cleanPath(path);
+
+    QStringList names;
+    if (!path_.isEmpty()) {
+        const FolderListing listing = platform_.listFolder(path_);
+        if (listing.error == ErrorNumber::Success) {
+            names.reserve(listing.files.size());
+            for (const QString& name : listing.files) {
+                if (matches(name)) {
+                    names.append(name);
+                }
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), nameLess);
+
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    setUpdatesEnabled(false);
+    clear();
+    addItems(names);
+    setCurrentRow(-1);
+    setUpdatesEnabled(true);
+    changingByCode_ = wasChanging;
+}
+
+void FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    suffixes_.clear();
+    QStringList expressions;
+    bool onlySuffixes = true;
+    for (const QString& part : pattern.split(u';', Qt::SkipEmptyParts)) {
+        const QString wildcard = part.trimmed();
+        if (wildcard.isEmpty()) {
+            continue;
+        }
+        const QString rest = wildcard.mid(1);
+        if (wildcard.startsWith(u'*') && std::none_of(rest.begin(), rest.end(), isWildcard)) {
+            suffixes_.append(rest);
+        } else {
+            onlySuffixes = false;
+        }
+        expressions.append(QRegularExpression::wildcardToRegularExpression(wildcard));
+    }
+    // "*.gif" and its kind are a plain suffix test, several times quicker than the expression.
+    bySuffix_ = onlySuffixes;
+    matcher_ = QRegularExpression(
+        expressions.isEmpty()
+            ? QStringLiteral("(?!)")
+            : QStringLiteral("(?:") + expressions.join(QStringLiteral(")|(?:")) + u')',
+        QRegularExpression::CaseInsensitiveOption);
+    if (!path_.isEmpty()) {
+        refresh();
+    }
+}
+
+bool FileList::matches(const QString& name) const {
+    if (bySuffix_) {
+        return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QString& suffix) {
+            return name.endsWith(suffix, Qt::CaseInsensitive);
+        });
+    }
+    return matcher_.match(name).hasMatch();
+}
+
+QString FileList::fileName() const {
+    const int line = listIndex();
+    return line < 0 ? QString() : item(line)->text();
+}
+
+int FileList::listIndex() const {
+    const QModelIndexList lines = selectionModel()->selectedIndexes();
+    return lines.isEmpty() ? -1 : lines.first().row();
+}
+
+int FileList::listCount() const { return count(); }
+
+bool FileList::selected(int line) const {
+    const QListWidgetItem* found = item(line);
+    return found != nullptr && found->isSelected();
+}
+
+void FileList::setSelected(int line, bool on) {
+    QListWidgetItem* found = item(line);
+    if (found == nullptr) {
+        return;
+    }
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    setCurrentItem(found, on ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+    changingByCode_ = wasChanging;
+    scrollToItem(found);
+}
+
+void FileList::refresh() { setPath(path_); }
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+    // Pressing the line that is already selected changes no selection, yet it is a click.
+    const QPersistentModelIndex hit = indexAt(event->position().toPoint());
+    const bool hitSelected = hit.isValid() && selectionModel()->isSelected(hit);
+    QListWidget::mousePressEvent(event);
+    if (hitSelected && event->button() == Qt::LeftButton && hit.isValid() &&
+        selectionModel()->isSelected(hit)) {
+        emit clicked();
+    }
+}
+
+QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    // Ctrl+click or Ctrl+Space would otherwise leave the user with nothing selected.
+    QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect)) {
+        command = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return command;
+}
+
+}  // namespace zubrik
