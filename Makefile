@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 TESTING := build/test
 
-.PHONY: deps run test format bench screenshot
+.PHONY: deps run test format bench screenshot deb
 BENCHING := build/bench
 
 deps:
@@ -23,6 +23,11 @@ screenshot: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
+
+deb: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && cpack -G DEB -B $(CURDIR)/build/package
 
 bench: deps
 	cmake -S . -B $(BENCHING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF -DZUBRIK_BENCH=ON

@@ -10,6 +10,7 @@ packages=(
     fonts-noto-cjk fonts-liberation
     libjpeg-turbo-progs
     clang-format
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
