@@ -60,8 +60,9 @@ TEST_F(SlotsTest, TheDialogIsMadeAsDescribedAndDestroyedAfterUse) {
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("DrvList2"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), QStringLiteral("DrvList2"));
 
         struct Control {
             QString name;

@@ -1,0 +1,112 @@
+#include <QComboBox>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+class BrowsingTest : public WindowTest {
+protected:
+    QString folderOf(int count, const QString& name) {
+        const QString folder = path(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < count; ++i) {
+            writePicture(folder + QStringLiteral("/f%1.jpg").arg(i), 16 + i, 16, "JPEG");
+        }
+        return folder;
+    }
+    DirectoryList* folders() { return find<DirectoryList>(QStringLiteral("dirList")); }
+    FileList* files() { return find<FileList>(QStringLiteral("filList")); }
+};
+
+TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
+    const QString five = folderOf(5, QStringLiteral("five"));
+    open();
+    window->state().nowListIndex = 2;
+    ASSERT_TRUE(folders()->setPath(five));
+    EXPECT_EQ(files()->listIndex(), 2);
+    EXPECT_EQ(files()->fileName(), QStringLiteral("f2.jpg"));
+    EXPECT_TRUE(window->state().picLoaded);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture), 1);
+}
+
+TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
+    const QString two = folderOf(2, QStringLiteral("two"));
+    open();
+    window->state().nowListIndex = 4;
+    ASSERT_TRUE(folders()->setPath(two));
+    EXPECT_EQ(files()->listIndex(), 1);
+    EXPECT_TRUE(window->state().picLoaded);
+    EXPECT_EQ(window->state().nowListIndex, 4);  // browsing never changes it
+}
+
+TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
+    const QString three = folderOf(3, QStringLiteral("three"));
+    open();
+    ASSERT_TRUE(folders()->setPath(three));
+    ASSERT_EQ(platform.calls(Operation::LoadPicture), 1);
+    QTest::keyClick(files(), Qt::Key_Down);
+    EXPECT_EQ(files()->listIndex(), 1);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture), 2);
+    QTest::keyClick(files(), Qt::Key_Down);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture), 3);
+    const QRect first = files()->visualItemRect(files()->item(0));
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(files()->listIndex(), 0);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture), 4);
+    EXPECT_EQ(window->state().nowListIndex, 0);
+}
+
+TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {
+    const QString folder = path(QStringLiteral("mixed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"a.GIF", "b.Jpg", "c.bmp", "d.png", "e.jpeg"}) {
+        writePicture(folder + QLatin1Char('/') + QLatin1String(name), 8, 8, "PNG");
+    }
+    open();
+    ASSERT_TRUE(folders()->setPath(folder));
+    QStringList listed;
+    for (int i = 0; i < files()->listCount(); ++i) {
+        listed << files()->item(i)->text();
+    }
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("a.GIF"), QStringLiteral("b.Jpg"),
+                                   QStringLiteral("c.bmp")}));
+}
+
+TEST_F(BrowsingTest, AVolumeThatCannotBeOpenedPutsTheDriveListBackSilently) {
+    platform.extraVolumes.push_back(
+        Volume{QStringLiteral("/no/such/volume"), QStringLiteral("gone")});
+    open();
+    auto* drives = find<DriveList>(QStringLiteral("drvList"));
+    const QString before = drives->drive();
+    const QString folderBefore = folders()->path();
+    int ghost = -1;
+    for (int i = 0; i < drives->count(); ++i) {
+        if (drives->itemText(i).contains(QStringLiteral("/no/such/volume"))) {
+            ghost = i;
+        }
+    }
+    ASSERT_GE(ghost, 0);
+    drives->setCurrentIndex(ghost);
+    emit drives->activated(ghost);
+    EXPECT_EQ(drives->drive(), before);
+    EXPECT_EQ(folders()->path(), folderBefore);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
+    const QString two = folderOf(2, QStringLiteral("two"));
+    open();
+    ASSERT_TRUE(folders()->setPath(two));
+    platform.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
+    EXPECT_FALSE(folders()->setPath(root.path()));
+    EXPECT_EQ(folders()->path(), two);
+    EXPECT_EQ(files()->listCount(), 2);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace zubrik
