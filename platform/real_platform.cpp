@@ -9,8 +9,8 @@
 namespace zubrik {
 
 void RealPlatform::messageBox(QWidget* parent, const QString& text) {
+    // exec() makes it application modal: no window takes input until OK.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zubrik"), text, QMessageBox::Ok, parent);
-    box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }
 

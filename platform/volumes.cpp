@@ -21,6 +21,17 @@ bool isPseudoFileSystem(const QByteArray& type) {
     return pseudo.count(std::string_view(type.constData(), type.size())) > 0;
 }
 
+// Memory file systems the system keeps for itself (/run, /dev/shm); one mounted elsewhere is
+// the user's and is offered.
+bool isSystemMemoryFileSystem(const QByteArray& type, const QString& root) {
+    if (type != "tmpfs" && type != "ramfs") return false;
+    for (const char* prefix : {"/run", "/dev", "/var/run", "/var/lock", "/sys", "/proc"}) {
+        const QString folder = QString::fromLatin1(prefix);
+        if (root == folder || root.startsWith(folder + '/')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Volume> RealPlatform::mountedVolumes() {
@@ -29,6 +40,7 @@ std::vector<Volume> RealPlatform::mountedVolumes() {
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (!storage.isValid() || !storage.isReady()) continue;
         if (isPseudoFileSystem(storage.fileSystemType())) continue;
+        if (isSystemMemoryFileSystem(storage.fileSystemType(), storage.rootPath())) continue;
         const QString root = QDir::toNativeSeparators(storage.rootPath());
         if (std::any_of(volumes.begin(), volumes.end(),
                         [&root](const Volume& known) { return known.root == root; })) {

@@ -1,0 +1,120 @@
+// exists, clear attributes, delete and same-file on a real temporary folder.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+
+#include "platform/real_platform.h"
+#include "tests/platform/test_files.h"
+
+namespace zubrik {
+namespace {
+
+using test::makeSymlink;
+using test::statOf;
+using test::writeFile;
+
+class FileOperationsTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString at(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    RealPlatform platform;
+};
+
+TEST_F(FileOperationsTest, ExistsForEveryKindOfNameAndOnlyThen) {
+    writeFile(at("plain.jpg"), "x");
+    writeFile(at("readonly.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("readonly.jpg")).constData(), 0444), 0);
+    writeFile(at(".hidden.jpg"), "x");
+    writeFile(at("locked.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("locked.jpg")).constData(), 0), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub.jpg"));
+    makeSymlink(at("gone.jpg"), at("dangling.jpg"));
+
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {
+        {"plain.jpg", true},    {"readonly.jpg", true}, {".hidden.jpg", true},
+        {"locked.jpg", true},   {"sub.jpg", true},      {"dangling.jpg", true},
+        {"nothing.jpg", false}, {"gone.jpg", false},    {"nofolder/plain.jpg", false},
+        {"plain.jpg/x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform.exists(at(c.name)), c.exists) << c.name;
+    }
+    EXPECT_FALSE(platform.exists(QString()));
+}
+
+TEST_F(FileOperationsTest, ClearAttributesMakesAReadOnlyFileWritableAndKeepsTheOtherBits) {
+    writeFile(at("readonly.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("readonly.jpg")).constData(), 0444), 0);
+
+    EXPECT_EQ(platform.clearAttributes(at("readonly.jpg")), ErrorNumber::Success);
+
+    EXPECT_EQ(statOf(at("readonly.jpg")).st_mode & 07777, 0644u);
+}
+
+TEST_F(FileOperationsTest, ClearAttributesOnAWritableFileChangesNothing) {
+    writeFile(at("plain.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("plain.jpg")).constData(), 0640), 0);
+
+    EXPECT_EQ(platform.clearAttributes(at("plain.jpg")), ErrorNumber::Success);
+
+    EXPECT_EQ(statOf(at("plain.jpg")).st_mode & 07777, 0640u);
+}
+
+TEST_F(FileOperationsTest, ClearAttributesWhereNothingIsThereIsFileNotFound) {
+    makeSymlink(at("gone.jpg"), at("dangling.jpg"));
+    for (const char* name : {"nothing.jpg", "nofolder/x.jpg", "dangling.jpg"}) {
+        EXPECT_EQ(platform.clearAttributes(at(name)), ErrorNumber::FileNotFound) << name;
+    }
+    EXPECT_EQ(static_cast<int>(platform.clearAttributes(at("nothing.jpg"))), 53);
+}
+
+TEST_F(FileOperationsTest, DeleteRemovesAFileAndRefusesWhatIsNotOne) {
+    writeFile(at("plain.jpg"), "x");
+    writeFile(at("readonly.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("readonly.jpg")).constData(), 0444), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub.jpg"));
+
+    EXPECT_EQ(platform.deleteFile(at("plain.jpg")), ErrorNumber::Success);
+    EXPECT_FALSE(QFileInfo::exists(at("plain.jpg")));
+    EXPECT_EQ(platform.deleteFile(at("readonly.jpg")), ErrorNumber::Success);
+    EXPECT_FALSE(QFileInfo::exists(at("readonly.jpg")));
+    EXPECT_EQ(platform.deleteFile(at("plain.jpg")), ErrorNumber::FileNotFound);
+    EXPECT_EQ(platform.deleteFile(at("sub.jpg")), ErrorNumber::PathFileAccess);
+    EXPECT_TRUE(QFileInfo(at("sub.jpg")).isDir());
+}
+
+TEST_F(FileOperationsTest, SameFileThroughEveryKindOfSecondName) {
+    writeFile(at("a.jpg"), "same bytes");
+    writeFile(at("twin.jpg"), "same bytes");
+    ASSERT_EQ(link(QFile::encodeName(at("a.jpg")).constData(),
+                   QFile::encodeName(at("hard.jpg")).constData()),
+              0);
+    makeSymlink(at("a.jpg"), at("soft.jpg"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+
+    const struct {
+        QString second;
+        bool same;
+    } cases[] = {
+        {at("a.jpg"), true},     {folder.path() + "/sub/../a.jpg", true},
+        {at("hard.jpg"), true},  {at("soft.jpg"), true},
+        {at("twin.jpg"), false}, {at("nothing.jpg"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform.isSameFile(at("a.jpg"), c.second), c.same) << c.second.toStdString();
+    }
+    EXPECT_FALSE(platform.isSameFile(at("nothing.jpg"), at("nothing.jpg")));
+}
+
+}  // namespace
+}  // namespace zubrik

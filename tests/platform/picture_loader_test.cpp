@@ -1,0 +1,264 @@
+// Picture loading: natural size from the file, decoded at the size asked for, refusals clean.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include "platform/real_platform.h"
+#include "tests/platform/test_files.h"
+
+namespace zubrik {
+namespace {
+
+using test::writeFile;
+
+const QRgb kColour = qRgb(220, 30, 40);
+
+// A GIF of one colour. Qt writes no GIF, so the bytes are put together here: one 3-bit LZW
+// literal per pixel, each after a clear code, so that the code table never grows.
+QByteArray gifBytes(int width, int height, int headerWidth = 0, int headerHeight = 0) {
+    QByteArray out("GIF89a");
+    const auto put16 = [&out](int value) {
+        out.append(static_cast<char>(value & 0xff));
+        out.append(static_cast<char>((value >> 8) & 0xff));
+    };
+    put16(headerWidth ? headerWidth : width);
+    put16(headerHeight ? headerHeight : height);
+    out.append("\x81\x00\x00", 3);  // a colour table of 4 entries
+    const QByteArray colours[4] = {
+        QByteArray(1, char(qRed(kColour))) + char(qGreen(kColour)) + char(qBlue(kColour)),
+        QByteArray(3, '\0'), QByteArray(3, '\xff'), QByteArray(3, '\0')};
+    for (const QByteArray& colour : colours) out.append(colour);
+    out.append(',');
+    put16(0);
+    put16(0);
+    put16(headerWidth ? headerWidth : width);
+    put16(headerHeight ? headerHeight : height);
+    out.append('\0');
+    out.append('\x02');  // minimum code size: clear is 4, end is 5, codes are 3 bits
+
+    QByteArray codes;
+    quint32 pending = 0;
+    int bits = 0;
+    const auto putCode = [&](quint32 code) {
+        pending |= code << bits;
+        bits += 3;
+        while (bits >= 8) {
+            codes.append(static_cast<char>(pending & 0xff));
+            pending >>= 8;
+            bits -= 8;
+        }
+    };
+    for (int i = 0; i < width * height; ++i) {
+        putCode(4);
+        putCode(0);
+    }
+    putCode(5);
+    if (bits > 0) codes.append(static_cast<char>(pending & 0xff));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(static_cast<char>(block.size()));
+        out.append(block);
+    }
+    out.append('\0');
+    out.append(';');
+    return out;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+QImage solid(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kColour);
+    return image;
+}
+
+// A JPEG whose EXIF orientation says "turn 90 degrees clockwise to show".
+QByteArray jpegTurnedSideways(int storedWidth, int storedHeight) {
+    const QByteArray jpeg = encoded(solid(storedWidth, storedHeight), "JPEG");
+    QByteArray exif("Exif\0\0", 6);
+    exif.append("MM\0\x2a\0\0\0\x08", 8);        // big-endian TIFF header, first IFD at 8
+    exif.append("\0\x01", 2);                    // one entry
+    exif.append("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, count 1
+    exif.append("\0\x06\0\0", 4);                // value 6
+    exif.append("\0\0\0\0", 4);                  // no next IFD
+    QByteArray segment("\xff\xe1", 2);
+    const quint16 length = qToBigEndian<quint16>(static_cast<quint16>(exif.size() + 2));
+    segment.append(reinterpret_cast<const char*>(&length), 2);
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);  // right after the start-of-image marker
+}
+
+// A BMP header claiming a huge picture, with no pixels behind it.
+QByteArray bmpBombHeader(int width, int height) {
+    QByteArray out(54, '\0');
+    const auto put32 = [&out](int at, quint32 value) { qToLittleEndian(value, out.data() + at); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<quint32>(width));
+    put32(22, static_cast<quint32>(height));
+    qToLittleEndian<quint16>(1, out.data() + 26);
+    qToLittleEndian<quint16>(24, out.data() + 28);
+    return out;
+}
+
+bool looksLikeTheColour(QRgb pixel) {
+    return qAbs(qRed(pixel) - qRed(kColour)) < 24 && qAbs(qGreen(pixel) - qGreen(kColour)) < 24 &&
+           qAbs(qBlue(pixel) - qBlue(kColour)) < 24;
+}
+
+class PictureLoaderTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString at(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    RealPlatform platform;
+};
+
+TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
+    writeFile(at("photo.jpg"), encoded(solid(300, 200), "JPEG"));
+    writeFile(at("picture.bmp"), encoded(solid(120, 90), "BMP"));
+    writeFile(at("anim.gif"), gifBytes(15, 7));
+    writeFile(at("png named.jpg"), encoded(solid(64, 48), "PNG"));
+    const struct {
+        const char* name;
+        QSize natural;
+    } cases[] = {
+        {"photo.jpg", {300, 200}},
+        {"picture.bmp", {120, 90}},
+        {"anim.gif", {15, 7}},
+        {"png named.jpg", {64, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QSize asked : {c.natural, QSize(40, 30), QSize(600, 280)}) {
+            QSize seen;
+            const LoadedPicture picture = platform.loadPicture(at(c.name), [&](QSize natural) {
+                seen = natural;
+                return asked;
+            });
+            ASSERT_EQ(picture.error, ErrorNumber::Success);
+            EXPECT_EQ(seen, c.natural);
+            EXPECT_EQ(picture.naturalSize, c.natural);
+            EXPECT_EQ(picture.image.size(), asked);
+            EXPECT_TRUE(
+                looksLikeTheColour(picture.image.pixel(asked.width() / 2, asked.height() / 2)));
+        }
+    }
+}
+
+TEST_F(PictureLoaderTest, WithoutAUsableAskedSizeThePictureComesAtItsNaturalSize) {
+    writeFile(at("photo.jpg"), encoded(solid(30, 20), "JPEG"));
+    writeFile(at("anim.gif"), gifBytes(5, 3));
+    for (const char* name : {"photo.jpg", "anim.gif"}) {
+        const LoadedPicture picture = platform.loadPicture(at(name), [](QSize) { return QSize(); });
+        ASSERT_EQ(picture.error, ErrorNumber::Success) << name;
+        EXPECT_EQ(picture.image.size(), picture.naturalSize) << name;
+    }
+}
+
+TEST_F(PictureLoaderTest, AnOrientedPhotoReportsItsUprightSize) {
+    writeFile(at("turned.jpg"), jpegTurnedSideways(300, 200));
+
+    const LoadedPicture natural = platform.loadPicture(at("turned.jpg"), [](QSize n) { return n; });
+    const LoadedPicture small =
+        platform.loadPicture(at("turned.jpg"), [](QSize) { return QSize(60, 90); });
+
+    ASSERT_EQ(natural.error, ErrorNumber::Success);
+    EXPECT_EQ(natural.naturalSize, QSize(200, 300));
+    EXPECT_EQ(natural.image.size(), QSize(200, 300));
+    ASSERT_EQ(small.error, ErrorNumber::Success);
+    EXPECT_EQ(small.naturalSize, QSize(200, 300));
+    EXPECT_EQ(small.image.size(), QSize(60, 90));
+}
+
+TEST_F(PictureLoaderTest, ABmpStoredTopDownLoadsUpright) {
+    QImage image = solid(40, 20);
+    image.setPixel(0, 0, qRgb(0, 0, 255));
+    QByteArray bmp = encoded(image, "BMP");
+    // Flip to top-down storage: negative height, rows reversed.
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    qToLittleEndian<qint32>(-height, bmp.data() + 22);
+    const qint32 offset = qFromLittleEndian<qint32>(bmp.constData() + 10);
+    const int row = 40 * 3;  // 24 bits, already a multiple of 4
+    QByteArray flipped = bmp.left(offset);
+    for (int y = height - 1; y >= 0; --y) flipped.append(bmp.mid(offset + y * row, row));
+    writeFile(at("topdown.bmp"), flipped);
+
+    const LoadedPicture picture =
+        platform.loadPicture(at("topdown.bmp"), [](QSize n) { return n; });
+
+    ASSERT_EQ(picture.error, ErrorNumber::Success);
+    EXPECT_EQ(picture.naturalSize, QSize(40, 20));
+    EXPECT_EQ(picture.image.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(PictureLoaderTest, WhatIsNotAPictureFailsCleanly) {
+    writeFile(at("empty.jpg"), {});
+    writeFile(at("noise.jpg"), test::someBytes(4096, 5));
+    writeFile(at("text.gif"), "GIF89a but nothing after it");
+    writeFile(at("cut.gif"), gifBytes(15, 7).left(13));
+    writeFile(at("bomb.gif"), gifBytes(1, 1, 60000, 60000));
+    writeFile(at("bomb.bmp"), bmpBombHeader(60000, 60000));
+    test::makeFifo(at("pipe.jpg"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.jpg"));
+    const struct {
+        const char* name;
+        ErrorNumber expected;
+    } cases[] = {
+        {"empty.jpg", ErrorNumber::InvalidPicture}, {"noise.jpg", ErrorNumber::InvalidPicture},
+        {"text.gif", ErrorNumber::InvalidPicture},  {"cut.gif", ErrorNumber::InvalidPicture},
+        {"bomb.gif", ErrorNumber::InvalidPicture},  {"bomb.bmp", ErrorNumber::InvalidPicture},
+        {"pipe.jpg", ErrorNumber::PathFileAccess},  {"folder.jpg", ErrorNumber::PathFileAccess},
+        {"nothing.jpg", ErrorNumber::FileNotFound}, {"no/where.jpg", ErrorNumber::FileNotFound},
+    };
+    for (const auto& c : cases) {
+        bool asked = false;
+        const LoadedPicture picture = platform.loadPicture(at(c.name), [&asked](QSize n) {
+            asked = true;
+            return n;
+        });
+        EXPECT_EQ(picture.error, c.expected) << c.name;
+        EXPECT_TRUE(picture.image.isNull()) << c.name;
+        EXPECT_FALSE(asked) << c.name;
+    }
+}
+
+TEST_F(PictureLoaderTest, NoPathGivesTheEmptyPicture) {
+    const LoadedPicture picture = platform.loadPicture(QString(), [](QSize n) { return n; });
+    EXPECT_EQ(picture.error, ErrorNumber::Success);
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_EQ(picture.naturalSize, QSize(0, 0));
+}
+
+// The allocation limit set at start-up must not stop a real 100-megapixel photo: shown at the
+// box size, it is decoded at an eighth of its size.
+TEST_F(PictureLoaderTest, AHundredMegapixelJpegPreviews) {
+    QImage huge(10000, 10000, QImage::Format_Grayscale8);
+    huge.fill(128);
+    ASSERT_TRUE(huge.save(at("huge.jpg"), "JPEG", 50));
+    huge = QImage();
+
+    const LoadedPicture picture =
+        platform.loadPicture(at("huge.jpg"), [](QSize) { return QSize(273, 273); });
+
+    ASSERT_EQ(picture.error, ErrorNumber::Success);
+    EXPECT_EQ(picture.naturalSize, QSize(10000, 10000));
+    EXPECT_EQ(picture.image.size(), QSize(273, 273));
+}
+
+}  // namespace
+}  // namespace zubrik
