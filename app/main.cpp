@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zubrik"));
+    // Lets Wayland compositors tie the window to the installed menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zubrik.Zubrik"));
     QApplication::setWindowIcon(zubrik::appIcon());
     zubrik::setPictureAllocationLimit();
 

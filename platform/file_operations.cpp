@@ -17,10 +17,14 @@ bool RealPlatform::exists(const QString& path) {
 ErrorNumber RealPlatform::clearAttributes(const QString& path) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
-    if (native.isEmpty() || stat(native.constData(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR || native.isEmpty()
-                   ? ErrorNumber::FileNotFound
-                   : posix::errorFromErrno(errno);
+    if (native.isEmpty()) return ErrorNumber::FileNotFound;
+    if (stat(native.constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return posix::errorFromErrno(errno);
+        // Nothing there is the usual case for a new name; a folder that has gone is not.
+        struct stat folder {};
+        const bool folderThere =
+            stat(posix::folderOf(native).constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+        return folderThere ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound;
     }
     // Already plain: no chmod, which would fail for a writable file someone else owns.
     if (info.st_mode & S_IWUSR) return ErrorNumber::Success;

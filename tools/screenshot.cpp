@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     zubrik::setPictureAllocationLimit();
-    const QString output = QString::fromLocal8Bit(argv[1]);
+    // Made absolute before the sample folder becomes the current one.
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 
     QTemporaryDir folder;
     writeSample(folder.filePath(QStringLiteral("IMG_0001.jpg")), 800, 600,

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/real_platform.h"
-#include "tests/platform/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace zubrik {
 namespace {
@@ -72,10 +72,12 @@ TEST_F(FileOperationsTest, ClearAttributesOnAWritableFileChangesNothing) {
 
 TEST_F(FileOperationsTest, ClearAttributesWhereNothingIsThereIsFileNotFound) {
     makeSymlink(at("gone.jpg"), at("dangling.jpg"));
-    for (const char* name : {"nothing.jpg", "nofolder/x.jpg", "dangling.jpg"}) {
+    for (const char* name : {"nothing.jpg", "dangling.jpg"}) {
         EXPECT_EQ(platform.clearAttributes(at(name)), ErrorNumber::FileNotFound) << name;
     }
     EXPECT_EQ(static_cast<int>(platform.clearAttributes(at("nothing.jpg"))), 53);
+    // A folder that has gone is a failure of its own, which the user is told of.
+    EXPECT_EQ(platform.clearAttributes(at("nofolder/x.jpg")), ErrorNumber::PathNotFound);
 }
 
 TEST_F(FileOperationsTest, DeleteRemovesAFileAndRefusesWhatIsNotOne) {

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "platform/real_platform.h"
-#include "tests/platform/small_volume.h"
-#include "tests/platform/test_files.h"
+#include "tests/support/small_volume.h"
+#include "tests/support/test_files.h"
 
 namespace zubrik {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/real_platform.h"
-#include "tests/platform/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace zubrik {
 namespace {

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/support/recording_platform.h"
+#include "ui/controls/directory_list.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
@@ -51,6 +56,39 @@ protected:
     }
 
     QString path(const QString& name) const { return root.filePath(name); }
+
+    // Clicks the slot's select button and, once the modal dialog is up, runs the action on it.
+    void withDialog(int slot, const std::function<void(QDialog&)>& action) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            action(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("SendCmd(%1)").arg(slot)),
+                          Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+
+    // Opens the folder in the dialog's list (empty: leaves it) and clicks the named button.
+    static void choose(QDialog& dialog, const QString& folder, const char* button) {
+        auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        ASSERT_NE(list, nullptr);
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(list->setPath(folder));
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+
+    // Gives a slot its folder through the dialog, as the user does.
+    void chooseSlotFolder(int slot, const QString& folder) {
+        withDialog(slot, [&](QDialog& dialog) { choose(dialog, folder, "CmdOk2"); });
+    }
 
     static void writePicture(const QString& file, int width, int height, const char* format) {
         QImage image(width, height, QImage::Format_RGB32);

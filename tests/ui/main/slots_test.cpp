@@ -15,33 +15,6 @@ namespace {
 
 class SlotsTest : public WindowTest {
 protected:
-    // Clicks the slot's select button and, once the modal dialog is up, runs the action on it.
-    void withDialog(int slot, const std::function<void(QDialog&)>& action) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            ran = true;
-            action(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                dialog->reject();
-            }
-        });
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("SendCmd(%1)").arg(slot)),
-                          Qt::LeftButton);
-        EXPECT_TRUE(ran);
-    }
-
-    static void choose(QDialog& dialog, const QString& folder, const char* button) {
-        auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
-        ASSERT_NE(list, nullptr);
-        if (!folder.isEmpty()) {
-            ASSERT_TRUE(list->setPath(folder));
-        }
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-    }
-
     QLineEdit* box(const char* name, int slot) {
         return find<QLineEdit>(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(slot));
     }

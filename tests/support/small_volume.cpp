@@ -1,4 +1,4 @@
-#include "tests/platform/small_volume.h"
+#include "tests/support/small_volume.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "tests/platform/test_files.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>

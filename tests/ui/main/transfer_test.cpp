@@ -1,0 +1,443 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <unistd.h>
+
+#include "tests/support/small_volume.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/check_value.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+using test::leftoverTemporaries;
+using test::readFile;
+
+// A source folder of small pictures, each with bytes of its own, and destination folders.
+class TransferTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        source = path(QStringLiteral("source"));
+        ASSERT_TRUE(QDir().mkpath(source));
+    }
+
+    QStringList makeSource(int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("f%1.jpg").arg(i);
+            writePicture(source + QLatin1Char('/') + names.last(), 20 + i, 16, "JPEG");
+        }
+        return names;
+    }
+
+    QString folder(const QString& name) {
+        const QString made = path(name);
+        EXPECT_TRUE(QDir().mkpath(made));
+        return made;
+    }
+
+    void openSource() {
+        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+    }
+    void transferTo(int slot) {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(slot)),
+                          Qt::LeftButton);
+    }
+    void clickLabel(const char* name) {
+        QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+    }
+    FileList* files() { return find<FileList>(QStringLiteral("filList")); }
+    // What the user sees: the listed names and the selected one.
+    QStringList listed() {
+        QStringList names;
+        for (int i = 0; i < files()->listCount(); ++i) {
+            names << files()->item(i)->text();
+        }
+        return names;
+    }
+    static QStringList contents(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    QString source;
+};
+
+TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
+    const QStringList names = makeSource(5);
+    QMap<QString, QByteArray> original;
+    for (const QString& name : names) {
+        original[name] = readFile(source + QLatin1Char('/') + name);
+    }
+    open();
+    const QStringList slotFolders{folder(QStringLiteral("cats")), folder(QStringLiteral("dogs")),
+                                  folder(QStringLiteral("birds"))};
+    for (int i = 0; i < 3; ++i) {
+        chooseSlotFolder(i, slotFolders[i]);
+    }
+    openSource();
+    ASSERT_EQ(files()->fileName(), names[0]);
+
+    // Line after line: file i goes to slot i % 3 and the next line is selected and previewed.
+    for (int i = 0; i < 5; ++i) {
+        const int slot = i % 3;
+        const int loadsBefore = platform.calls(Operation::LoadPicture);
+        transferTo(slot);
+        EXPECT_EQ(readFile(slotFolders[slot] + QLatin1Char('/') + names[i]), original[names[i]]);
+        EXPECT_EQ(listed(), names);  // the source stays
+        const int next = std::min(i + 1, 4);
+        EXPECT_EQ(files()->listIndex(), next);
+        EXPECT_EQ(window->state().nowListIndex, next);
+        EXPECT_TRUE(window->state().picLoaded);
+        EXPECT_EQ(platform.calls(Operation::LoadPicture), loadsBefore + 1);
+    }
+    // The last line stays selected: the last click copied f4 and kept line 4.
+    EXPECT_EQ(contents(slotFolders[0]), (QStringList{names[0], names[3]}));
+    EXPECT_EQ(contents(slotFolders[1]), (QStringList{names[1], names[4]}));
+    EXPECT_EQ(contents(slotFolders[2]), (QStringList{names[2]}));
+    for (const QString& name : names) {
+        EXPECT_EQ(readFile(source + QLatin1Char('/') + name), original[name]);
+    }
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferTest, MoveModeFromAFreshFolderTakesTheFirstLineEachTime) {
+    const QStringList names = makeSource(4);
+    const QByteArray first = readFile(source + QStringLiteral("/f0.jpg"));
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    chooseSlotFolder(0, target);
+    clickLabel("Label1");
+    openSource();
+    for (int moved = 1; moved <= 4; ++moved) {
+        transferTo(0);
+        EXPECT_EQ(listed(), names.mid(moved));
+        EXPECT_EQ(files()->listIndex(), moved < 4 ? 0 : -1);
+        EXPECT_EQ(window->state().picLoaded, moved < 4);
+        EXPECT_EQ(window->state().nowListIndex, 0);
+    }
+    EXPECT_EQ(contents(target), names);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f0.jpg")), first);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) {
+    const QStringList names = makeSource(6);
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    chooseSlotFolder(2, target);
+    clickLabel("Label1");
+    openSource();
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
+                      files()->visualItemRect(files()->item(4)).center());
+    ASSERT_EQ(files()->fileName(), names[4]);
+    transferTo(2);
+    EXPECT_EQ(contents(target), QStringList{names[4]});
+    EXPECT_FALSE(listed().contains(names[4]));
+    EXPECT_EQ(files()->listIndex(), 0);
+    EXPECT_EQ(files()->fileName(), names[0]);
+}
+
+TEST_F(TransferTest, TheLastLineInCopyModeStaysSelected) {
+    const QStringList names = makeSource(3);
+    open();
+    chooseSlotFolder(0, folder(QStringLiteral("target")));
+    openSource();
+    files()->setCurrentRow(2);
+    transferTo(0);
+    EXPECT_EQ(files()->listIndex(), 2);
+    EXPECT_EQ(window->state().nowListIndex, 2);
+}
+
+TEST_F(TransferTest, OverwriteReplacesAReadOnlyTarget) {
+    makeSource(1);
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    const QString old = target + QStringLiteral("/f0.jpg");
+    test::writeFile(old, "old bytes");
+    ASSERT_TRUE(QFile::setPermissions(old, QFile::ReadOwner | QFile::ReadGroup));
+    chooseSlotFolder(0, target);
+    clickLabel("Label2");
+    openSource();
+    transferTo(0);
+    EXPECT_EQ(readFile(old), readFile(source + QStringLiteral("/f0.jpg")));
+    EXPECT_EQ(contents(target), QStringList{QStringLiteral("f0.jpg")});
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferTest, AClashIsNumberedAndTheFileAlreadyThereIsUntouched) {
+    makeSource(1);
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    test::writeFile(target + QStringLiteral("/f0.jpg"), "already here");
+    chooseSlotFolder(0, target);
+    openSource();
+    transferTo(0);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f0.jpg")), QByteArray("already here"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00000.jpg")),
+              readFile(source + QStringLiteral("/f0.jpg")));
+    transferTo(0);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/f00001.jpg")));
+}
+
+TEST_F(TransferTest, TheSourceFolderAsSlotNumbersACopyOrLeavesTheFileBe) {
+    struct Case {
+        bool move;
+        bool overwrite;
+        QStringList expected;  // the source folder afterwards
+    };
+    const std::vector<Case> cases{
+        {false, false, {QStringLiteral("f0.jpg"), QStringLiteral("f00000.jpg")}},
+        {true, false, {QStringLiteral("f00000.jpg")}},
+        {false, true, {QStringLiteral("f0.jpg")}},
+        {true, true, {QStringLiteral("f0.jpg")}},  // a move onto itself must not delete it
+    };
+    for (const Case& c : cases) {
+        for (const QString& name : contents(source)) {
+            QFile::remove(source + QLatin1Char('/') + name);
+        }
+        makeSource(1);
+        const QByteArray bytes = readFile(source + QStringLiteral("/f0.jpg"));
+        platform.messages.clear();
+        open();
+        chooseSlotFolder(0, source);
+        if (c.move) clickLabel("Label1");
+        if (c.overwrite) clickLabel("Label2");
+        openSource();
+        transferTo(0);
+        EXPECT_EQ(contents(source), c.expected) << c.move << c.overwrite;
+        EXPECT_EQ(readFile(source + QLatin1Char('/') + c.expected.last()), bytes);
+        EXPECT_TRUE(platform.messages.isEmpty()) << c.move << c.overwrite;
+        EXPECT_EQ(listed(), c.expected);
+    }
+}
+
+TEST_F(TransferTest, ALinkToTheSourceInTheSlotIsTheSameFile) {
+    struct Case {
+        const char* kind;
+        bool hard;
+    };
+    for (const Case& c : {Case{"hard link", true}, Case{"symbolic link", false}}) {
+        for (const QString& name : contents(source)) {
+            QFile::remove(source + QLatin1Char('/') + name);
+        }
+        makeSource(1);
+        const QString original = source + QStringLiteral("/f0.jpg");
+        const QByteArray bytes = readFile(original);
+        const QString target = folder(QLatin1String(c.kind));
+        const QString link = target + QStringLiteral("/f0.jpg");
+        QFile::remove(link);
+        ASSERT_EQ(c.hard ? ::link(QFile::encodeName(original), QFile::encodeName(link))
+                         : ::symlink(QFile::encodeName(original), QFile::encodeName(link)),
+                  0);
+        open();
+        chooseSlotFolder(0, target);
+        clickLabel("Label1");
+        clickLabel("Label2");
+        openSource();
+        transferTo(0);
+        EXPECT_EQ(readFile(original), bytes) << c.kind;
+        EXPECT_EQ(readFile(link), bytes) << c.kind;
+    }
+}
+
+TEST_F(TransferTest, RunningOutOfNumbersEndsTheProgramBeforeAnythingIsTouched) {
+    test::writeFile(source + QStringLiteral("/pic9990.jpg"), {});
+    writePicture(source + QStringLiteral("/pic9990.jpg"), 10, 10, "JPEG");
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    test::writeFile(target + QStringLiteral("/pic9990.jpg"), "taken");
+    chooseSlotFolder(0, target);
+    clickLabel("Label1");
+    openSource();
+    transferTo(0);
+    EXPECT_EQ(platform.messages, QStringList{QStringLiteral("自動採番の連番超過です")});
+    EXPECT_EQ(platform.endCalls, 1);
+    EXPECT_EQ(contents(target), QStringList{QStringLiteral("pic9990.jpg")});
+    EXPECT_EQ(readFile(target + QStringLiteral("/pic9990.jpg")), QByteArray("taken"));
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/pic9990.jpg")));
+    EXPECT_EQ(platform.calls(Operation::CopyFile) + platform.calls(Operation::MoveFile), 0);
+    EXPECT_EQ(platform.calls(Operation::ClearAttributes), 0);
+}
+
+TEST_F(TransferTest, TheButtonDoesNothingWithoutAPictureOrWithoutAFolder) {
+    makeSource(1);
+    test::writeFile(source + QStringLiteral("/g.jpg"), "not a picture");
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    openSource();
+    ASSERT_TRUE(window->state().picLoaded);
+    transferTo(0);  // slot 0 has no folder yet
+    chooseSlotFolder(1, target);
+    files()->setCurrentRow(1);  // the faulty g.jpg: nothing previewed
+    ASSERT_FALSE(window->state().picLoaded);
+    transferTo(1);
+    EXPECT_TRUE(contents(target).isEmpty());
+    EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
+    EXPECT_EQ(platform.messages.size(), 1);  // only the faulty-picture message
+}
+
+TEST_F(TransferTest, AFolderCalledFolderNameIsAFolderLikeAnyOther) {
+    makeSource(1);
+    open();
+    const QString target = folder(QStringLiteral("FolderName"));
+    chooseSlotFolder(0, target);
+    ASSERT_EQ(window->folderName(0)->text(), QStringLiteral("FolderName"));
+    openSource();
+    transferTo(0);
+    EXPECT_EQ(contents(target), QStringList{QStringLiteral("f0.jpg")});
+}
+
+TEST_F(TransferTest, ANameTakenBetweenTheCheckAndTheCopyIsNeverReplaced) {
+    makeSource(1);
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    test::writeFile(target + QStringLiteral("/f0.jpg"), "first");
+    chooseSlotFolder(0, target);
+    openSource();
+    // Another program writes the numbered name just before the copy puts the file there.
+    platform.beforeOperation = [&](Operation operation, const QString& path) {
+        if (operation == Operation::CopyFile && path.endsWith(QStringLiteral("f00000.jpg"))) {
+            test::writeFile(path, "someone else");
+        }
+    };
+    transferTo(0);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00000.jpg")), QByteArray("someone else"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00001.jpg")),
+              readFile(source + QStringLiteral("/f0.jpg")));
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+// Every fault leaves the source intact, no torn or temporary file, and tells the user.
+TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
+    enum class Fault {
+        FolderRemoved,
+        SourceDeleted,
+        SourceBecameFolder,
+        TargetIsFolder,
+        DiskFull,
+        ImmutableTarget,
+        NameTooLong,
+    };
+    struct Case {
+        const char* name;
+        Fault fault;
+        QStringList messages;  // the beginnings of the texts shown
+    };
+    const QString copyFailed = QStringLiteral("コピーに失敗しました");
+    const QString moveFailed = QStringLiteral("移動に失敗しました");
+    const QString attributes = QStringLiteral("属性変更エラー");
+    const std::vector<Case> cases{
+        {"destination folder removed", Fault::FolderRemoved, {attributes, copyFailed}},
+        {"source deleted", Fault::SourceDeleted, {copyFailed}},
+        {"source replaced by a folder", Fault::SourceBecameFolder, {copyFailed}},
+        {"target name taken by a folder", Fault::TargetIsFolder, {copyFailed}},
+        {"full disk", Fault::DiskFull, {copyFailed}},
+        {"immutable target", Fault::ImmutableTarget, {copyFailed}},
+        {"name too long", Fault::NameTooLong, {attributes, copyFailed}},
+    };
+    for (const bool move : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (move ? ", move" : ", copy"));
+            QTemporaryDir area;
+            source = area.filePath(QStringLiteral("source"));
+            QString target = area.filePath(QStringLiteral("target"));
+            ASSERT_TRUE(QDir().mkpath(source));
+            ASSERT_TRUE(QDir().mkpath(target));
+            std::unique_ptr<test::SmallVolume> volume;
+            std::unique_ptr<test::ImmutableFile> immutable;
+
+            QString name = QStringLiteral("photo.jpg");
+            if (c.fault == Fault::NameTooLong) {
+                name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");  // 255 bytes
+            }
+            const QString file = source + QLatin1Char('/') + name;
+            QImage big(600, 400, QImage::Format_RGB32);
+            for (int y = 0; y < big.height(); ++y) {
+                for (int x = 0; x < big.width(); ++x) {
+                    big.setPixel(x, y, qRgb((x * 7) ^ y, (y * 13) ^ x, x * y));
+                }
+            }
+            ASSERT_TRUE(big.save(file, "JPEG", 100));
+            const QByteArray bytes = readFile(file);
+
+            if (c.fault == Fault::DiskFull) {
+                volume = std::make_unique<test::SmallVolume>("size=64k");
+                if (!volume->isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+                target = volume->path();
+                ASSERT_GT(bytes.size(), 64 * 1024);
+            }
+            const QString targetFile = target + QLatin1Char('/') + name;
+            if (c.fault == Fault::TargetIsFolder) {
+                ASSERT_TRUE(QDir().mkpath(targetFile + QStringLiteral("/inside")));
+            }
+            if (c.fault == Fault::ImmutableTarget) {
+                test::writeFile(targetFile, "old");
+                immutable = std::make_unique<test::ImmutableFile>(targetFile);
+                if (!immutable->isSet()) GTEST_SKIP() << "needs root and chattr";
+            }
+            if (c.fault == Fault::NameTooLong) {
+                test::writeFile(targetFile, "old");  // numbering makes the name too long
+            }
+
+            platform.messages.clear();
+            open();
+            chooseSlotFolder(0, target);
+            if (move) clickLabel("Label1");
+            const bool overwrite =
+                c.fault == Fault::TargetIsFolder || c.fault == Fault::ImmutableTarget;
+            if (overwrite) clickLabel("Label2");
+            openSource();
+            ASSERT_EQ(files()->fileName(), name);
+
+            switch (c.fault) {
+                case Fault::FolderRemoved:
+                    ASSERT_TRUE(QDir(target).removeRecursively());
+                    break;
+                case Fault::SourceDeleted:
+                    ASSERT_TRUE(QFile::remove(file));
+                    break;
+                case Fault::SourceBecameFolder:
+                    ASSERT_TRUE(QFile::remove(file));
+                    ASSERT_TRUE(QDir().mkdir(file));
+                    break;
+                default:
+                    break;
+            }
+            transferTo(0);
+
+            ASSERT_EQ(platform.messages.size(), c.messages.size())
+                << platform.messages.join(u'|').toStdString();
+            for (int i = 0; i < c.messages.size(); ++i) {
+                const QString expected =
+                    i + 1 == c.messages.size() && move ? moveFailed : c.messages[i];
+                EXPECT_TRUE(platform.messages[i].startsWith(expected))
+                    << platform.messages[i].toStdString();
+            }
+            if (c.fault != Fault::SourceDeleted && c.fault != Fault::SourceBecameFolder) {
+                EXPECT_EQ(readFile(file), bytes);
+            }
+            if (QFileInfo::exists(target)) {
+                EXPECT_TRUE(leftoverTemporaries(target).isEmpty());
+                for (const QString& entry : contents(target)) {
+                    const QString full = target + QLatin1Char('/') + entry;
+                    if (QFileInfo(full).isFile()) {
+                        EXPECT_NE(readFile(full), bytes.left(readFile(full).size()) + "x");
+                        EXPECT_TRUE(readFile(full) == "old" || readFile(full) == bytes)
+                            << "torn file " << entry.toStdString();
+                    }
+                }
+            }
+            EXPECT_EQ(listed().contains(name), QFileInfo(file).isFile());
+            window.reset();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zubrik
