@@ -53,8 +53,17 @@ FileList::FileList(Platform& platform, QWidget* parent) : QListWidget(parent), p
 }
 
 void FileList::setPath(const QString& path) {
-    path_ = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    const QString cleaned = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    // The folder that is listed already is not read again: after a transfer the list has
+    // just been refreshed, and a large folder would otherwise be read twice per click.
+    if (cleaned == path_ && !path_.isEmpty()) {
+        return;
+    }
+    path_ = cleaned;
+    readFolder();
+}
 
+void FileList::readFolder() {
     QStringList names;
     if (!path_.isEmpty()) {
         const FolderListing listing = platform_.listFolder(path_);
@@ -104,7 +113,7 @@ void FileList::setPattern(const QString& pattern) {
             : QStringLiteral("(?:") + expressions.join(QStringLiteral(")|(?:")) + u')',
         QRegularExpression::CaseInsensitiveOption);
     if (!path_.isEmpty()) {
-        refresh();
+        readFolder();
     }
 }
 
@@ -145,7 +154,7 @@ void FileList::setSelected(int line, bool on) {
     scrollToItem(found);
 }
 
-void FileList::refresh() { setPath(path_); }
+void FileList::refresh() { readFolder(); }
 
 void FileList::mousePressEvent(QMouseEvent* event) {
     // Pressing the line that is already selected changes no selection, yet it is a click.

@@ -17,8 +17,8 @@ public:
     FileList(Platform& platform, QWidget* parent = nullptr);
 
     QString path() const { return path_; }
-    // Lists the folder anew; nothing is selected afterwards. A folder that cannot be listed
-    // leaves the list empty.
+    // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
+    // leaves the list empty. The folder already listed is kept as it is (see refresh).
     void setPath(const QString& path);
     QString pattern() const { return pattern_; }
     // Wildcards separated by ";". Re-reads the folder when one is set.
@@ -33,7 +33,7 @@ public:
     // Selects or deselects a line without raising clicked(), makes it the current line and
     // scrolls it into view. A line out of range changes nothing.
     void setSelected(int line, bool on);
-    // Re-reads the folder.
+    // Re-reads the folder; nothing is selected afterwards.
     void refresh();
 
 signals:
@@ -45,6 +45,7 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    void readFolder();
     bool matches(const QString& name) const;
 
     Platform& platform_;

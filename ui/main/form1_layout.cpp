@@ -11,6 +11,7 @@
 #include "ui/controls/drive_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
+#include "ui/controls/wrap_button.h"
 #include "ui/fonts.h"
 #include "ui/main/form1.h"
 
@@ -126,7 +127,7 @@ void Form1::buildControls() {
 
 void Form1::buildSlot(int i, QWidget* client) {
     const int dy = kSlotStep * i;
-    CopyCmd[i] = new QPushButton(QStringLiteral("ｺﾋﾟｰ"), client);
+    CopyCmd[i] = new WrapButton(QStringLiteral("ｺﾋﾟｰ"), client);
     CopyCmd[i]->setObjectName(elementName("CopyCmd", i));
     place(CopyCmd[i], client, 584, 48 + dy, 41, 57);
 

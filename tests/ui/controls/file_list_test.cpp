@@ -112,7 +112,7 @@ TEST_F(FileListTest, NothingIsSelectedAfterListing) {
     list.setSelected(1, true);
     ASSERT_EQ(list.listIndex(), 1);
 
-    list.setPath(folder_.path());
+    list.refresh();
     EXPECT_EQ(list.listIndex(), -1);
     EXPECT_EQ(list.fileName(), "");
     EXPECT_FALSE(list.selected(0));
@@ -230,6 +230,20 @@ TEST_F(FileListTest, RefreshRereadsTheSameFolder) {
     list.refresh();
     EXPECT_EQ(list.path(), QDir::cleanPath(folder_.path()));
     EXPECT_EQ(lines(list), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(FileListTest, TheFolderAlreadyListedIsNotReadAgain) {
+    addFiles({"a.jpg", "b.jpg"});
+    FileList list(platform_);
+    list.setPath(folder_.path());
+    list.setSelected(1, true);
+    const int reads = platform_.calls(Operation::ListFolder);
+    list.setPath(folder_.path() + "/");
+    EXPECT_EQ(platform_.calls(Operation::ListFolder), reads);
+    EXPECT_EQ(list.listIndex(), 1);
+    list.refresh();
+    EXPECT_EQ(platform_.calls(Operation::ListFolder), reads + 1);
+    EXPECT_EQ(list.listIndex(), -1);
 }
 
 TEST_F(FileListTest, FolderThatCannotBeListedLeavesTheListEmpty) {
