@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include "bench/photo_pixels.h"
+
+namespace zubrik::bench {
+
+// Writes the picture through libjpeg one row at a time (libjpeg's defaults: 4:2:0, integer
+// DCT), so even a 100-megapixel file needs only a row of memory. False when it cannot.
+bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality);
+
+// The reference for the preview: libjpeg decoding the file at scale_num / scale_denom = 1/8 with
+// djpeg's defaults (RGB out, DCT method JDCT_DEFAULT, fancy upsampling), rows discarded as
+// djpeg's -outfile /dev/null would. Returns the decoded size, empty on failure.
+QSize decodeJpegScaled(const QString& path, unsigned denominator);
+
+}  // namespace zubrik::bench

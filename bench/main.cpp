@@ -1,0 +1,63 @@
+// `make bench`: the preview and the sorting loop measured against their references and bars.
+#include <QApplication>
+#include <QDir>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "bench/measure.h"
+#include "bench/memory_probe.h"
+#include "bench/report.h"
+#include "bench/rows.h"
+#include "platform/real_platform.h"
+
+namespace {
+
+std::string processorModel() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos)
+                return line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    }
+    return "unknown processor";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zubrik::bench;
+    if (isProbeRun(argc, argv)) return probeMain(argc, argv);
+
+    const Clock::time_point start = Clock::now();
+    QApplication app(argc, argv);
+    zubrik::setPictureAllocationLimit();
+
+    // Next to the system's temporary files, on a real volume unless TMPDIR says otherwise.
+    QTemporaryDir fixtures(QDir::tempPath() + QStringLiteral("/zubrik-bench-XXXXXX"));
+    if (!fixtures.isValid()) {
+        std::cerr << "bench: no temporary folder: " << fixtures.errorString().toStdString() << '\n';
+        return 1;
+    }
+    const QString folder = fixtures.path();
+
+    Report report;
+    addPictureRows(folder, report);
+    addLoopRows(folder, report);
+    addListingRows(folder, report);
+
+    std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
+              << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("
+              << folder.toStdString() << ")\n";
+    report.print(std::cout);
+    std::cout << "bars missed: " << report.barsMissed()
+              << "   whole run: " << formatMs(millisecondsSince(start)) << '\n';
+    return 0;
+}

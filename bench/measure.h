@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+namespace zubrik::bench {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start);
+
+template <typename Work>
+double timeMs(Work&& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return millisecondsSince(start);
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values);
+
+}  // namespace zubrik::bench

@@ -1,0 +1,256 @@
+// The preview against libjpeg's own scaled decode and against the plain full decode.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/decodes.h"
+#include "bench/gif_writer.h"
+#include "bench/jpeg_files.h"
+#include "bench/measure.h"
+#include "bench/memory_probe.h"
+#include "bench/photo_pixels.h"
+#include "bench/rows.h"
+#include "platform/real_platform.h"
+
+extern char** environ;
+
+namespace zubrik::bench {
+
+namespace {
+
+constexpr int kPhotoQuality = 90;
+constexpr int kJpegRuns = 25;
+constexpr int kProbeRuns = 5;
+constexpr int kFullProbeRuns = 3;
+constexpr int kOtherFormatRuns = 7;
+constexpr double kDjpegBar = 1.15;
+constexpr double kFullDecodeBar = 2.0;
+constexpr double kPeakBarMb = 64;
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+std::string sizeText(QSize size) {
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
+// ratio: the other way's time over the preview's.
+std::string fasterText(double ratio) {
+    char buffer[32];
+    if (ratio >= 1) {
+        std::snprintf(buffer, sizeof buffer, "%.2f x faster", ratio);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.2f x slower", 1 / ratio);
+    }
+    return buffer;
+}
+
+// Wall time of a whole run of a program, or -1 when it cannot be started or fails.
+double processMs(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    const double ms = millisecondsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// The median of top[i] / bottom[i].
+double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
+        ratios.push_back(top[i] / bottom[i]);
+    return median(ratios);
+}
+
+std::vector<std::string> djpegEighth(const QString& path) {
+    return {"djpeg", "-scale", "1/8", "-outfile", "/dev/null", text(path)};
+}
+
+void failedRow(Report& report, const std::string& row, const std::string& why) {
+    report.add({row, "not measured", why, "-", "-", Holds::No});
+}
+
+void addJpegRows(const QString& folder, const QString& tiny, Report& report) {
+    std::fprintf(stderr, "bench: 6000 x 4000 JPEG preview\n");
+    const QString photo = folder + QStringLiteral("/photo-6000x4000.jpg");
+    if (!writeJpeg(photo, PhotoPixels(6000, 4000, 11), kPhotoQuality)) {
+        failedRow(report, "1 JPEG 6000 x 4000", "the picture could not be written");
+        return;
+    }
+    const std::string name = "1 JPEG 6000 x 4000 q90 (" +
+                             std::to_string(QFileInfo(photo).size() / 1024) + " KB) at " +
+                             sizeText(shownSize(QSize(6000, 4000)));
+
+    RealPlatform platform;
+    // Warm: the plugin loaded and the file in the page cache, as in a program already running.
+    const QImage preview = previewPicture(platform, photo);
+    const QSize reference = decodeJpegScaled(photo, 8);
+    fullDecodeScaled(photo);
+    if (preview.size() != shownSize(QSize(6000, 4000)) || reference.isEmpty()) {
+        failedRow(report, name, "the preview or the reference decode failed");
+        return;
+    }
+    const bool haveDjpeg = processMs(djpegEighth(photo)) >= 0;
+
+    // Interleaved, so that a slower moment of the machine touches every figure alike.
+    std::vector<double> previews, references, fulls, djpegs, djpegStarts;
+    for (int run = 0; run < kJpegRuns; ++run) {
+        // Turn about, so that neither always runs on the other's warmed caches.
+        if (run % 2 == 0) {
+            previews.push_back(timeMs([&] { previewPicture(platform, photo); }));
+            references.push_back(timeMs([&] { decodeJpegScaled(photo, 8); }));
+        } else {
+            references.push_back(timeMs([&] { decodeJpegScaled(photo, 8); }));
+            previews.push_back(timeMs([&] { previewPicture(platform, photo); }));
+        }
+        fulls.push_back(timeMs([&] { fullDecodeScaled(photo); }));
+        if (haveDjpeg) {
+            djpegs.push_back(processMs(djpegEighth(photo)));
+            djpegStarts.push_back(processMs(djpegEighth(tiny)));
+        }
+    }
+    const double previewMs = median(previews);
+    // Ratios run by run, each against the figure timed beside it: the machine's slower
+    // moments then weigh on both sides alike.
+    const double toReference = medianRatio(previews, references);
+    report.add(
+        {name, formatMs(previewMs),
+         "libjpeg 1/8 in-process (" + sizeText(reference) + ") " + formatMs(median(references)),
+         formatTimes(toReference), "≤ 1.15 x", holdsIf(toReference <= kDjpegBar)});
+    if (haveDjpeg) {
+        const double djpegMs = median(djpegs) - median(djpegStarts);
+        report.add({"1 same picture, cross-check", formatMs(previewMs),
+                    "djpeg -scale 1/8 process less its start on 16 x 16 " + formatMs(djpegMs),
+                    formatTimes(previewMs / djpegMs), "-", Holds::NoBar});
+    } else {
+        report.add({"1 same picture, cross-check", formatMs(previewMs), "djpeg not found", "-", "-",
+                    Holds::NoBar});
+    }
+    const double speedUp = medianRatio(fulls, previews);
+    report.add({"1 same picture", formatMs(previewMs),
+                "full decode + smooth scale " + formatMs(median(fulls)), fasterText(speedUp),
+                "≥ 2 x faster", holdsIf(speedUp >= kFullDecodeBar)});
+}
+
+void addHugeJpegRow(const QString& folder, const QString& tiny, Report& report) {
+    std::fprintf(stderr, "bench: 100-megapixel JPEG preview and peak memory\n");
+    const QSize natural(12000, 8400);
+    const QString huge = folder + QStringLiteral("/huge-12000x8400.jpg");
+    const std::string name = "2 JPEG 12000 x 8400 (100.8 MP) preview, peak above idle";
+    if (!writeJpeg(huge, PhotoPixels(natural.width(), natural.height(), 23), kPhotoQuality)) {
+        failedRow(report, name, "the picture could not be written");
+        return;
+    }
+
+    std::vector<double> times;
+    double worstPeak = 0;
+    bool allPreviewed = true;
+    QString failure;
+    for (int run = 0; run < kProbeRuns; ++run) {
+        const ProbeResult probe = runProbe(ProbeKind::Preview, huge, tiny);
+        if (!probe.decoded || probe.size != shownSize(natural)) {
+            allPreviewed = false;
+            failure = probe.failure.isEmpty() ? QStringLiteral("wrong size") : probe.failure;
+            continue;
+        }
+        times.push_back(probe.ms);
+        worstPeak = std::max(worstPeak, probe.peakAboveIdleMb);
+    }
+    std::vector<double> fullTimes;
+    double fullPeak = 0;
+    QString fullFailure;
+    for (int run = 0; run < kFullProbeRuns; ++run) {
+        const ProbeResult probe = runProbe(ProbeKind::FullDecode, huge, tiny);
+        if (!probe.decoded) {
+            fullFailure = probe.failure;
+            fullPeak = std::max(fullPeak, probe.peakAboveIdleMb);
+            break;
+        }
+        fullTimes.push_back(probe.ms);
+        fullPeak = std::max(fullPeak, probe.peakAboveIdleMb);
+    }
+
+    if (!allPreviewed) {
+        failedRow(report, name, "the preview failed: " + text(failure));
+        return;
+    }
+    const double previewMs = median(times);
+    const std::string comparison =
+        fullTimes.empty()
+            ? "full decode fails (" + text(fullFailure) + "), peak +" + formatMb(fullPeak)
+            : "full decode + smooth scale " + formatMs(median(fullTimes)) + ", peak +" +
+                  formatMb(fullPeak);
+    report.add({name, formatMs(previewMs) + ", peak +" + formatMb(worstPeak), comparison,
+                fullTimes.empty() ? "-" : fasterText(median(fullTimes) / previewMs),
+                "previews, peak < 64 MB", holdsIf(worstPeak < kPeakBarMb)});
+}
+
+void addFormatRow(const std::string& name, const QString& path, QSize natural, Report& report) {
+    RealPlatform platform;
+    if (previewPicture(platform, path).size() != shownSize(natural) ||
+        fullDecodeScaled(path).isNull()) {
+        failedRow(report, name, "the picture did not decode");
+        return;
+    }
+    std::vector<double> previews, fulls;
+    for (int run = 0; run < kOtherFormatRuns; ++run) {
+        previews.push_back(timeMs([&] { previewPicture(platform, path); }));
+        fulls.push_back(timeMs([&] { fullDecodeScaled(path); }));
+    }
+    report.add({name + " (" + std::to_string(QFileInfo(path).size() / 1024) + " KB)",
+                formatMs(median(previews)), "full decode + smooth scale " + formatMs(median(fulls)),
+                fasterText(medianRatio(fulls, previews)), "-", Holds::NoBar});
+}
+
+void addOtherFormatRows(const QString& folder, Report& report) {
+    std::fprintf(stderr, "bench: GIF and BMP previews\n");
+    const QSize gifSize(4000, 3000);
+    const QString gif = folder + QStringLiteral("/large-4000x3000.gif");
+    if (writeGif(gif, PhotoPixels(gifSize.width(), gifSize.height(), 31))) {
+        addFormatRow("3 GIF 4000 x 3000, 256 colours", gif, gifSize, report);
+    } else {
+        failedRow(report, "3 GIF 4000 x 3000", "the picture could not be written");
+    }
+
+    const QSize bmpSize(6000, 4000);
+    const QString bmp = folder + QStringLiteral("/large-6000x4000.bmp");
+    QImage image(bmpSize, QImage::Format_RGB888);
+    const PhotoPixels pixels(bmpSize.width(), bmpSize.height(), 37);
+    for (int y = 0; y < bmpSize.height(); ++y) pixels.row(y, image.scanLine(y));
+    const bool written = image.save(bmp, "BMP");
+    image = QImage();
+    if (written) {
+        addFormatRow("3 BMP 6000 x 4000, 24 bit", bmp, bmpSize, report);
+    } else {
+        failedRow(report, "3 BMP 6000 x 4000", "the picture could not be written");
+    }
+}
+
+}  // namespace
+
+void addPictureRows(const QString& folder, Report& report) {
+    const QString tiny = folder + QStringLiteral("/tiny-16x16.jpg");
+    if (!writeJpeg(tiny, PhotoPixels(16, 16), kPhotoQuality)) {
+        failedRow(report, "1-2 JPEG", "a picture could not be written");
+        return;
+    }
+    addJpegRows(folder, tiny, report);
+    addHugeJpegRow(folder, tiny, report);
+    addOtherFormatRows(folder, report);
+}
+
+}  // namespace zubrik::bench

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "bench/report.h"
+
+namespace zubrik::bench {
+
+// Each makes its fixtures under folder and adds its rows to the report.
+void addPictureRows(const QString& folder, Report& report);  // JPEG, 100 MP JPEG, GIF, BMP
+void addLoopRows(const QString& folder, Report& report);     // the transfer click
+void addListingRows(const QString& folder, Report& report);  // large folder, numbering
+
+}  // namespace zubrik::bench
