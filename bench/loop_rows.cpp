@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "bench/measure.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
+#include "bench/timing_platform.h"
 #include "platform/real_platform.h"
-#include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 
 namespace zubrik::bench {
@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kWarmUpClicks = 3;
-constexpr int kPartRuns = 15;
 constexpr double kTransferBar = 0.05;
 
 struct LoopCase {
@@ -37,9 +36,12 @@ struct LoopCase {
     int clicks;   // timed, in each mode
 };
 
+// Per click: the times, and what of the added time the platform's calls took.
 struct LoopTimes {
     std::vector<double> clicks;
     std::vector<double> previews;
+    std::array<std::vector<double>, TimingPlatform::kParts> addedParts;  // click's less preview's
+    std::vector<double> addedRest;  // the window's own work: list items, selection, repaint
 };
 
 QString pictureName(int number) {
@@ -68,21 +70,31 @@ bool makeSourceFolder(const LoopCase& loop, const QString& picture, const QStrin
 }
 
 // The click handlers run synchronously; the events after them paint the next picture.
-LoopTimes timeClicks(Form1& window, int clicks) {
+LoopTimes timeClicks(Form1& window, TimingPlatform& platform, int clicks) {
     LoopTimes times;
     for (int i = 0; i < kWarmUpClicks + clicks; ++i) {
+        platform.resetSpent();
         const double preview = timeMs([&] {
             window.filList_Click();
             QApplication::processEvents();
         });
+        const auto previewParts = platform.spentMs();
+        platform.resetSpent();
         const double click = timeMs([&] {
             window.CopyCmd_Click(0);
             QApplication::processEvents();
         });
-        if (i >= kWarmUpClicks) {
-            times.previews.push_back(preview);
-            times.clicks.push_back(click);
+        const auto clickParts = platform.spentMs();
+        if (i < kWarmUpClicks) continue;
+        times.previews.push_back(preview);
+        times.clicks.push_back(click);
+        double rest = click - preview;
+        for (int part = 0; part < TimingPlatform::kParts; ++part) {
+            const double added = clickParts[part] - previewParts[part];
+            times.addedParts[part].push_back(added);
+            rest -= added;
         }
+        times.addedRest.push_back(rest);
     }
     return times;
 }
@@ -106,29 +118,19 @@ void addModeRow(const std::string& name, const LoopTimes& times, bool arrived, R
                 "< +5 %", holdsIf(addedMedian < kTransferBar)});
 }
 
-// Where the added time goes: the copy, and one re-read of the window's list (a click
-// re-reads it twice: the refresh, then the listing that selects the next line).
-void addPartsRow(const std::string& name, Form1& window, const QString& source,
-                 const QString& folder, Report& report) {
-    RealPlatform platform;
-    const QString target = folder + QStringLiteral("/parts");
-    QDir().mkpath(target);
-    auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
-    std::vector<double> copies, rereads;
-    for (int run = 0; run < kPartRuns; ++run) {
-        const QString from = source + QLatin1Char('/') + pictureName(kFiles - 1 - run);
-        const QString to = target + QLatin1Char('/') + pictureName(run);
-        copies.push_back(timeMs([&] { platform.copyFile(from, to, ReplaceMode::NeverReplace); }));
-        if (list != nullptr) {
-            rereads.push_back(timeMs([&] {
-                list->refresh();
-                QApplication::processEvents();
-            }));
-        }
-    }
-    report.add({name, "copyFile " + formatMs(median(copies)),
-                list == nullptr ? std::string("no filList")
-                                : "one re-read of the list, repainted " + formatMs(median(rereads)),
+// Where the added time goes, each part's median over the clicks.
+void addPartsRow(const std::string& name, const LoopTimes& times, Report& report) {
+    const auto part = [&](TimingPlatform::Part which) {
+        return formatMs(median(times.addedParts[which]));
+    };
+    std::vector<double> added;
+    for (size_t i = 0; i < times.clicks.size(); ++i)
+        added.push_back(times.clicks[i] - times.previews[i]);
+    report.add({name, "added " + formatMs(median(added)),
+                "transfer " + part(TimingPlatform::Transfer) + ", listing " +
+                    part(TimingPlatform::Listing) + ", checks " + part(TimingPlatform::Checks) +
+                    ", decode " + part(TimingPlatform::Picture) + ", window " +
+                    formatMs(median(times.addedRest)),
                 "-", "-", Holds::NoBar});
 }
 
@@ -150,7 +152,8 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
     // The window opens at the current folder.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(source);
-    RealPlatform platform;
+    RealPlatform real;
+    TimingPlatform platform(real);
     Form1 window(platform);
     QDir::setCurrent(previous);
     window.show();
@@ -167,8 +170,9 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
     }
 
     const int clicks = kWarmUpClicks + loop.clicks;
-    const LoopTimes copies = timeClicks(window, loop.clicks);
-    addModeRow(copyName, copies, fileCount(copied) == clicks, report);
+    const LoopTimes copies = timeClicks(window, platform, loop.clicks);
+    addModeRow(copyName, copies, fileCount(copied) == clicks && platform.messages() == 0, report);
+    addPartsRow("4 copy click, its added time split", copies, report);
 
     auto* moveBox = window.findChild<QCheckBox*>(QStringLiteral("Check1"));
     if (moveBox == nullptr) {
@@ -178,11 +182,12 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
     moveBox->setChecked(true);
     window.sendFname(0)->setText(moved);
     QApplication::processEvents();
-    const LoopTimes moves = timeClicks(window, loop.clicks);
-    addModeRow(moveName, moves, fileCount(moved) == clicks && fileCount(source) == kFiles - clicks,
+    const LoopTimes moves = timeClicks(window, platform, loop.clicks);
+    addModeRow(moveName, moves,
+               fileCount(moved) == clicks && fileCount(source) == kFiles - clicks &&
+                   platform.messages() == 0,
                report);
-
-    addPartsRow("4 parts of a click, " + loop.name, window, source, folder, report);
+    addPartsRow("4 move click, its added time split", moves, report);
 }
 
 }  // namespace
