@@ -1,0 +1,393 @@
+// Every fault a transfer can meet, crossed with every kind of transfer, through the real window:
+// nothing the user owns is lost or torn, and the message shown tells the truth.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "tests/support/small_volume.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/file_list.h"
+#include "ui/error_text.h"
+
+namespace zubrik {
+namespace {
+
+using test::readFile;
+
+enum class Op { Copy, Move, CopyOver, MoveOver };
+constexpr std::array<Op, 4> kOps{Op::Copy, Op::Move, Op::CopyOver, Op::MoveOver};
+
+bool isMove(Op op) { return op == Op::Move || op == Op::MoveOver; }
+bool isOverwrite(Op op) { return op == Op::CopyOver || op == Op::MoveOver; }
+
+enum class Outcome {
+    Done,                  // the file is at its own name in the target folder
+    Numbered,              // the file is at the first numbered name
+    Untouched,             // source and target are one file: nothing happens, nothing is said
+    Failed,                // nothing changes; the failure message with the true reason
+    AttributesThenFailed,  // as Failed, after the attribute error for the target's name
+    SourceKept,            // a move made its complete copy but could not delete the source
+};
+
+// Where one row's files live, and the means to make its fault.
+struct Area {
+    QString sourceFolder;
+    QString targetFolder;
+    QString name = QStringLiteral("photo.jpg");
+    QString skip;  // why the row cannot run here
+    std::vector<std::unique_ptr<test::SmallVolume>> volumes;
+    std::vector<std::unique_ptr<test::ImmutableFile>> immutables;
+
+    QString source() const { return sourceFolder + QLatin1Char('/') + name; }
+    QString target() const { return targetFolder + QLatin1Char('/') + name; }
+
+    // A mounted tmpfs, or an empty path with the reason to skip noted.
+    QString mountVolume(const char* options) {
+        volumes.push_back(std::make_unique<test::SmallVolume>(options));
+        if (!volumes.back()->isMounted()) {
+            skip = QStringLiteral("needs root to mount a tmpfs");
+            return {};
+        }
+        return volumes.back()->path();
+    }
+    void makeReadOnly() {
+        if (!volumes.back()->makeReadOnly()) skip = QStringLiteral("cannot remount read-only");
+    }
+    void makeImmutable(const QString& path) {
+        immutables.push_back(std::make_unique<test::ImmutableFile>(path));
+        if (!immutables.back()->isSet()) skip = QStringLiteral("needs root and chattr +i");
+    }
+};
+
+using Step = std::function<void(Area&)>;
+void nothing(Area&) {}
+
+struct Row {
+    const char* name;
+    // Places the folders (empty paths: in the test's temporary folder) before anything is made.
+    Step placeFolders;
+    // Runs once the source picture exists, before the window opens.
+    Step prepare;
+    // Runs after the source is listed, just before the click.
+    Step strike;
+    // For the overwrite operations: an old file already stands at the target name.
+    bool oldTargetWhenOverwriting;
+    std::array<Outcome, 4> outcomes;            // for Copy, Move, CopyOver, MoveOver
+    ErrorNumber reason = ErrorNumber::Success;  // the cause a failure message gives
+};
+
+const QByteArray kOldBytes("old bytes already at the target");
+const QString kNumberedName = QStringLiteral("photo0000.jpg");
+
+std::vector<Row> rows() {
+    using O = Outcome;
+    const auto removeSource = [](Area& a) { ASSERT_TRUE(QFile::remove(a.source())); };
+    return {
+        {"NoFault", nothing, nothing, nothing, true, {O::Done, O::Done, O::Done, O::Done}},
+        {"FullDisk",
+         [](Area& a) { a.targetFolder = a.mountVolume("size=64k"); },
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DiskFull},
+        {"ReadOnlyVolume",
+         [](Area& a) { a.targetFolder = a.mountVolume("size=1m"); },
+         [](Area& a) { a.makeReadOnly(); },
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::PermissionDenied},
+        {"SourceOnReadOnlyVolume",
+         [](Area& a) { a.sourceFolder = a.mountVolume("size=4m"); },
+         [](Area& a) { a.makeReadOnly(); },
+         nothing,
+         true,
+         {O::Done, O::SourceKept, O::Done, O::SourceKept}},
+        {"CrossVolume",
+         [](Area& a) { a.sourceFolder = a.mountVolume("size=4m"); },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"ImmutableTarget",
+         nothing,
+         [](Area& a) {
+             test::writeFile(a.target(), kOldBytes);
+             a.makeImmutable(a.target());
+         },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Failed, O::Failed},
+         ErrorNumber::PermissionDenied},
+        {"ImmutableFolder",
+         nothing,
+         [](Area& a) { a.makeImmutable(a.targetFolder); },
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::PermissionDenied},
+        {"ImmutableSource",
+         nothing,
+         [](Area& a) { a.makeImmutable(a.source()); },
+         nothing,
+         true,
+         {O::Done, O::Failed, O::Done, O::Failed},
+         ErrorNumber::PermissionDenied},
+        {"DestinationFolderRemoved",
+         nothing,
+         nothing,
+         [](Area& a) { ASSERT_TRUE(QDir(a.targetFolder).removeRecursively()); },
+         true,
+         {O::AttributesThenFailed, O::AttributesThenFailed, O::AttributesThenFailed,
+          O::AttributesThenFailed},
+         ErrorNumber::PathNotFound},
+        {"SourceRemoved",
+         nothing,
+         nothing,
+         removeSource,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::FileNotFound},
+        {"SourceReplacedByFolder",
+         nothing,
+         nothing,
+         [=](Area& a) {
+             removeSource(a);
+             ASSERT_TRUE(QDir().mkdir(a.source()));
+         },
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::PathFileAccess},
+        {"SourceReplacedByFifo",
+         nothing,
+         nothing,
+         [=](Area& a) {
+             removeSource(a);
+             test::makeFifo(a.source());
+         },
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::PathFileAccess},
+        {"TargetNameTakenByFolder",
+         nothing,
+         [](Area& a) { ASSERT_TRUE(QDir().mkpath(a.target() + QStringLiteral("/inside"))); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Failed, O::Failed},
+         ErrorNumber::PathFileAccess},
+        // Replacing is what the user asked for; a FIFO in the way is replaced, never opened.
+        {"TargetNameTakenByFifo",
+         nothing,
+         [](Area& a) { test::makeFifo(a.target()); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
+        // 255 bytes, the longest name the file system takes; numbering makes it longer.
+        {"NameAtTheLengthLimit",
+         [](Area& a) { a.name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg"); },
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::AttributesThenFailed, O::AttributesThenFailed, O::Done, O::Done},
+         ErrorNumber::BadFileName},
+        {"TargetIsAHardLinkToTheSource",
+         nothing,
+         [](Area& a) {
+             ASSERT_EQ(link(QFile::encodeName(a.source()), QFile::encodeName(a.target())), 0);
+         },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+        {"TargetIsASymlinkToTheSource",
+         nothing,
+         [](Area& a) { test::makeSymlink(a.source(), a.target()); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+    };
+}
+
+// A file's content, short enough to read in a failure report.
+std::string fingerprint(const QByteArray& bytes) {
+    return std::to_string(bytes.size()) + " bytes, md5 " +
+           QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// What a folder holds: each entry's content, or its kind for what is not a regular file.
+std::map<std::string, std::string> snapshot(const QString& folder) {
+    std::map<std::string, std::string> entries;
+    const QFileInfoList infos = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : infos) {
+        std::string what;
+        if (info.isSymLink()) {
+            what = "link to " + info.symLinkTarget().toStdString();
+        } else if (info.isDir()) {
+            what = "folder of " + QDir(info.filePath())
+                                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                      .join(u' ')
+                                      .toStdString();
+        } else if (info.isFile()) {
+            what = fingerprint(readFile(info.filePath()));
+        } else {
+            what = "special file";
+        }
+        entries[info.fileName().toStdString()] = what;
+    }
+    return entries;
+}
+
+// A picture larger than the small volume, with bytes of its own.
+void writeNoisyPicture(const QString& file) {
+    QImage image(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb((x * 7) ^ y, (y * 13) ^ x, x * y));
+        }
+    }
+    ASSERT_TRUE(image.save(file, "JPEG", 100));
+}
+
+struct Case {
+    Row row;
+    Op op;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.row.name << " / operation " << static_cast<int>(c.op);
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const Row& row : rows()) {
+        for (const Op op : kOps) all.push_back({row, op});
+    }
+    return all;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const opNames[] = {"Copy", "Move", "CopyOverwrite", "MoveOverwrite"};
+    return std::string(info.param.row.name) + "_" + opNames[static_cast<int>(info.param.op)];
+}
+
+class FaultMatrixTest : public WindowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        area.immutables.clear();  // the temporary folders can go only once these are cleared
+        area.volumes.clear();
+    }
+
+    void click(const char* name) {
+        QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+    }
+    QStringList listed() {
+        auto* files = find<FileList>(QStringLiteral("filList"));
+        QStringList names;
+        for (int i = 0; i < files->listCount(); ++i) names << files->item(i)->text();
+        return names;
+    }
+
+    Area area;
+};
+
+TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
+    const Row& row = GetParam().row;
+    const Op op = GetParam().op;
+    const Outcome outcome = row.outcomes[static_cast<int>(op)];
+
+    row.placeFolders(area);
+    if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
+    if (area.sourceFolder.isEmpty()) area.sourceFolder = path(QStringLiteral("source"));
+    if (area.targetFolder.isEmpty()) area.targetFolder = path(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(area.sourceFolder));
+    ASSERT_TRUE(QDir().mkpath(area.targetFolder));
+
+    writeNoisyPicture(area.source());
+    const QByteArray bytes = readFile(area.source());
+    ASSERT_GT(bytes.size(), 64 * 1024);
+    // Sorted first were it listed: a FIFO would hang the preview the moment it were opened.
+    test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
+    if (isOverwrite(op) && row.oldTargetWhenOverwriting) test::writeFile(area.target(), kOldBytes);
+    row.prepare(area);
+    if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
+
+    open();
+    chooseSlotFolder(0, area.targetFolder);
+    if (isMove(op)) click("Label1");
+    if (isOverwrite(op)) click("Label2");
+    ASSERT_TRUE(
+        window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(area.sourceFolder));
+    ASSERT_EQ(listed(), QStringList{area.name});
+    ASSERT_TRUE(window->state().picLoaded);
+    ASSERT_TRUE(platform.messages.isEmpty());
+
+    row.strike(area);
+    const auto sourceBefore = snapshot(area.sourceFolder);
+    const auto targetBefore = snapshot(area.targetFolder);
+    const bool sourceWasThere = QFileInfo(area.source()).isFile();
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+
+    // What the user is told.
+    const QString failed =
+        isMove(op) ? QStringLiteral("移動に失敗しました") : QStringLiteral("コピーに失敗しました");
+    const QString failure = QStringLiteral("%1（%2）").arg(failed, reasonText(row.reason));
+    QStringList expectedMessages;
+    switch (outcome) {
+        case Outcome::Failed:
+            expectedMessages = {failure};
+            break;
+        case Outcome::AttributesThenFailed:
+            expectedMessages = {QStringLiteral("属性変更エラー"), failure};
+            break;
+        case Outcome::SourceKept:
+            expectedMessages = {QStringLiteral("元ファイルを削除できませんでした")};
+            break;
+        default:
+            break;
+    }
+    EXPECT_EQ(platform.messages.join(u'|').toStdString(),
+              expectedMessages.join(u'|').toStdString());
+    EXPECT_EQ(platform.endCalls, 0);
+
+    // What is on disk: the file where it belongs and nothing else changed, no temporary left.
+    auto sourceAfter = sourceBefore;
+    auto targetAfter = targetBefore;
+    const bool arrived =
+        outcome == Outcome::Done || outcome == Outcome::Numbered || outcome == Outcome::SourceKept;
+    if (arrived) {
+        ASSERT_TRUE(sourceWasThere);
+        targetAfter[(outcome == Outcome::Numbered ? kNumberedName : area.name).toStdString()] =
+            fingerprint(bytes);
+        if (isMove(op) && outcome != Outcome::SourceKept) {
+            sourceAfter.erase(area.name.toStdString());
+        }
+    }
+    EXPECT_EQ(snapshot(area.sourceFolder), sourceAfter);
+    EXPECT_EQ(snapshot(area.targetFolder), targetAfter);
+    if (sourceWasThere && !(arrived && isMove(op) && outcome != Outcome::SourceKept)) {
+        EXPECT_EQ(fingerprint(readFile(area.source())), fingerprint(bytes));
+    }
+    EXPECT_TRUE(test::leftoverTemporaries(area.sourceFolder).isEmpty());
+    EXPECT_TRUE(test::leftoverTemporaries(area.targetFolder).isEmpty());
+
+    // The list shows what is there, and a file still listed is previewed again without a word.
+    EXPECT_EQ(listed().contains(area.name), QFileInfo(area.source()).isFile());
+    EXPECT_FALSE(listed().contains(QStringLiteral("a-fifo.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,296 @@
+// Damaged and hostile picture files through the real preview: nothing crashes or hangs, and the
+// picture is shown exactly when no message is.
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QtMath>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/directory_list.h"
+#include "ui/controls/file_list.h"
+#include "ui/controls/picture_box.h"
+
+namespace zubrik {
+namespace {
+
+const QString kFaulty = QStringLiteral("イメージファイルが異常です");
+
+enum class Expect { Shown, Refused, Either };
+
+struct Sample {
+    QString name;  // the file name it is listed under
+    QByteArray bytes;
+    Expect expect;
+};
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+QImage gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+    }
+    return image;
+}
+
+void putLittle16(QByteArray& out, int value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Qt reads GIF but does not write it: a plain 256-colour GIF, its LZW codes kept at 9 bits by
+// a clear code before the table could grow.
+QByteArray gif(int width, int height) {
+    QByteArray out("GIF89a");
+    putLittle16(out, width);
+    putLittle16(out, height);
+    out += static_cast<char>(0xF7);  // a global table of 256 colours
+    out += '\0';
+    out += '\0';
+    for (int i = 0; i < 256; ++i) {
+        out += static_cast<char>(i);
+        out += static_cast<char>(255 - i);
+        out += static_cast<char>((i * 7) & 0xFF);
+    }
+    out += ',';
+    putLittle16(out, 0);
+    putLittle16(out, 0);
+    putLittle16(out, width);
+    putLittle16(out, height);
+    out += '\0';
+    out += static_cast<char>(8);  // minimum code size
+
+    QByteArray data;
+    unsigned bits = 0;
+    int bitCount = 0;
+    const auto code = [&](unsigned value) {
+        bits |= value << bitCount;
+        bitCount += 9;
+        while (bitCount >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    constexpr unsigned kClear = 256;
+    constexpr unsigned kEnd = 257;
+    int sinceClear = 0;
+    code(kClear);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (sinceClear == 250) {
+                code(kClear);
+                sinceClear = 0;
+            }
+            code(static_cast<unsigned>((x * 5 + y * 3) & 0xFF));
+            ++sinceClear;
+        }
+    }
+    code(kEnd);
+    if (bitCount > 0) data += static_cast<char>(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += static_cast<char>(block.size());
+        out += block;
+    }
+    out += '\0';
+    out += ';';
+    return out;
+}
+
+// Where a format keeps its picture's width and height, and how it writes them.
+struct SizeFields {
+    std::vector<qsizetype> widthAt;  // every place the width is kept (GIF: screen and image)
+    std::vector<qsizetype> heightAt;
+    int bytes;  // 2 or 4
+    bool bigEndian;
+};
+
+void putField(QByteArray& data, qsizetype at, long long value, const SizeFields& fields) {
+    for (int i = 0; i < fields.bytes; ++i) {
+        const int shift = 8 * (fields.bigEndian ? fields.bytes - 1 - i : i);
+        data[at + i] = static_cast<char>((static_cast<unsigned long long>(value) >> shift) & 0xFF);
+    }
+}
+
+SizeFields bmpFields() { return {{18}, {22}, 4, false}; }
+SizeFields gifFields() {
+    const qsizetype image = 13 + 3 * 256;  // the image descriptor follows the colour table
+    return {{6, image + 5}, {8, image + 7}, 2, false};
+}
+SizeFields jpegFields(const QByteArray& jpeg) {
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header
+    EXPECT_GT(frame, 0);
+    return {{frame + 7}, {frame + 5}, 2, true};
+}
+
+// The good file and the ways it is damaged, each as a file of its own.
+void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString& extension,
+                const QByteArray& good, const SizeFields& fields) {
+    const auto add = [&](const QString& what, const QByteArray& bytes, Expect expect) {
+        samples.push_back({kind + QLatin1Char('-') + what + extension, bytes, expect});
+    };
+    add(QStringLiteral("intact"), good, Expect::Shown);
+
+    const qsizetype size = good.size();
+    for (const qsizetype length :
+         {qsizetype(0), qsizetype(1), qsizetype(4), qsizetype(8), qsizetype(16), qsizetype(26),
+          qsizetype(40), qsizetype(60), size / 4, size / 2, size * 3 / 4, size - 1}) {
+        // Too short for any header: nothing can be shown.
+        add(QStringLiteral("truncated-%1").arg(length, 6, 10, QLatin1Char('0')), good.left(length),
+            length <= 8 ? Expect::Refused : Expect::Either);
+    }
+    for (const qsizetype offset :
+         {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(6), qsizetype(10),
+          qsizetype(14), qsizetype(18), qsizetype(22), qsizetype(28), qsizetype(34), qsizetype(50),
+          size / 3, size / 2, size * 2 / 3, size - 2}) {
+        QByteArray flipped = good;
+        flipped[offset] = static_cast<char>(flipped[offset] ^ 0xFF);
+        add(QStringLiteral("flipped-%1").arg(offset, 6, 10, QLatin1Char('0')), flipped,
+            Expect::Either);
+    }
+    std::mt19937 random(static_cast<unsigned>(size));
+    for (int round = 0; round < 6; ++round) {
+        QByteArray scrambled = good;
+        for (int i = 0; i < 12; ++i) {
+            scrambled[static_cast<qsizetype>(random() % static_cast<unsigned>(size))] =
+                static_cast<char>(random());
+        }
+        add(QStringLiteral("scrambled-%1").arg(round), scrambled, Expect::Either);
+    }
+
+    const long long largest = fields.bytes == 2 ? 0xFFFF : 0x7FFFFFFF;
+    const long long negative = fields.bytes == 2 ? 0x8000 : -65535;  // a set sign bit
+    struct Header {
+        const char* what;
+        long long width, height;
+        Expect expect;
+    };
+    const std::vector<Header> headers{
+        {"65535x65535", 65535, 65535, Expect::Refused},  // far past the allocation limit
+        {"largest", largest, largest, Expect::Refused},
+        // A top-down BMP has a negative height; 16-bit fields read the sign bit as 32768.
+        {"negative-width", negative, 32, Expect::Either},
+        {"negative-height", 32, negative, Expect::Either},
+        {"zero-by-zero", 0, 0, Expect::Refused},
+        {"zero-width", 0, 32, Expect::Refused},  // no pixels to show
+        {"zero-height", 32, 0, Expect::Refused},
+    };
+    for (const Header& header : headers) {
+        QByteArray lying = good;
+        for (const qsizetype at : fields.widthAt) putField(lying, at, header.width, fields);
+        for (const qsizetype at : fields.heightAt) putField(lying, at, header.height, fields);
+        add(QStringLiteral("header-%1").arg(QLatin1String(header.what)), lying, header.expect);
+    }
+}
+
+std::vector<Sample> damagedSamples() {
+    std::vector<Sample> samples;
+    const QByteArray jpeg = encoded(gradient(64, 48), "JPEG");
+    addDamaged(samples, QStringLiteral("jpeg"), QStringLiteral(".jpg"), jpeg, jpegFields(jpeg));
+    addDamaged(samples, QStringLiteral("gif"), QStringLiteral(".gif"), gif(40, 30), gifFields());
+    addDamaged(samples, QStringLiteral("bmp"), QStringLiteral(".bmp"),
+               encoded(gradient(40, 30), "BMP"), bmpFields());
+    return samples;
+}
+
+// Every file of the shared corpus, listed under a picture's name; what is not a picture at all
+// (its notes and licences) must be refused whatever it is called.
+std::vector<Sample> corpusSamples(const QDir& corpus) {
+    std::vector<Sample> samples;
+    QDirIterator files(corpus.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QString name = corpus.relativeFilePath(file).replace(u'/', u'_');
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        const bool picture = suffix == u"bmp" || suffix == u"gif" || suffix == u"jpg";
+        if (!picture) name += QStringLiteral(".jpg");
+        samples.push_back({QStringLiteral("corpus-") + name, test::readFile(file),
+                           picture ? Expect::Either : Expect::Refused});
+    }
+    return samples;
+}
+
+class MalformedPicturesTest : public WindowTest {
+protected:
+    // Lists the samples in a folder of their own and previews every line, as a click does.
+    void previewEach(const std::vector<Sample>& samples) {
+        const QString folder = path(QStringLiteral("pictures"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QMap<QString, const Sample*> byName;
+        for (const Sample& sample : samples) {
+            test::writeFile(folder + QLatin1Char('/') + sample.name, sample.bytes);
+            byName.insert(sample.name, &sample);
+        }
+        open();
+        ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(folder));
+        auto* files = find<FileList>(QStringLiteral("filList"));
+        auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
+        ASSERT_EQ(files->listCount(), static_cast<int>(samples.size()));
+        const qreal ratio = window->devicePixelRatioF();
+        const QSize box(qCeil(window->state().maxWidth * ratio),
+                        qCeil(window->state().maxHeight * ratio));
+
+        for (int line = 0; line < files->listCount(); ++line) {
+            platform.messages.clear();
+            files->setSelected(line, true);
+            window->filList_Click();
+            const Sample* found = byName.value(files->fileName());
+            ASSERT_NE(found, nullptr) << files->fileName().toStdString();
+            const Sample& sample = *found;
+            SCOPED_TRACE(sample.name.toStdString());
+            ++tried;
+
+            const bool refused = platform.messages == QStringList{kFaulty};
+            EXPECT_TRUE(refused || platform.messages.isEmpty())
+                << platform.messages.join(u'|').toStdString();
+            EXPECT_EQ(window->state().picLoaded, platform.messages.isEmpty());
+            EXPECT_EQ(preview->isVisible(), window->state().picLoaded);
+            if (window->state().picLoaded) {
+                ++shown;
+                // Decoded at the size shown, whatever the header claimed.
+                EXPECT_FALSE(preview->picture().isNull());
+                EXPECT_LE(preview->picture().width(), box.width());
+                EXPECT_LE(preview->picture().height(), box.height());
+            }
+            if (sample.expect == Expect::Shown) {
+                EXPECT_TRUE(window->state().picLoaded);
+            } else if (sample.expect == Expect::Refused) {
+                EXPECT_FALSE(window->state().picLoaded);
+            }
+        }
+        std::printf("%d files previewed, %d shown, %d refused\n", tried, shown, tried - shown);
+    }
+
+    int tried = 0;
+    int shown = 0;
+};
+
+TEST_F(MalformedPicturesTest, DamagedJpegGifAndBmpFilesNeverCrashAndAreShownOrRefused) {
+    const std::vector<Sample> samples = damagedSamples();
+    previewEach(samples);
+    EXPECT_GT(tried, 100);
+}
+
+TEST_F(MalformedPicturesTest, EveryCorpusFileIsShownOrRefused) {
+    const QDir corpus(QStringLiteral(ZUBRIK_CORPUS_DIR));
+    if (!corpus.exists()) GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
+    const std::vector<Sample> samples = corpusSamples(corpus);
+    previewEach(samples);
+    EXPECT_EQ(tried, static_cast<int>(samples.size()));
+    EXPECT_GT(tried, 50);
+}
+
+}  // namespace
+}  // namespace zubrik
