@@ -80,11 +80,60 @@ void FileList::readFolder() {
 
     const bool wasChanging = std::exchange(changingByCode_, true);
     setUpdatesEnabled(false);
-    clear();
-    addItems(names);
+    // A transfer adds or removes a line or two; rebuilding a thousand lines for that would
+    // cost more than the rest of the click.
+    if (!applyChanges(names)) {
+        clear();
+        addItems(names);
+        names_ = names;
+    }
     setCurrentRow(-1);
+    clearSelection();
     setUpdatesEnabled(true);
     changingByCode_ = wasChanging;
+}
+
+bool FileList::applyChanges(const QStringList& names) {
+    constexpr int kMostChanges = 16;
+    // Both lists are sorted the same way, so one merge finds what came and what went.
+    const auto countChanges = [&] {
+        int changes = 0;
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while ((i < names_.size() || j < names.size()) && changes <= kMostChanges) {
+            if (j == names.size() || (i < names_.size() && nameLess(names_[i], names[j]))) {
+                ++i;
+            } else if (i == names_.size() || nameLess(names[j], names_[i])) {
+                ++j;
+            } else {
+                ++i;
+                ++j;
+                continue;
+            }
+            ++changes;
+        }
+        return changes;
+    };
+    if (countChanges() > kMostChanges) {
+        return false;
+    }
+    int line = 0;
+    qsizetype j = 0;
+    while (line < names_.size() || j < names.size()) {
+        if (j == names.size() || (line < names_.size() && nameLess(names_[line], names[j]))) {
+            delete takeItem(line);
+            names_.removeAt(line);
+        } else if (line == names_.size() || nameLess(names[j], names_[line])) {
+            insertItem(line, names[j]);
+            names_.insert(line, names[j]);
+            ++line;
+            ++j;
+        } else {
+            ++line;
+            ++j;
+        }
+    }
+    return true;
 }
 
 void FileList::setPattern(const QString& pattern) {

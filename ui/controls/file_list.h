@@ -46,10 +46,14 @@ protected:
 
 private:
     void readFolder();
+    // Brings the lines in step with names by inserting and removing only the lines that
+    // differ; false, with nothing done, when too many differ for that to pay.
+    bool applyChanges(const QStringList& names);
     bool matches(const QString& name) const;
 
     Platform& platform_;
     QString path_;
+    QStringList names_;  // the lines' texts, in order
     QString pattern_;
     // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
     // literal, otherwise one expression.

@@ -232,6 +232,58 @@ TEST_F(FileListTest, RefreshRereadsTheSameFolder) {
     EXPECT_EQ(lines(list), (QStringList{"a.jpg", "b.jpg"}));
 }
 
+TEST_F(FileListTest, RefreshFollowsEveryChangeOfTheFolder) {
+    struct Case {
+        const char* name;
+        QStringList before;
+        QStringList removed;
+        QStringList added;
+    };
+    QStringList many;
+    for (int i = 0; i < 40; ++i) {
+        many << QStringLiteral("m%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    const std::vector<Case> cases{
+        {"one moved away", {"a.jpg", "b.jpg", "c.jpg"}, {"b.jpg"}, {}},
+        {"the first and the last gone", {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "c.jpg"}, {}},
+        {"one copied in", {"a.jpg", "c.jpg"}, {}, {"b.jpg"}},
+        {"added at both ends", {"b.jpg"}, {}, {"a.jpg", "z.jpg"}},
+        {"one replaced by another", {"a.jpg", "b.jpg"}, {"a.jpg"}, {"A.jpg", "c.jpg"}},
+        {"all gone", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}, {}},
+        {"many arrive at once", {"a.jpg"}, {}, many},
+        {"many leave at once", many, many.mid(0, 30), {"zz.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const auto write = [&](const QStringList& names) {
+            for (const QString& name : names) {
+                QFile file(folder.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        };
+        write(c.before);
+        FileList list(platform_);
+        list.setPath(folder.path());
+        list.setSelected(0, true);
+        for (const QString& name : c.removed) {
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+        }
+        write(c.added);
+        list.refresh();
+
+        QStringList expected = QDir(folder.path()).entryList(QDir::Files);
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const int folded = a.compare(b, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : a < b;
+        });
+        EXPECT_EQ(lines(list), expected);
+        EXPECT_EQ(list.listIndex(), -1);
+        list.setSelected(list.listCount() - 1, true);
+        EXPECT_EQ(list.fileName(), expected.value(expected.size() - 1));
+    }
+}
+
 TEST_F(FileListTest, TheFolderAlreadyListedIsNotReadAgain) {
     addFiles({"a.jpg", "b.jpg"});
     FileList list(platform_);
