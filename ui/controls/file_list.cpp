@@ -79,17 +79,17 @@ void FileList::readFolder() {
     std::sort(names.begin(), names.end(), nameLess);
 
     const bool wasChanging = std::exchange(changingByCode_, true);
-    setUpdatesEnabled(false);
     // A transfer adds or removes a line or two; rebuilding a thousand lines for that would
     // cost more than the rest of the click.
     if (!applyChanges(names)) {
+        setUpdatesEnabled(false);
         clear();
         addItems(names);
         names_ = names;
+        setUpdatesEnabled(true);
     }
     setCurrentRow(-1);
     clearSelection();
-    setUpdatesEnabled(true);
     changingByCode_ = wasChanging;
 }
 
