@@ -7,45 +7,19 @@
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
 #include "platform/safe_copy.h"
+#include "platform/transfer_check.h"
 
 namespace zubrik {
 
 ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target, ReplaceMode mode) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
-    if (from.isEmpty()) return ErrorNumber::FileNotFound;
-    if (to.isEmpty()) return ErrorNumber::PathNotFound;
-
-    struct stat sourceStat {};
-    if (stat(from.constData(), &sourceStat) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::FileNotFound
-                                                   : posix::errorFromErrno(errno);
-    }
-    if (!S_ISREG(sourceStat.st_mode)) return ErrorNumber::PathFileAccess;
+    const TransferCheck check = checkTransfer(from, to, mode);
+    if (check.error != ErrorNumber::Success || check.sameFile) return check.error;
     struct stat sourceEntry {};  // the name itself, which a rename moves
     if (lstat(from.constData(), &sourceEntry) != 0) return posix::errorFromErrno(errno);
 
-    const QByteArray folder = posix::folderOf(to);
-    struct stat folderStat {};
-    if (stat(folder.constData(), &folderStat) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::PathNotFound
-                                                   : posix::errorFromErrno(errno);
-    }
-    if (!S_ISDIR(folderStat.st_mode)) return ErrorNumber::PathNotFound;
-
-    struct stat targetStat {};
-    if (lstat(to.constData(), &targetStat) == 0) {
-        struct stat followed {};
-        if (stat(to.constData(), &followed) == 0) {
-            if (posix::sameInode(followed, sourceStat)) return ErrorNumber::Success;
-            if (S_ISDIR(followed.st_mode)) return ErrorNumber::PathFileAccess;
-        }
-        if (mode == ReplaceMode::NeverReplace) return ErrorNumber::FileAlreadyExists;
-    } else if (errno != ENOENT) {
-        return posix::errorFromErrno(errno);
-    }
-
-    if (sourceEntry.st_dev == folderStat.st_dev) {
+    if (sourceEntry.st_dev == check.folder.st_dev) {
         const int error = mode == ReplaceMode::Replace
                               ? (rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                               : posix::renameNoReplace(from.constData(), to.constData());

@@ -1,4 +1,5 @@
 #include "platform/safe_copy.h"
+#include "platform/transfer_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,33 +109,9 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
                      Durability durability) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
-    if (from.isEmpty()) return ErrorNumber::FileNotFound;
-    if (to.isEmpty()) return ErrorNumber::PathNotFound;
-
-    struct stat sourceStat {};
-    if (stat(from.constData(), &sourceStat) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::FileNotFound : fail(errno);
-    }
-    if (!S_ISREG(sourceStat.st_mode)) return ErrorNumber::PathFileAccess;
-
+    const TransferCheck check = checkTransfer(from, to, mode);
+    if (check.error != ErrorNumber::Success || check.sameFile) return check.error;
     const QByteArray folder = posix::folderOf(to);
-    struct stat folderStat {};
-    if (stat(folder.constData(), &folderStat) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::PathNotFound : fail(errno);
-    }
-    if (!S_ISDIR(folderStat.st_mode)) return ErrorNumber::PathNotFound;
-
-    struct stat targetStat {};
-    if (lstat(to.constData(), &targetStat) == 0) {
-        struct stat followed {};
-        if (stat(to.constData(), &followed) == 0) {
-            if (posix::sameInode(followed, sourceStat)) return ErrorNumber::Success;
-            if (S_ISDIR(followed.st_mode)) return ErrorNumber::PathFileAccess;
-        }
-        if (mode == ReplaceMode::NeverReplace) return ErrorNumber::FileAlreadyExists;
-    } else if (errno != ENOENT) {
-        return fail(errno);
-    }
 
     // O_NONBLOCK: should a FIFO have taken the file's place since the check, opening it must
     // not wait for a writer.

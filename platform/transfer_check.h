@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+
+#include "platform/platform.h"
+
+namespace zubrik {
+
+// What a copy or a move finds out before it touches anything.
+struct TransferCheck {
+    ErrorNumber error = ErrorNumber::Success;
+    bool sameFile = false;  // source and target are one file: there is nothing to do
+    struct stat source {};  // the source, links followed: a regular file
+    struct stat folder {};  // the target's folder
+};
+
+// Checks that the source is a regular file, that the target's folder is there, and that the
+// target may be put in place: not a folder, and absent unless it may be replaced.
+TransferCheck checkTransfer(const QByteArray& from, const QByteArray& to, ReplaceMode mode);
+
+}  // namespace zubrik
