@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 TESTING := build/test
 
-.PHONY: deps run test format bench screenshot deb
+.PHONY: deps run test format bench screenshot deb test-sanitize fuzz
 BENCHING := build/bench
 
 deps:
@@ -18,6 +18,25 @@ test: deps
 	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=ON
 	cmake --build $(TESTING) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
+
+# The tests again under AddressSanitizer, LeakSanitizer and UBSan, stopping at the first report.
+SANITIZING := build/sanitize
+test-sanitize: deps
+	cmake -S . -B $(SANITIZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=ON -DZUBRIK_SANITIZE=ON
+	cmake --build $(SANITIZING) -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen \
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	ctest --test-dir $(SANITIZING) --output-on-failure -j $(JOBS)
+
+# A short run of each fuzz target; not part of CI.
+FUZZING := build/fuzz
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=OFF -DZUBRIK_FUZZ=ON \
+	    -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_numbering fuzz_picture
+	./fuzz/run.sh $(FUZZING) $(FUZZ_SECONDS)
 
 screenshot: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF

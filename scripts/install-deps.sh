@@ -11,6 +11,7 @@ packages=(
     libjpeg-turbo-progs
     clang-format
     dpkg-dev desktop-file-utils appstream
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,69 @@
+// Any bytes as a picture file: loading never crashes or hangs, and a picture that loads is
+// decoded at the size asked for, within the preview box.
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/preview_fit.h"
+#include "platform/real_platform.h"
+
+namespace {
+
+constexpr int kBoxWidth = 273;
+constexpr int kBoxHeight = 361;
+
+QTemporaryDir* folder = nullptr;
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "picture loading broke its promise: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Lives for the whole run, as the application object does in the program.
+    new QGuiApplication(*argc, *argv);
+    zubrik::setPictureAllocationLimit();
+    folder = new QTemporaryDir;
+    check(folder->isValid(), "no temporary folder");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = folder->filePath(QStringLiteral("input.jpg"));
+    const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    check(fd >= 0, "cannot write the input");
+    check(write(fd, data, size) == static_cast<ssize_t>(size), "short write of the input");
+    close(fd);
+
+    QSize wanted;
+    const zubrik::DecodeSizeFor sizeFor = [&](QSize natural) {
+        const zubrik::PreviewSize shown =
+            zubrik::fitPreview(natural.width(), natural.height(), kBoxWidth, kBoxHeight);
+        wanted = QSize(std::max(1, shown.roundedWidth), std::max(1, shown.roundedHeight));
+        return wanted;
+    };
+    zubrik::RealPlatform platform;
+    const zubrik::LoadedPicture picture = platform.loadPicture(path, sizeFor);
+    if (picture.error != zubrik::ErrorNumber::Success) {
+        check(picture.image.isNull(), "a failure came with a picture");
+        return 0;
+    }
+    check(!picture.image.isNull(), "success without a picture");
+    check(picture.image.size() == wanted, "not decoded at the size asked for");
+    check(picture.image.width() <= kBoxWidth && picture.image.height() <= kBoxHeight,
+          "larger than the box");
+    return 0;
+}
