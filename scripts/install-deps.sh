@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-noto-cjk fonts-liberation
-    libjpeg-turbo-progs
+    libjpeg-turbo-progs libjpeg-dev
     clang-format
     dpkg-dev desktop-file-utils appstream
     clang libclang-rt-14-dev
