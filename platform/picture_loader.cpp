@@ -26,6 +26,14 @@ bool turnsSideways(QImageIOHandler::Transformations transformation) {
 
 LoadedPicture failed(ErrorNumber error) { return LoadedPicture{error, {}, {}}; }
 
+// Whether decoding the header's size whole, at 32 bits a pixel, would pass the allocation limit.
+// Decoding small is no protection: libjpeg keeps a progressive picture's coefficients at full
+// size, so a 137-byte file claiming 20039 x 35152 took 2 GB and 1.4 s before this check.
+bool exceedsAllocationLimit(QSize size) {
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    return limit > 0 && qint64(size.width()) * size.height() * 4 > limit;
+}
+
 // Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
 ErrorNumber openRegularFile(const QString& path, QFile& file) {
     const QByteArray native = posix::nativePath(path);
@@ -80,6 +88,9 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
 
     const QSize header = reader.size();
+    if (isUsable(header) && exceedsAllocationLimit(header)) {
+        return failed(ErrorNumber::InvalidPicture);
+    }
     if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
         return decodeWhole(reader, sizeFor);
     }
@@ -98,9 +109,11 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
 
 // Measured with Qt 6.4.2: a 100-megapixel JPEG shown at the box size is decoded at 1/8 scale
 // and needs about 7 MB, so it never comes near the limit; a 100-megapixel BMP has to be decoded
-// whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming
-// 60000 x 60000 (13.4 GiB) are refused within a millisecond, before anything is allocated.
-// The largest picture a lying header can make us allocate is thus 512 MiB, once.
+// whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming more than
+// 134 megapixels (512 MiB at 32 bits) are refused within a millisecond, before anything is
+// allocated, whatever size they would be decoded at. The most a lying header can make us
+// allocate is thus 512 MiB for a whole decode, or the coefficients of a progressive JPEG just
+// under the limit: 814 MB and 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
 void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
 
 }  // namespace zubrik
