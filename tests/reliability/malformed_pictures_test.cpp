@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageWriter>
 #include <QtMath>
 
 #include <cstdio>
@@ -130,7 +131,8 @@ SizeFields gifFields() {
     return {{6, image + 5}, {8, image + 7}, 2, false};
 }
 SizeFields jpegFields(const QByteArray& jpeg) {
-    const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");       // baseline frame header
+    if (frame < 0) frame = jpeg.indexOf("\xFF\xC2");  // progressive
     EXPECT_GT(frame, 0);
     return {{frame + 7}, {frame + 5}, 2, true};
 }
@@ -180,6 +182,8 @@ void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString
     const std::vector<Header> headers{
         {"65535x65535", 65535, 65535, Expect::Refused},  // far past the allocation limit
         {"largest", largest, largest, Expect::Refused},
+        // 704 megapixels, found by the fuzzer: a progressive JPEG decoded small still took 2 GB.
+        {"704-megapixels", 20039, 35152, Expect::Refused},
         // A top-down BMP has a negative height; 16-bit fields read the sign bit as 32768.
         {"negative-width", negative, 32, Expect::Either},
         {"negative-height", 32, negative, Expect::Either},
@@ -195,10 +199,32 @@ void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString
     }
 }
 
+QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    EXPECT_GE(bytes.indexOf("\xFF\xC2"), 0) << "not progressive";
+    return bytes;
+}
+
 std::vector<Sample> damagedSamples() {
     std::vector<Sample> samples;
     const QByteArray jpeg = encoded(gradient(64, 48), "JPEG");
     addDamaged(samples, QStringLiteral("jpeg"), QStringLiteral(".jpg"), jpeg, jpegFields(jpeg));
+    const QByteArray progressive = progressiveJpeg(gradient(64, 48));
+    addDamaged(samples, QStringLiteral("progressive"), QStringLiteral(".jpg"), progressive,
+               jpegFields(progressive));
+    // The fuzzer's find as it was: 137 bytes of progressive JPEG claiming 20039 x 35152.
+    samples.push_back(
+        {QStringLiteral("fuzz-progressive-704-megapixels.jpg"),
+         QByteArray::fromBase64(
+             "/9j//9sAQwEODg4TERMmFRUmTzUtNU9PT09PTwAAAABPT09PT09PT09PT08uT09PT09PT7GoT09"
+             "PT09PT09PT09PT09PT09PT//CABEIiVBORwMBIgACEQEDEQEA+o1x/8QAFxEAAwEAAAAAAAAA"
+             "AAAAAAAAAAIEEf/aAAgBAwEBPwGWAAAAAAI="),
+         Expect::Refused});
     addDamaged(samples, QStringLiteral("gif"), QStringLiteral(".gif"), gif(40, 30), gifFields());
     addDamaged(samples, QStringLiteral("bmp"), QStringLiteral(".bmp"),
                encoded(gradient(40, 30), "BMP"), bmpFields());
