@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/jpeg_coding.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
 
@@ -32,6 +33,22 @@ LoadedPicture failed(ErrorNumber error) { return LoadedPicture{error, {}, {}}; }
 bool exceedsAllocationLimit(QSize size) {
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     return limit > 0 && qint64(size.width()) * size.height() * 4 > limit;
+}
+
+ErrorNumber openRegularFile(const QString& path, QFile& file);
+
+// Whether a picture too large to decode whole still previews within bounds: a sequential JPEG
+// is decoded at 1/8 scale, a row of blocks at a time, so a panorama of up to a gigapixel takes
+// about 0.4 s and 75 MB (measured), the most a lying header of that kind can cost.
+bool previewsSmall(const QString& path, const QImageReader& reader, QSize header) {
+    constexpr qint64 kLargestSequentialJpeg = 1'000'000'000;
+    if (reader.format() != "jpeg" ||
+        qint64(header.width()) * header.height() > kLargestSequentialJpeg) {
+        return false;
+    }
+    QFile again;
+    return openRegularFile(path, again) == ErrorNumber::Success &&
+           jpegCoding(again) == JpegCoding::Sequential;
 }
 
 // Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
@@ -88,7 +105,8 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
 
     const QSize header = reader.size();
-    if (isUsable(header) && exceedsAllocationLimit(header)) {
+    if (isUsable(header) && exceedsAllocationLimit(header) &&
+        !previewsSmall(path, reader, header)) {
         return failed(ErrorNumber::InvalidPicture);
     }
     if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
@@ -111,9 +129,10 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
 // and needs about 7 MB, so it never comes near the limit; a 100-megapixel BMP has to be decoded
 // whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming more than
 // 134 megapixels (512 MiB at 32 bits) are refused within a millisecond, before anything is
-// allocated, whatever size they would be decoded at. The most a lying header can make us
-// allocate is thus 512 MiB for a whole decode, or the coefficients of a progressive JPEG just
-// under the limit: 814 MB and 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
+// allocated, unless they are sequential JPEGs of up to a gigapixel, which preview at 1/8 in at
+// most about 0.4 s and 75 MB. The most a lying header can make us allocate is thus 512 MiB for
+// a whole decode, or the coefficients of a progressive JPEG just under the limit: 814 MB and
+// 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
 void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
 
 }  // namespace zubrik

@@ -2,11 +2,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include "platform/jpeg_coding.h"
 #include "platform/real_platform.h"
 #include "tests/support/test_files.h"
 
@@ -258,6 +260,75 @@ TEST_F(PictureLoaderTest, AHundredMegapixelJpegPreviews) {
     ASSERT_EQ(picture.error, ErrorNumber::Success);
     EXPECT_EQ(picture.naturalSize, QSize(10000, 10000));
     EXPECT_EQ(picture.image.size(), QSize(273, 273));
+}
+
+// A small JPEG whose frame header claims another size: the data stays that of the small one.
+QByteArray jpegClaiming(bool progressive, int width, int height) {
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(kColour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(small));
+    const qsizetype frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    EXPECT_GT(frame, 0);
+    qToBigEndian<quint16>(height, bytes.data() + frame + 5);
+    qToBigEndian<quint16>(width, bytes.data() + frame + 7);
+    return bytes;
+}
+
+TEST(JpegCodingTest, TheFrameMarkerTellsSequentialFromProgressive) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        JpegCoding expected;
+    };
+    const std::vector<Case> cases{
+        {"baseline", jpegClaiming(false, 64, 48), JpegCoding::Sequential},
+        {"progressive", jpegClaiming(true, 64, 48), JpegCoding::Progressive},
+        {"fill bytes before the frame", QByteArray::fromHex("ffd8ffffffc0000b08"),
+         JpegCoding::Sequential},
+        {"arithmetic progressive", QByteArray::fromHex("ffd8ffca000b08"), JpegCoding::Progressive},
+        {"tables only", QByteArray::fromHex("ffd8ffc4000400ffd9"), JpegCoding::Unknown},
+        {"cut in a segment", QByteArray::fromHex("ffd8ffe00010"), JpegCoding::Unknown},
+        {"a length running off the end", QByteArray::fromHex("ffd8ffe0fff0"), JpegCoding::Unknown},
+        {"not a JPEG", QByteArray("GIF89a"), JpegCoding::Unknown},
+        {"empty", QByteArray(), JpegCoding::Unknown},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(jpegCoding(buffer), c.expected) << c.name;
+    }
+}
+
+// Past the allocation limit only a sequential JPEG previews, decoded at an eighth a row of
+// blocks at a time, and only up to a gigapixel; a progressive one would need its whole size.
+TEST_F(PictureLoaderTest, BeyondTheLimitOnlyASequentialJpegUpToAGigapixelPreviews) {
+    struct Case {
+        const char* name;
+        bool progressive;
+        int width, height;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"sequential panorama", false, 14000, 12000, true},
+        {"progressive panorama", true, 14000, 12000, false},
+        {"sequential past a gigapixel", false, 40000, 30000, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(at("claim.jpg"), jpegClaiming(c.progressive, c.width, c.height));
+        const LoadedPicture picture =
+            platform.loadPicture(at("claim.jpg"), [](QSize) { return QSize(273, 234); });
+        EXPECT_EQ(picture.error == ErrorNumber::Success, c.shown) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(picture.naturalSize, QSize(c.width, c.height)) << c.name;
+            EXPECT_EQ(picture.image.size(), QSize(273, 234)) << c.name;
+        }
+    }
 }
 
 }  // namespace

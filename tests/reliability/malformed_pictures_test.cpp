@@ -138,8 +138,10 @@ SizeFields jpegFields(const QByteArray& jpeg) {
 }
 
 // The good file and the ways it is damaged, each as a file of its own.
+// sequential: a JPEG decoded at 1/8 scale a row of blocks at a time, which previews even
+// when its whole decode would be far too large.
 void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString& extension,
-                const QByteArray& good, const SizeFields& fields) {
+                const QByteArray& good, const SizeFields& fields, bool sequential = false) {
     const auto add = [&](const QString& what, const QByteArray& bytes, Expect expect) {
         samples.push_back({kind + QLatin1Char('-') + what + extension, bytes, expect});
     };
@@ -183,7 +185,8 @@ void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString
         {"65535x65535", 65535, 65535, Expect::Refused},  // far past the allocation limit
         {"largest", largest, largest, Expect::Refused},
         // 704 megapixels, found by the fuzzer: a progressive JPEG decoded small still took 2 GB.
-        {"704-megapixels", 20039, 35152, Expect::Refused},
+        // A sequential one of that size is a panorama's size, and is shown.
+        {"704-megapixels", 20039, 35152, sequential ? Expect::Shown : Expect::Refused},
         // A top-down BMP has a negative height; 16-bit fields read the sign bit as 32768.
         {"negative-width", negative, 32, Expect::Either},
         {"negative-height", 32, negative, Expect::Either},
@@ -213,7 +216,8 @@ QByteArray progressiveJpeg(const QImage& image) {
 std::vector<Sample> damagedSamples() {
     std::vector<Sample> samples;
     const QByteArray jpeg = encoded(gradient(64, 48), "JPEG");
-    addDamaged(samples, QStringLiteral("jpeg"), QStringLiteral(".jpg"), jpeg, jpegFields(jpeg));
+    addDamaged(samples, QStringLiteral("jpeg"), QStringLiteral(".jpg"), jpeg, jpegFields(jpeg),
+               true);
     const QByteArray progressive = progressiveJpeg(gradient(64, 48));
     addDamaged(samples, QStringLiteral("progressive"), QStringLiteral(".jpg"), progressive,
                jpegFields(progressive));
