@@ -61,6 +61,11 @@ void DriveList::setDrive(const QString& path) {
     shownRoot_ = volumes_[index].root;
 }
 
+void DriveList::showPopup() {
+    refreshVolumes();
+    QComboBox::showPopup();
+}
+
 void DriveList::refreshVolumes() {
     const QString current = drive();
 

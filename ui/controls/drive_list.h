@@ -23,6 +23,8 @@ public:
     // Re-reads the mounted volumes, keeping the current one (or, when it is gone, the one
     // that now holds its mount point).
     void refreshVolumes();
+    // Volumes mounted since the list was made appear when it is opened.
+    void showPopup() override;
 
 signals:
     void changed();

@@ -128,5 +128,16 @@ TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
     EXPECT_FALSE(lines(list).contains("/zubrik-fake/deeper"));
 }
 
+TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
+    DriveList list(platform_);
+    list.setDrive(kDeeper);
+    platform_.extraVolumes.push_back({"/zubrik-plugged-in", "USB"});
+    ASSERT_FALSE(lines(list).contains("/zubrik-plugged-in  [USB]"));
+    list.showPopup();
+    EXPECT_TRUE(lines(list).contains("/zubrik-plugged-in  [USB]"));
+    EXPECT_EQ(list.drive(), kDeeper);
+    list.hidePopup();
+}
+
 }  // namespace
 }  // namespace zubrik
