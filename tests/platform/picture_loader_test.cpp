@@ -10,6 +10,7 @@
 
 #include "platform/jpeg_coding.h"
 #include "platform/real_platform.h"
+#include "tests/support/gif_bytes.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -19,55 +20,11 @@ using test::writeFile;
 
 const QRgb kColour = qRgb(220, 30, 40);
 
-// A GIF of one colour. Qt writes no GIF, so the bytes are put together here: one 3-bit LZW
-// literal per pixel, each after a clear code, so that the code table never grows.
+// A GIF of one colour.
 QByteArray gifBytes(int width, int height, int headerWidth = 0, int headerHeight = 0) {
-    QByteArray out("GIF89a");
-    const auto put16 = [&out](int value) {
-        out.append(static_cast<char>(value & 0xff));
-        out.append(static_cast<char>((value >> 8) & 0xff));
-    };
-    put16(headerWidth ? headerWidth : width);
-    put16(headerHeight ? headerHeight : height);
-    out.append("\x81\x00\x00", 3);  // a colour table of 4 entries
-    const QByteArray colours[4] = {
-        QByteArray(1, char(qRed(kColour))) + char(qGreen(kColour)) + char(qBlue(kColour)),
-        QByteArray(3, '\0'), QByteArray(3, '\xff'), QByteArray(3, '\0')};
-    for (const QByteArray& colour : colours) out.append(colour);
-    out.append(',');
-    put16(0);
-    put16(0);
-    put16(headerWidth ? headerWidth : width);
-    put16(headerHeight ? headerHeight : height);
-    out.append('\0');
-    out.append('\x02');  // minimum code size: clear is 4, end is 5, codes are 3 bits
-
-    QByteArray codes;
-    quint32 pending = 0;
-    int bits = 0;
-    const auto putCode = [&](quint32 code) {
-        pending |= code << bits;
-        bits += 3;
-        while (bits >= 8) {
-            codes.append(static_cast<char>(pending & 0xff));
-            pending >>= 8;
-            bits -= 8;
-        }
-    };
-    for (int i = 0; i < width * height; ++i) {
-        putCode(4);
-        putCode(0);
-    }
-    putCode(5);
-    if (bits > 0) codes.append(static_cast<char>(pending & 0xff));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        out.append(static_cast<char>(block.size()));
-        out.append(block);
-    }
-    out.append('\0');
-    out.append(';');
-    return out;
+    return test::gifBytes(
+        width, height, [](int) { return kColour; }, [](int, int) { return 0; },
+        headerWidth ? QSize(headerWidth, headerHeight) : QSize());
 }
 
 QByteArray encoded(const QImage& image, const char* format) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/gif_bytes.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
@@ -45,69 +46,11 @@ QImage gradient(int width, int height) {
     return image;
 }
 
-void putLittle16(QByteArray& out, int value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-// Qt reads GIF but does not write it: a plain 256-colour GIF, its LZW codes kept at 9 bits by
-// a clear code before the table could grow.
+// A 256-colour GIF with a pattern of its own.
 QByteArray gif(int width, int height) {
-    QByteArray out("GIF89a");
-    putLittle16(out, width);
-    putLittle16(out, height);
-    out += static_cast<char>(0xF7);  // a global table of 256 colours
-    out += '\0';
-    out += '\0';
-    for (int i = 0; i < 256; ++i) {
-        out += static_cast<char>(i);
-        out += static_cast<char>(255 - i);
-        out += static_cast<char>((i * 7) & 0xFF);
-    }
-    out += ',';
-    putLittle16(out, 0);
-    putLittle16(out, 0);
-    putLittle16(out, width);
-    putLittle16(out, height);
-    out += '\0';
-    out += static_cast<char>(8);  // minimum code size
-
-    QByteArray data;
-    unsigned bits = 0;
-    int bitCount = 0;
-    const auto code = [&](unsigned value) {
-        bits |= value << bitCount;
-        bitCount += 9;
-        while (bitCount >= 8) {
-            data += static_cast<char>(bits & 0xFF);
-            bits >>= 8;
-            bitCount -= 8;
-        }
-    };
-    constexpr unsigned kClear = 256;
-    constexpr unsigned kEnd = 257;
-    int sinceClear = 0;
-    code(kClear);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (sinceClear == 250) {
-                code(kClear);
-                sinceClear = 0;
-            }
-            code(static_cast<unsigned>((x * 5 + y * 3) & 0xFF));
-            ++sinceClear;
-        }
-    }
-    code(kEnd);
-    if (bitCount > 0) data += static_cast<char>(bits & 0xFF);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += static_cast<char>(block.size());
-        out += block;
-    }
-    out += '\0';
-    out += ';';
-    return out;
+    return test::gifBytes(
+        width, height, [](int i) { return qRgb(i, 255 - i, (i * 7) & 0xFF); },
+        [](int x, int y) { return x * 5 + y * 3; });
 }
 
 // Where a format keeps its picture's width and height, and how it writes them.
@@ -127,8 +70,10 @@ void putField(QByteArray& data, qsizetype at, long long value, const SizeFields&
 
 SizeFields bmpFields() { return {{18}, {22}, 4, false}; }
 SizeFields gifFields() {
-    const qsizetype image = 13 + 3 * 256;  // the image descriptor follows the colour table
-    return {{6, image + 5}, {8, image + 7}, 2, false};
+    return {{test::kGifScreenWidthAt, test::kGifImageWidthAt},
+            {test::kGifScreenWidthAt + 2, test::kGifImageWidthAt + 2},
+            2,
+            false};
 }
 SizeFields jpegFields(const QByteArray& jpeg) {
     qsizetype frame = jpeg.indexOf("\xFF\xC0");       // baseline frame header
