@@ -19,7 +19,10 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
     struct stat sourceEntry {};  // the name itself, which a rename moves
     if (lstat(from.constData(), &sourceEntry) != 0) return posix::errorFromErrno(errno);
 
-    if (sourceEntry.st_dev == check.folder.st_dev) {
+    // A link renamed into another folder would point elsewhere, or nowhere, from there: what
+    // arrives is the picture itself, and the link leaves the source folder.
+    const bool isLink = S_ISLNK(sourceEntry.st_mode);
+    if (!isLink && sourceEntry.st_dev == check.folder.st_dev) {
         const int error = mode == ReplaceMode::Replace
                               ? (rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                               : posix::renameNoReplace(from.constData(), to.constData());

@@ -43,6 +43,21 @@ TEST_F(MoveFileTest, OnOneVolumeItIsARename) {
     EXPECT_EQ(readFile(at("sorted/photo.jpg")), "content");
 }
 
+TEST_F(MoveFileTest, ALinkArrivesAsThePictureItPointsTo) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("originals"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("sorted"));
+    writeFile(at("originals/photo.jpg"), "content");
+    test::makeSymlink("originals/photo.jpg", at("link.jpg"));  // relative to its own folder
+
+    EXPECT_EQ(platform.moveFile(at("link.jpg"), at("sorted/link.jpg"), ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+
+    EXPECT_FALSE(QFileInfo(at("link.jpg")).isSymLink());
+    EXPECT_FALSE(QFileInfo(at("sorted/link.jpg")).isSymLink());
+    EXPECT_EQ(readFile(at("sorted/link.jpg")), "content");
+    EXPECT_EQ(readFile(at("originals/photo.jpg")), "content");
+}
+
 TEST_F(MoveFileTest, OnOneVolumeReplaceOrNot) {
     writeFile(at("a.jpg"), "new");
     writeFile(at("b.jpg"), "old");
