@@ -10,7 +10,7 @@ packages=(
     fonts-noto-cjk fonts-liberation
     libjpeg-turbo-progs libjpeg-dev
     clang-format
-    dpkg-dev desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream
     clang libclang-rt-14-dev
 )
 
