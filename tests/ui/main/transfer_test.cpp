@@ -65,6 +65,12 @@ protected:
                                       QDir::Name);
     }
 
+    void emptySource() {
+        for (const QString& name : contents(source)) {
+            ASSERT_TRUE(QFile::remove(source + QLatin1Char('/') + name));
+        }
+    }
+
     QString source;
 };
 
@@ -198,9 +204,7 @@ TEST_F(TransferTest, TheSourceFolderAsSlotNumbersACopyOrLeavesTheFileBe) {
         {true, true, {QStringLiteral("f0.jpg")}},  // a move onto itself must not delete it
     };
     for (const Case& c : cases) {
-        for (const QString& name : contents(source)) {
-            QFile::remove(source + QLatin1Char('/') + name);
-        }
+        emptySource();
         makeSource(1);
         const QByteArray bytes = readFile(source + QStringLiteral("/f0.jpg"));
         platform.messages.clear();
@@ -223,9 +227,7 @@ TEST_F(TransferTest, ALinkToTheSourceInTheSlotIsTheSameFile) {
         bool hard;
     };
     for (const Case& c : {Case{"hard link", true}, Case{"symbolic link", false}}) {
-        for (const QString& name : contents(source)) {
-            QFile::remove(source + QLatin1Char('/') + name);
-        }
+        emptySource();
         makeSource(1);
         const QString original = source + QStringLiteral("/f0.jpg");
         const QByteArray bytes = readFile(original);
@@ -247,7 +249,6 @@ TEST_F(TransferTest, ALinkToTheSourceInTheSlotIsTheSameFile) {
 }
 
 TEST_F(TransferTest, RunningOutOfNumbersEndsTheProgramBeforeAnythingIsTouched) {
-    test::writeFile(source + QStringLiteral("/pic9990.jpg"), {});
     writePicture(source + QStringLiteral("/pic9990.jpg"), 10, 10, "JPEG");
     open();
     const QString target = folder(QStringLiteral("target"));
@@ -427,7 +428,6 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                 for (const QString& entry : contents(target)) {
                     const QString full = target + QLatin1Char('/') + entry;
                     if (QFileInfo(full).isFile()) {
-                        EXPECT_NE(readFile(full), bytes.left(readFile(full).size()) + "x");
                         EXPECT_TRUE(readFile(full) == "old" || readFile(full) == bytes)
                             << "torn file " << entry.toStdString();
                     }
