@@ -12,6 +12,7 @@ packages=(
     clang-format
     dpkg-dev file desktop-file-utils appstream
     clang libclang-rt-14-dev
+    fuse3 libfuse3-dev fusefat exfat-fuse exfatprogs dosfstools bindfs attr acl
 )
 
 missing=()
