@@ -159,8 +159,7 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
     window.show();
     QApplication::processEvents();
 
-    window.state().slotHasFolder[0] = true;
-    window.sendFname(0)->setText(copied);
+    window.destinations().setFolder(0, copied);
     window.dirList_Change();
     QApplication::processEvents();
     if (!window.state().picLoaded) {
@@ -180,7 +179,7 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
         return;
     }
     moveBox->setChecked(true);
-    window.sendFname(0)->setText(moved);
+    window.destinations().setFolder(0, moved);
     QApplication::processEvents();
     const LoopTimes moves = timeClicks(window, platform, loop.clicks);
     addModeRow(moveName, moves,

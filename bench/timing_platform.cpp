@@ -38,6 +38,10 @@ bool TimingPlatform::isSameFile(const QString& first, const QString& second) {
     return timed(Checks, [&] { return inner_.isSameFile(first, second); });
 }
 
+FileIdentity TimingPlatform::identify(const QString& path) {
+    return timed(Checks, [&] { return inner_.identify(path); });
+}
+
 LoadedPicture TimingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
 }

@@ -25,6 +25,7 @@ public:
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber deleteFile(const QString& path) override;
     bool isSameFile(const QString& first, const QString& second) override;
+    FileIdentity identify(const QString& path) override;
     LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
     FolderListing listFolder(const QString& path) override;
     std::vector<Volume> mountedVolumes() override;

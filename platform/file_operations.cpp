@@ -57,4 +57,15 @@ bool RealPlatform::isSameFile(const QString& first, const QString& second) {
            stat(posix::nativePath(second).constData(), &b) == 0 && posix::sameInode(a, b);
 }
 
+FileIdentity RealPlatform::identify(const QString& path) {
+    struct stat info {};
+    if (path.isEmpty() || lstat(posix::nativePath(path).constData(), &info) != 0) return {};
+    return FileIdentity{true,
+                        static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 }  // namespace zubrik

@@ -2,18 +2,34 @@
 
 namespace zubrik {
 
+void RecordingPlatform::failWith(Operation operation, ErrorNumber error) {
+    const std::lock_guard lock(mutex_);
+    failures_[operation] = error;
+}
+
+void RecordingPlatform::clearFailures() {
+    const std::lock_guard lock(mutex_);
+    failures_.clear();
+}
+
 int RecordingPlatform::calls(Operation operation) const {
+    const std::lock_guard lock(mutex_);
     const auto found = calls_.find(operation);
     return found == calls_.end() ? 0 : found->second;
 }
 
-const ErrorNumber* RecordingPlatform::enter(Operation operation, const QString& path) {
-    ++calls_[operation];
+std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const QString& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        ++calls_[operation];
+    }
+    // Outside the lock: a hook may stage a failure or ask for a count.
     if (beforeOperation) {
         beforeOperation(operation, path);
     }
+    const std::lock_guard lock(mutex_);
     const auto found = failures_.find(operation);
-    return found == failures_.end() ? nullptr : &found->second;
+    return found == failures_.end() ? std::nullopt : std::optional(found->second);
 }
 
 bool RecordingPlatform::exists(const QString& path) {
@@ -21,8 +37,13 @@ bool RecordingPlatform::exists(const QString& path) {
     return RealPlatform::exists(path);
 }
 
+FileIdentity RecordingPlatform::identify(const QString& path) {
+    enter(Operation::Identify, path);
+    return RealPlatform::identify(path);
+}
+
 ErrorNumber RecordingPlatform::clearAttributes(const QString& path) {
-    if (const ErrorNumber* failure = enter(Operation::ClearAttributes, path)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ClearAttributes, path)) {
         return *failure;
     }
     return RealPlatform::clearAttributes(path);
@@ -30,7 +51,7 @@ ErrorNumber RecordingPlatform::clearAttributes(const QString& path) {
 
 ErrorNumber RecordingPlatform::copyFile(const QString& source, const QString& target,
                                         ReplaceMode mode) {
-    if (const ErrorNumber* failure = enter(Operation::CopyFile, target)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {
         return *failure;
     }
     return RealPlatform::copyFile(source, target, mode);
@@ -38,28 +59,28 @@ ErrorNumber RecordingPlatform::copyFile(const QString& source, const QString& ta
 
 ErrorNumber RecordingPlatform::moveFile(const QString& source, const QString& target,
                                         ReplaceMode mode) {
-    if (const ErrorNumber* failure = enter(Operation::MoveFile, target)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
         return *failure;
     }
     return RealPlatform::moveFile(source, target, mode);
 }
 
 ErrorNumber RecordingPlatform::deleteFile(const QString& path) {
-    if (const ErrorNumber* failure = enter(Operation::DeleteFile, path)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::DeleteFile, path)) {
         return *failure;
     }
     return RealPlatform::deleteFile(path);
 }
 
 LoadedPicture RecordingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
-    if (const ErrorNumber* failure = enter(Operation::LoadPicture, path)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::LoadPicture, path)) {
         return LoadedPicture{*failure, {}, {}};
     }
     return RealPlatform::loadPicture(path, sizeFor);
 }
 
 FolderListing RecordingPlatform::listFolder(const QString& path) {
-    if (const ErrorNumber* failure = enter(Operation::ListFolder, path)) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
         return FolderListing{*failure, {}, {}};
     }
     return RealPlatform::listFolder(path);

@@ -2,8 +2,11 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/real_platform.h"
 
@@ -17,24 +20,27 @@ enum class Operation {
     DeleteFile,
     LoadPicture,
     ListFolder,
+    Identify,
 };
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
 // carried out, a chosen operation can be made to fail with a chosen number, and a hook can
-// act just before an operation runs (to stage a race).
+// act just before an operation runs (to stage a race). The counts and staged failures may be
+// used from decoding threads too; the messages and the end stay on the GUI thread.
 class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;
-    int endCalls = 0;
+    std::atomic<int> endCalls = 0;
     std::vector<Volume> extraVolumes;
     std::function<void(Operation, const QString& path)> beforeOperation;
 
     // Every later call of the operation fails with the error, without touching anything.
-    void failWith(Operation operation, ErrorNumber error) { failures_[operation] = error; }
-    void clearFailures() { failures_.clear(); }
+    void failWith(Operation operation, ErrorNumber error);
+    void clearFailures();
     int calls(Operation operation) const;
 
     bool exists(const QString& path) override;
+    FileIdentity identify(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
@@ -47,8 +53,9 @@ public:
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.
-    const ErrorNumber* enter(Operation operation, const QString& path);
+    std::optional<ErrorNumber> enter(Operation operation, const QString& path);
 
+    mutable std::mutex mutex_;  // guards the two maps
     std::map<Operation, ErrorNumber> failures_;
     std::map<Operation, int> calls_;
 };

@@ -3,22 +3,19 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
-#include "ui/fonts.h"
-#include "ui/main/form1.h"
 
 namespace zubrik {
 
-Form2::Form2(Platform& platform, Form1& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+Form2::Form2(Platform& platform, QWidget* parent, const std::optional<QString>& slotFolder)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       platform_(platform),
-      owner_(owner) {
+      slotFolder_(slotFolder) {
     buildControls();
     Form_Load();
     connect(DrvList2, &DriveList::changed, this, &Form2::DrvList2_Change);
@@ -62,10 +59,9 @@ void Form2::buildControls() {
 }
 
 void Form2::Form_Load() {
-    const int slot = owner_.state().nowIndex;
-    if (owner_.state().slotHasFolder[slot]) {
+    if (slotFolder_) {
         // A slot whose folder has gone opens at the nearest folder that is still there.
-        QString folder = QDir::cleanPath(owner_.sendFname(slot)->text());
+        QString folder = QDir::cleanPath(*slotFolder_);
         while (!dirList2->setPath(folder)) {
             const QString parent = QDir::cleanPath(folder + QStringLiteral("/.."));
             if (parent == folder) {
@@ -87,17 +83,7 @@ void Form2::DrvList2_Change() {
 }
 
 void Form2::CmdOk2_Click() {
-    const QString path = dirList2->path();
-    // A file-system root is shown whole; any other folder by its last name.
-    const QString lastFolder = QDir(path).isRoot() ? path : QDir(path).dirName();
-    const int slot = owner_.state().nowIndex;
-    QLineEdit* sendFname = owner_.sendFname(slot);
-    QLineEdit* folderName = owner_.folderName(slot);
-    sendFname->setFont(slotFont(false, false));
-    sendFname->setText(path);
-    folderName->setFont(slotFont(false, true));
-    folderName->setText(lastFolder);
-    owner_.state().slotHasFolder[slot] = true;
+    chosenFolder_ = dirList2->path();
     accept();
 }
 

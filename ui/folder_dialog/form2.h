@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -11,14 +14,16 @@ namespace zubrik {
 
 class DirectoryList;
 class DriveList;
-class Form1;
 
-// The destination folder dialog: made for one use, it writes the folder that is open in its
-// list into the main window's slot nowIndex on OK.
+// The destination folder dialog: made for one use, it opens at the slot's folder (if it has
+// one) and, on OK, holds the folder that is open in its list for the main window to take.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
-    Form2(Platform& platform, Form1& owner);
+    Form2(Platform& platform, QWidget* parent, const std::optional<QString>& slotFolder);
+
+    // The folder chosen with OK; empty after Cancel or closing.
+    const std::optional<QString>& chosenFolder() const { return chosenFolder_; }
 
     void Form_Load();
     void DrvList2_Change();
@@ -32,7 +37,8 @@ private:
     void buildControls();
 
     Platform& platform_;
-    Form1& owner_;
+    std::optional<QString> slotFolder_;
+    std::optional<QString> chosenFolder_;
     DriveList* DrvList2 = nullptr;
     DirectoryList* dirList2 = nullptr;
     QPushButton* CmdOk2 = nullptr;

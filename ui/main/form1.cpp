@@ -50,6 +50,7 @@ void Form1::connectHandlers() {
     connect(drvList, &DriveList::changed, this, &Form1::DrvList_Change);
     connect(dirList, &DirectoryList::changed, this, &Form1::dirList_Change);
     connect(filList, &FileList::clicked, this, &Form1::filList_Click);
+    connect(&destinations_, &Destinations::changed, this, &Form1::showSlotFolder);
     for (int i = 0; i < kSlotCount; ++i) {
         connect(SendCmd[i], &QPushButton::clicked, this, [this, i] { SendCmd_Click(i); });
         connect(CopyCmd[i], &QPushButton::clicked, this, [this, i] { CopyCmd_Click(i); });

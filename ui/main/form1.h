@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/platform.h"
+#include "sorting/destinations.h"
 #include "ui/main/main_window_state.h"
 
 class QCheckBox;
@@ -29,6 +30,7 @@ public:
     explicit Form1(Platform& platform, QWidget* parent = nullptr);
 
     MainWindowState& state() { return state_; }
+    Destinations& destinations() { return destinations_; }
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
     QLineEdit* folderName(int index) const { return FolderName[index]; }
@@ -56,14 +58,12 @@ private:
     void openAtCurrentFolder();
     void applyModeCaptions(bool move);
     void ShowPreview();
-    // The first free numbered target after number; false when the numbers ran out (the
-    // program has then been ended).
-    bool numberTarget(const QString& name, const QString& folder, QString& dstPath, int& number);
-    void transfer(const QString& srcPath, QString dstPath, const QString& name,
-                  const QString& folder, int number, bool move, bool overwrite);
+    // Writes a slot's folder into its two boxes.
+    void showSlotFolder(int slot);
 
     Platform& platform_;
     MainWindowState state_;
+    Destinations destinations_;
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;

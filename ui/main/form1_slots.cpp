@@ -1,13 +1,33 @@
 // The destination slots: each select button opens the folder dialog for its slot.
+#include <QDir>
+#include <QLineEdit>
+
 #include "ui/folder_dialog/form2.h"
+#include "ui/fonts.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
 
 void Form1::SendCmd_Click(int Index) {
     state_.nowIndex = Index;
-    Form2 dialog(platform_, *this);
+    std::optional<QString> slotFolder;
+    if (destinations_.hasFolder(Index)) slotFolder = destinations_.folder(Index);
+    Form2 dialog(platform_, this, slotFolder);
     dialog.exec();
+    if (const std::optional<QString>& chosen = dialog.chosenFolder()) {
+        destinations_.setFolder(Index, *chosen);
+    }
+}
+
+void Form1::showSlotFolder(int slot) {
+    const QString path = destinations_.folder(slot);
+    // A file-system root is shown whole; any other folder by its last name.
+    const QString lastFolder = QDir(path).isRoot() ? path : QDir(path).dirName();
+    SendFname[slot]->setFont(slotFont(false, false));
+    SendFname[slot]->setText(path);
+    FolderName[slot]->setFont(slotFont(false, true));
+    FolderName[slot]->setText(lastFolder);
+    state_.slotHasFolder[slot] = destinations_.hasFolder(slot);
 }
 
 }  // namespace zubrik

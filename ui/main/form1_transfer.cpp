@@ -1,13 +1,13 @@
 // The transfer command: the selected file into a slot's folder, then on to the next file.
 #include <QCheckBox>
-#include <QLineEdit>
 
-#include "core/numbering.h"
+#include "sorting/next_line.h"
+#include "sorting/transfer.h"
 #include "ui/check_value.h"
+#include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
 #include "ui/main/form1.h"
-#include "ui/paths.h"
 
 namespace zubrik {
 
@@ -20,85 +20,41 @@ QString failureText(const QString& what, ErrorNumber error) {
 }  // namespace
 
 void Form1::CopyCmd_Click(int Index) {
-    if (!state_.picLoaded || !state_.slotHasFolder[Index] || filList->fileName().isEmpty()) {
+    if (!state_.picLoaded || !destinations_.hasFolder(Index) || filList->fileName().isEmpty()) {
         return;
     }
-    const QString name = filList->fileName();
-    const QString folder = SendFname[Index]->text();
-    const QString srcPath = joinPath(filList->path(), name);
-    const bool overwrite = checkValue(*Check2) == 1;
-    const bool move = checkValue(*Check1) == 1;
+    TransferRequest request;
+    request.sourceFolder = filList->path();
+    request.name = filList->fileName();
+    request.slot = Index;
+    request.overwrite = checkValue(*Check2) == 1;
+    request.move = checkValue(*Check1) == 1;
+    request.numbering.digits = state_.SeqLength;
+    request.numbering.dot = state_.dot.toStdString();
 
-    QString dstPath = joinPath(folder, name);
-    int number = -1;  // the sequence number in dstPath; -1 while it is the file's own name
-    if (!overwrite && platform_.exists(dstPath)) {
-        if (!numberTarget(name, folder, dstPath, number)) {
-            return;
-        }
-    }
-
-    // A file is never copied onto itself, nor deleted because its "copy" stands where it is.
-    if (!platform_.isSameFile(srcPath, dstPath)) {
-        transfer(srcPath, dstPath, name, folder, number, move, overwrite);
-    }
-
-    if (!move) {
-        state_.nowListIndex = filList->listIndex() + 1;
-        if (state_.nowListIndex >= filList->listCount()) {
-            state_.nowListIndex = filList->listCount() - 1;
-        }
-    }
-    filList->refresh();
-    dirList_Change();
-}
-
-bool Form1::numberTarget(const QString& name, const QString& folder, QString& dstPath,
-                         int& number) {
-    NumberingLimits limits;
-    limits.digits = state_.SeqLength;
-    limits.dot = state_.dot.toStdString();
-    const NumberedTarget target = numberedTarget(
-        name.toStdString(), folder.toStdString(),
-        [this](const std::string& path) { return platform_.exists(QString::fromStdString(path)); },
-        limits, number);
-    if (target.exhausted) {
-        // Nothing has been touched yet, so ending here leaves every file as it was.
-        platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
-        platform_.end();
-        return false;
-    }
-    dstPath = QString::fromStdString(target.path);
-    number = target.number;
-    return true;
-}
-
-void Form1::transfer(const QString& srcPath, QString dstPath, const QString& name,
-                     const QString& folder, int number, bool move, bool overwrite) {
-    const ErrorNumber cleared = platform_.clearAttributes(dstPath);
-    if (cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound) {
+    const TransferOutcome outcome = transferFile(platform_, destinations_, request);
+    if (outcome.attributesNotCleared) {
         platform_.messageBox(this, QStringLiteral("属性変更エラー"));
     }
-    // When numbering, a name that was free when checked may be taken before the file gets
-    // there; it is never replaced, the next number is taken instead.
-    const ReplaceMode mode = overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
-    ErrorNumber result = ErrorNumber::Success;
-    for (;;) {
-        result = move ? platform_.moveFile(srcPath, dstPath, mode)
-                      : platform_.copyFile(srcPath, dstPath, mode);
-        if (result != ErrorNumber::FileAlreadyExists || overwrite) {
-            break;
-        }
-        if (!numberTarget(name, folder, dstPath, number)) {
-            return;
-        }
+    if (outcome.result == TransferResult::NumbersRanOut) {
+        // Nothing has been touched, so ending here leaves every file as it was.
+        platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
+        platform_.end();
+        return;
     }
-    if (result == ErrorNumber::SourceNotDeleted) {
+    if (outcome.error == ErrorNumber::SourceNotDeleted) {
         platform_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
-    } else if (result != ErrorNumber::Success) {
-        platform_.messageBox(this, failureText(move ? QStringLiteral("移動に失敗しました")
-                                                    : QStringLiteral("コピーに失敗しました"),
-                                               result));
+    } else if (outcome.result == TransferResult::Failed) {
+        platform_.messageBox(this,
+                             failureText(request.move ? QStringLiteral("移動に失敗しました")
+                                                      : QStringLiteral("コピーに失敗しました"),
+                                         outcome.error));
     }
+
+    state_.nowListIndex = lineAfterTransfer(request.move, filList->listIndex(),
+                                            filList->listCount(), state_.nowListIndex);
+    filList->refresh();
+    dirList_Change();
 }
 
 }  // namespace zubrik

@@ -4,9 +4,9 @@
 
 #include <array>
 
-namespace zubrik {
+#include "sorting/destinations.h"
 
-constexpr int kSlotCount = 5;
+namespace zubrik {
 
 // The main window's state that lives from one event to the next. Form_Load gives every field
 // its start value; the handlers' working values are locals of their own.
@@ -21,8 +21,8 @@ struct MainWindowState {
     double maxRatio = 0;
     int SeqLength = 0;
     QString dot;
-    // Whether a slot has been given a folder; kept apart from the texts shown, so that a
-    // folder that happens to be called "FolderName" still works.
+    // Whether a slot has been given a folder, as the destinations say; kept apart from the
+    // texts shown, so that a folder that happens to be called "FolderName" still works.
     std::array<bool, kSlotCount> slotHasFolder{};
 };
 

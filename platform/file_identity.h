@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zubrik {
+
+// Which file a name stood for at one moment: a file replaced, rewritten or touched since has
+// another identity.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+}  // namespace zubrik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+#include "platform/error_number.h"
+
+namespace zubrik {
+
+struct LoadedPicture {
+    ErrorNumber error = ErrorNumber::Success;
+    QSize naturalSize;  // the size as shown, orientation applied
+    QImage image;       // decoded at the size asked for
+};
+
+// Given a picture's natural size, the size in device pixels to decode it at.
+using DecodeSizeFor = std::function<QSize(QSize naturalSize)>;
+
+// Decoding pictures. Safe to call from any thread, several at once: it shows nothing and
+// touches no widget.
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+
+    virtual LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) = 0;
+};
+
+}  // namespace zubrik

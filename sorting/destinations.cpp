@@ -1,0 +1,12 @@
+#include "sorting/destinations.h"
+
+namespace zubrik {
+
+void Destinations::setFolder(int slot, const QString& folder) {
+    Slot& chosen = slots_.at(slot);
+    chosen.has = true;
+    chosen.folder = folder;
+    emit changed(slot);
+}
+
+}  // namespace zubrik

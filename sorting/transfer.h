@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "core/numbering.h"
+#include "platform/file_system.h"
+
+namespace zubrik {
+
+class Destinations;
+
+struct TransferRequest {
+    QString sourceFolder;
+    QString name;
+    int slot = 0;
+    bool move = false;
+    bool overwrite = false;  // replace a file of the same name instead of numbering
+    NumberingLimits numbering{};
+};
+
+enum class TransferResult {
+    Done,           // the file stands at finalPath
+    SameFile,       // source and target are one file: nothing was done
+    NumbersRanOut,  // no free number is left; nothing was touched
+    Failed,         // error says why
+};
+
+struct TransferOutcome {
+    TransferResult result = TransferResult::Failed;
+    ErrorNumber error = ErrorNumber::Success;
+    QString sourcePath;
+    QString finalPath;
+    int number = -1;        // the sequence number in finalPath; -1 for the file's own name
+    bool replaced = false;  // a file stood at finalPath and was replaced
+    // The file made at finalPath, also when a move kept its source (SourceNotDeleted).
+    FileIdentity created;
+    // The target's write permission could not be given; the transfer went on all the same.
+    bool attributesNotCleared = false;
+
+    bool madeFile() const { return created.exists; }
+};
+
+// The selected file into a slot's folder: numbered when its name is taken there (and again
+// when a free name is taken before the file gets there), or replacing the file there when
+// overwrite is on. A file is never copied onto itself, nor deleted because its "copy" is
+// where it stands.
+TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
+                             const TransferRequest& request);
+
+}  // namespace zubrik
