@@ -8,8 +8,20 @@ template <typename Call>
 auto TimingPlatform::timed(Part part, Call&& call) {
     const Clock::time_point start = Clock::now();
     auto result = call();
-    spent_[part] += millisecondsSince(start);
+    const double ms = millisecondsSince(start);
+    const std::lock_guard lock(mutex_);
+    spent_[part] += ms;
     return result;
+}
+
+std::array<double, TimingPlatform::kParts> TimingPlatform::spentMs() const {
+    const std::lock_guard lock(mutex_);
+    return spent_;
+}
+
+void TimingPlatform::resetSpent() {
+    const std::lock_guard lock(mutex_);
+    spent_ = {};
 }
 
 bool TimingPlatform::exists(const QString& path) {
@@ -44,6 +56,10 @@ FileIdentity TimingPlatform::identify(const QString& path) {
 
 LoadedPicture TimingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
+}
+
+FileIdentity TimingPlatform::pictureIdentity(const QString& path) {
+    return timed(Checks, [&] { return inner_.pictureIdentity(path); });
 }
 
 FolderListing TimingPlatform::listFolder(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -14,8 +15,8 @@ public:
 
     explicit TimingPlatform(Platform& inner) : inner_(inner) {}
 
-    const std::array<double, kParts>& spentMs() const { return spent_; }
-    void resetSpent() { spent_ = {}; }
+    std::array<double, kParts> spentMs() const;
+    void resetSpent();
     int messages() const { return messages_; }
     bool ended() const { return ended_; }
 
@@ -27,6 +28,7 @@ public:
     bool isSameFile(const QString& first, const QString& second) override;
     FileIdentity identify(const QString& path) override;
     LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const QString& path) override;
     FolderListing listFolder(const QString& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
@@ -37,6 +39,8 @@ private:
     auto timed(Part part, Call&& call);
 
     Platform& inner_;
+    // Decodes ahead run on worker threads and are timed too.
+    mutable std::mutex mutex_;
     std::array<double, kParts> spent_{};
     int messages_ = 0;
     bool ended_ = false;

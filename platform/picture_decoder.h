@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/error_number.h"
+#include "platform/file_identity.h"
 
 namespace zubrik {
 
@@ -26,6 +27,9 @@ public:
     virtual ~PictureDecoder() = default;
 
     virtual LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) = 0;
+    // The file a decode of path would read now, links followed; an empty identity when there
+    // is none. A picture decoded earlier stands for the file only while this is unchanged.
+    virtual FileIdentity pictureIdentity(const QString& path) = 0;
 };
 
 }  // namespace zubrik

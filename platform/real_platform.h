@@ -14,6 +14,7 @@ public:
     bool isSameFile(const QString& first, const QString& second) override;
     FileIdentity identify(const QString& path) override;
     LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const QString& path) override;
     FolderListing listFolder(const QString& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;

@@ -2,6 +2,23 @@
 
 namespace zubrik {
 
+OperationHook& OperationHook::operator=(Function function) {
+    auto shared = function ? std::make_shared<const Function>(std::move(function)) : nullptr;
+    const std::lock_guard lock(mutex_);
+    function_ = std::move(shared);
+    return *this;
+}
+
+void OperationHook::operator()(Operation operation, const QString& path) const {
+    std::shared_ptr<const Function> function;
+    {
+        const std::lock_guard lock(mutex_);
+        function = function_;
+    }
+    // Outside the lock: a hook may set another.
+    if (function) (*function)(operation, path);
+}
+
 void RecordingPlatform::failWith(Operation operation, ErrorNumber error) {
     const std::lock_guard lock(mutex_);
     failures_[operation] = error;
@@ -18,15 +35,20 @@ int RecordingPlatform::calls(Operation operation) const {
     return found == calls_.end() ? 0 : found->second;
 }
 
+int RecordingPlatform::calls(Operation operation, const QString& path) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = callsOnPath_.find({operation, path});
+    return found == callsOnPath_.end() ? 0 : found->second;
+}
+
 std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const QString& path) {
     {
         const std::lock_guard lock(mutex_);
         ++calls_[operation];
+        ++callsOnPath_[{operation, path}];
     }
     // Outside the lock: a hook may stage a failure or ask for a count.
-    if (beforeOperation) {
-        beforeOperation(operation, path);
-    }
+    beforeOperation(operation, path);
     const std::lock_guard lock(mutex_);
     const auto found = failures_.find(operation);
     return found == failures_.end() ? std::nullopt : std::optional(found->second);

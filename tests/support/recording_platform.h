@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -23,6 +24,20 @@ enum class Operation {
     Identify,
 };
 
+// A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
+// running while it is set.
+class OperationHook {
+public:
+    using Function = std::function<void(Operation, const QString& path)>;
+
+    OperationHook& operator=(Function function);
+    void operator()(Operation operation, const QString& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const Function> function_;
+};
+
 // The real platform, except that message boxes and the end are recorded instead of shown or
 // carried out, a chosen operation can be made to fail with a chosen number, and a hook can
 // act just before an operation runs (to stage a race). The counts and staged failures may be
@@ -32,12 +47,14 @@ public:
     QStringList messages;
     std::atomic<int> endCalls = 0;
     std::vector<Volume> extraVolumes;
-    std::function<void(Operation, const QString& path)> beforeOperation;
+    OperationHook beforeOperation;
 
     // Every later call of the operation fails with the error, without touching anything.
     void failWith(Operation operation, ErrorNumber error);
     void clearFailures();
     int calls(Operation operation) const;
+    // Calls of the operation on that path (for a copy or move: the target).
+    int calls(Operation operation, const QString& path) const;
 
     bool exists(const QString& path) override;
     FileIdentity identify(const QString& path) override;
@@ -55,9 +72,10 @@ private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.
     std::optional<ErrorNumber> enter(Operation operation, const QString& path);
 
-    mutable std::mutex mutex_;  // guards the two maps
+    mutable std::mutex mutex_;  // guards the maps
     std::map<Operation, ErrorNumber> failures_;
     std::map<Operation, int> calls_;
+    std::map<std::pair<Operation, QString>, int> callsOnPath_;
 };
 
 }  // namespace zubrik

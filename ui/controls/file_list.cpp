@@ -175,9 +175,10 @@ bool FileList::matches(const QString& name) const {
     return matcher_.match(name).hasMatch();
 }
 
-QString FileList::fileName() const {
-    const int line = listIndex();
-    return line < 0 ? QString() : item(line)->text();
+QString FileList::fileName() const { return fileNameAt(listIndex()); }
+
+QString FileList::fileNameAt(int line) const {
+    return line < 0 || line >= count() ? QString() : item(line)->text();
 }
 
 int FileList::listIndex() const {

@@ -26,6 +26,8 @@ public:
 
     // Name of the selected file, empty when none is selected.
     QString fileName() const;
+    // Name of the file on a line, empty for a line out of range.
+    QString fileNameAt(int line) const;
     // Selected line counted from 0, -1 when none.
     int listIndex() const;
     int listCount() const;

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "sorting/destinations.h"
 #include "ui/main/main_window_state.h"
+#include "ui/main/preview_cache.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -31,6 +32,7 @@ public:
 
     MainWindowState& state() { return state_; }
     Destinations& destinations() { return destinations_; }
+    PreviewCache& previews() { return previews_; }
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
     QLineEdit* folderName(int index) const { return FolderName[index]; }
@@ -58,6 +60,8 @@ private:
     void openAtCurrentFolder();
     void applyModeCaptions(bool move);
     void ShowPreview();
+    // Starts decoding the pictures the next key or transfer may show.
+    void decodePicturesAhead(const PreviewScale& scale);
     // Writes a slot's folder into its two boxes.
     void showSlotFolder(int slot);
 
@@ -83,6 +87,8 @@ private:
     std::array<QLineEdit*, kSlotCount> SendFname{};
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
+    // Last: it waits for its decodes before anything else of the window goes.
+    PreviewCache previews_{platform_};
 };
 
 }  // namespace zubrik

@@ -1,9 +1,9 @@
 // The preview: the selected picture fitted into the box, decoded at the size it is shown.
-#include <QWindow>
-
-#include <cmath>
+#include <QCheckBox>
 
 #include "core/preview_fit.h"
+#include "sorting/lines_ahead.h"
+#include "ui/check_value.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
@@ -24,20 +24,11 @@ void Form1::ShowPreview() {
     }
     Picture1->hide();
 
-    const double maxWidth = state_.maxWidth;
-    const double maxHeight = state_.maxHeight;
-    const qreal pixelRatio = devicePixelRatioF();
-    const auto fit = [&](QSize natural) {
-        return fitPreview(natural.width(), natural.height(), maxWidth, maxHeight);
-    };
-    // Decoding straight at the shown size lets JPEG skip most of its work.
-    const DecodeSizeFor decodeSize = [&](QSize natural) {
-        const PreviewSize shown = fit(natural);
-        return QSize(std::max(1L, std::lround(shown.width * pixelRatio)),
-                     std::max(1L, std::lround(shown.height * pixelRatio)));
-    };
-    LoadedPicture picture =
-        platform_.loadPicture(joinPath(filList->path(), filList->fileName()), decodeSize);
+    const PreviewScale scale{static_cast<double>(state_.maxWidth),
+                             static_cast<double>(state_.maxHeight), devicePixelRatioF()};
+    // Decoded ahead, being decoded, or decoded now: the picture is here before going on.
+    LoadedPicture picture = previews_.take(joinPath(filList->path(), filList->fileName()), scale);
+    decodePicturesAhead(scale);
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
@@ -46,12 +37,22 @@ void Form1::ShowPreview() {
     }
 
     Image1->resize(picture.naturalSize);
-    const PreviewSize shown = fit(picture.naturalSize);
+    const PreviewSize shown = fitPreview(picture.naturalSize.width(), picture.naturalSize.height(),
+                                         scale.maxWidth, scale.maxHeight);
     Picture1->setGeometry(kPreviewLeft, kPreviewTop, shown.roundedWidth, shown.roundedHeight);
     Picture1->show();
-    picture.image.setDevicePixelRatio(pixelRatio);
+    picture.image.setDevicePixelRatio(scale.pixelRatio);
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
+}
+
+void Form1::decodePicturesAhead(const PreviewScale& scale) {
+    QStringList paths;
+    for (const int line : linesAhead(checkValue(*Check1) == 1, filList->listIndex(),
+                                     filList->listCount(), state_.nowListIndex)) {
+        paths << joinPath(filList->path(), filList->fileNameAt(line));
+    }
+    previews_.decodeAhead(paths, scale);
 }
 
 }  // namespace zubrik

@@ -30,7 +30,8 @@ TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
     EXPECT_EQ(files()->listIndex(), 2);
     EXPECT_EQ(files()->fileName(), QStringLiteral("f2.jpg"));
     EXPECT_TRUE(window->state().picLoaded);
-    EXPECT_EQ(platform.calls(Operation::LoadPicture), 1);
+    // Selecting by code and the preview after it decode the picture once.
+    EXPECT_EQ(platform.calls(Operation::LoadPicture, five + QStringLiteral("/f2.jpg")), 1);
 }
 
 TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
@@ -46,17 +47,29 @@ TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
 TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
     const QString three = folderOf(3, QStringLiteral("three"));
     open();
+    // Each file of the folder is 16 + its number pixels wide: the measuring box tells which
+    // one is previewed. Decoded once each, whether ahead or when it is shown.
+    auto* measuring = find<QWidget>(QStringLiteral("Image1"));
+    const auto previewed = [&](int number) {
+        EXPECT_EQ(measuring->size(), QSize(16 + number, 16)) << "f" << number;
+        EXPECT_EQ(
+            platform.calls(Operation::LoadPicture, three + QStringLiteral("/f%1.jpg").arg(number)),
+            1)
+            << "f" << number;
+    };
     ASSERT_TRUE(folders()->setPath(three));
-    ASSERT_EQ(platform.calls(Operation::LoadPicture), 1);
+    previewed(0);
     QTest::keyClick(files(), Qt::Key_Down);
     EXPECT_EQ(files()->listIndex(), 1);
-    EXPECT_EQ(platform.calls(Operation::LoadPicture), 2);
+    previewed(1);
     QTest::keyClick(files(), Qt::Key_Down);
-    EXPECT_EQ(platform.calls(Operation::LoadPicture), 3);
+    EXPECT_EQ(files()->listIndex(), 2);
+    previewed(2);
     const QRect first = files()->visualItemRect(files()->item(0));
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(files()->listIndex(), 0);
-    EXPECT_EQ(platform.calls(Operation::LoadPicture), 4);
+    previewed(0);
+    EXPECT_TRUE(window->state().picLoaded);
     EXPECT_EQ(window->state().nowListIndex, 0);
 }
 

@@ -92,7 +92,6 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
     // Line after line: file i goes to slot i % 3 and the next line is selected and previewed.
     for (int i = 0; i < 5; ++i) {
         const int slot = i % 3;
-        const int loadsBefore = platform.calls(Operation::LoadPicture);
         transferTo(slot);
         EXPECT_EQ(readFile(slotFolders[slot] + QLatin1Char('/') + names[i]), original[names[i]]);
         EXPECT_EQ(listed(), names);  // the source stays
@@ -100,7 +99,10 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
         EXPECT_EQ(files()->listIndex(), next);
         EXPECT_EQ(window->state().nowListIndex, next);
         EXPECT_TRUE(window->state().picLoaded);
-        EXPECT_EQ(platform.calls(Operation::LoadPicture), loadsBefore + 1);
+        // The next file is previewed (each is 20 + its number wide), decoded once.
+        EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->size(), QSize(20 + next, 16));
+        EXPECT_EQ(platform.calls(Operation::LoadPicture, source + QLatin1Char('/') + names[next]),
+                  1);
     }
     // The last line stays selected: the last click copied f4 and kept line 4.
     EXPECT_EQ(contents(slotFolders[0]), (QStringList{names[0], names[3]}));

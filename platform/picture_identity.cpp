@@ -1,0 +1,21 @@
+// Which file a picture's name stands for, for telling a decoded picture from a changed file.
+#include <sys/stat.h>
+
+#include "platform/posix_support.h"
+#include "platform/real_platform.h"
+
+namespace zubrik {
+
+FileIdentity RealPlatform::pictureIdentity(const QString& path) {
+    // stat, not lstat: the decoder reads what a link points to, and that is what may change.
+    struct stat info {};
+    if (path.isEmpty() || stat(posix::nativePath(path).constData(), &info) != 0) return {};
+    return FileIdentity{true,
+                        static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+}  // namespace zubrik

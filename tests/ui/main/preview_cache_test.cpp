@@ -1,0 +1,244 @@
+// The preview's pictures decoded ahead: once per file, again after a change, outdated requests
+// dropped, and never more kept than the bounds allow.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "tests/support/recording_platform.h"
+#include "tests/support/test_files.h"
+#include "ui/main/preview_cache.h"
+
+namespace zubrik {
+namespace {
+
+const PreviewScale kBox{273, 361, 1};
+
+class PreviewCacheTest : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    QString picture(const QString& name, QSize size, QColor colour = QColor(40, 120, 200)) {
+        const QString file = root.filePath(name);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(file, "BMP")) << file.toStdString();
+        return file;
+    }
+    int decodes(const QString& path) const { return platform.calls(Operation::LoadPicture, path); }
+
+    QTemporaryDir root;
+    RecordingPlatform platform;
+};
+
+// Holds every decode on a worker thread until opened; the GUI thread's own decodes pass.
+class DecodeGate {
+public:
+    explicit DecodeGate(RecordingPlatform& platform) {
+        platform.beforeOperation = [this](Operation operation, const QString&) {
+            if (operation != Operation::LoadPicture ||
+                QThread::currentThread() == QCoreApplication::instance()->thread())
+                return;
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        };
+    }
+    void waitUntilHeld(int decodes) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ >= decodes; });
+    }
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool open_ = false;
+};
+
+TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
+    struct Case {
+        const char* what;
+        std::function<void(PreviewCache&, const QString&)> before;  // ahead of the last take
+    };
+    const std::vector<Case> cases{
+        {"taken twice", [](PreviewCache& cache, const QString& file) { cache.take(file, kBox); }},
+        {"decoded ahead, then taken",
+         [](PreviewCache& cache, const QString& file) {
+             cache.decodeAhead({file}, kBox);
+             cache.waitUntilIdle();
+         }},
+        {"taken while its decode ahead may still run",
+         [](PreviewCache& cache, const QString& file) { cache.decodeAhead({file}, kBox); }},
+        {"asked ahead three times",
+         [](PreviewCache& cache, const QString& file) {
+             for (int i = 0; i < 3; ++i) cache.decodeAhead({file}, kBox);
+         }},
+        {"asked ahead again once kept",
+         [](PreviewCache& cache, const QString& file) {
+             cache.decodeAhead({file}, kBox);
+             cache.waitUntilIdle();
+             cache.decodeAhead({file}, kBox);
+             cache.waitUntilIdle();
+         }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString file = picture(QStringLiteral("p%1.bmp").arg(number++), QSize(400, 800));
+        PreviewCache cache(platform);
+        c.before(cache, file);
+        const LoadedPicture shown = cache.take(file, kBox);
+        EXPECT_EQ(shown.error, ErrorNumber::Success) << c.what;
+        EXPECT_EQ(shown.naturalSize, QSize(400, 800)) << c.what;
+        EXPECT_EQ(shown.image.size(), QSize(181, 361)) << c.what;  // decoded at the box's size
+        cache.waitUntilIdle();
+        EXPECT_EQ(decodes(file), 1) << c.what;
+    }
+}
+
+TEST_F(PreviewCacheTest, AnotherScaleIsAnotherPicture) {
+    const QString file = picture(QStringLiteral("p.bmp"), QSize(800, 400));
+    PreviewCache cache(platform);
+    EXPECT_EQ(cache.take(file, kBox).image.size(), QSize(273, 137));
+    const LoadedPicture sharp = cache.take(file, PreviewScale{273, 361, 2});
+    EXPECT_EQ(sharp.image.size(), QSize(546, 273));
+    EXPECT_EQ(sharp.image.devicePixelRatio(), 2.0);
+    EXPECT_EQ(decodes(file), 2);
+}
+
+TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(PreviewCacheTest&, const QString&)> change;
+        QSize nowShown;  // natural size after the change
+        QRgb nowColour;
+        bool ahead;  // the change found by a decode ahead rather than by the take
+    };
+    const QRgb red = qRgb(200, 0, 0);
+    const auto rewrite = [red](PreviewCacheTest& test, const QString& file) {
+        test.picture(QFileInfo(file).fileName(), QSize(300, 300), red);
+    };
+    // Same size, same bytes' length: only the time tells.
+    const auto repaint = [red](PreviewCacheTest& test, const QString& file) {
+        const struct stat before = test::statOf(file);
+        test.picture(QFileInfo(file).fileName(), QSize(400, 800), red);
+        test::setModificationTime(file, {before.st_mtim.tv_sec + 10, before.st_mtim.tv_nsec});
+    };
+    // Another file renamed over it: another inode, time and size kept.
+    const auto replace = [red](PreviewCacheTest& test, const QString& file) {
+        const struct stat before = test::statOf(file);
+        const QString other = test.picture(QStringLiteral("other.bmp"), QSize(400, 800), red);
+        test::setModificationTime(other, before.st_mtim);
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()),
+            0);
+    };
+    const std::vector<Case> cases{
+        {"rewritten at another size", rewrite, QSize(300, 300), red, false},
+        {"repainted, its time changed", repaint, QSize(400, 800), red, false},
+        {"replaced by another file", replace, QSize(400, 800), red, false},
+        {"rewritten, then asked ahead", rewrite, QSize(300, 300), red, true},
+        {"replaced, then asked ahead", replace, QSize(400, 800), red, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString file = picture(QStringLiteral("c%1.bmp").arg(number++), QSize(400, 800));
+        PreviewCache cache(platform);
+        ASSERT_EQ(cache.take(file, kBox).naturalSize, QSize(400, 800)) << c.what;
+        c.change(*this, file);
+        if (c.ahead) {
+            cache.decodeAhead({file}, kBox);
+            cache.waitUntilIdle();
+        }
+        const LoadedPicture shown = cache.take(file, kBox);
+        EXPECT_EQ(shown.naturalSize, c.nowShown) << c.what;
+        EXPECT_EQ(shown.image.pixel(0, 0), c.nowColour) << c.what;
+        cache.waitUntilIdle();
+        EXPECT_EQ(decodes(file), 2) << c.what;
+    }
+}
+
+TEST_F(PreviewCacheTest, AFileGoneSinceItsDecodeIsNotShown) {
+    const QString file = picture(QStringLiteral("gone.bmp"), QSize(40, 40));
+    PreviewCache cache(platform);
+    ASSERT_EQ(cache.take(file, kBox).error, ErrorNumber::Success);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_NE(cache.take(file, kBox).error, ErrorNumber::Success);
+}
+
+TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
+    QStringList first;
+    for (int i = 0; i < 5; ++i) {
+        first << picture(QStringLiteral("first%1.bmp").arg(i), QSize(40, 30));
+    }
+    const QString latest = picture(QStringLiteral("latest.bmp"), QSize(40, 30));
+    PreviewCache cache(platform);
+    DecodeGate gate(platform);
+    cache.decodeAhead(first, kBox);
+    // The workers hold the first two; the other three wait for a worker.
+    gate.waitUntilHeld(PreviewCache::kWorkers);
+    cache.decodeAhead({latest}, kBox);
+    gate.open();
+    cache.waitUntilIdle();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(decodes(first[i]), i < PreviewCache::kWorkers ? 1 : 0) << i;
+    }
+    EXPECT_EQ(decodes(latest), 1);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture), PreviewCache::kWorkers + 1);
+    platform.beforeOperation = nullptr;
+}
+
+TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
+    struct Case {
+        const char* what;
+        QSize size;
+        PreviewScale scale;
+        int kept;  // pictures kept of the last asked for
+    };
+    const std::vector<Case> cases{
+        // 273 x 361 at 4 bytes a pixel: the count is the bound.
+        {"many small ones", QSize(546, 722), kBox, PreviewCache::kMostPictures},
+        // 1092 x 1444 at 4 bytes, 6.3 MB each: one fits.
+        {"large ones at ratio 4", QSize(546, 722), PreviewScale{273, 361, 4}, 1},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        PreviewCache cache(platform);
+        QStringList files;
+        for (int i = 0; i < 12; ++i) {
+            files << picture(QStringLiteral("b%1-%2.bmp").arg(number).arg(i), c.size);
+        }
+        ++number;
+        // Walking down the list, three asked for ahead at each step.
+        for (int i = 0; i < 10; ++i) {
+            cache.take(files[i], c.scale);
+            cache.decodeAhead({files[i + 1], files[i + 2]}, c.scale);
+            cache.waitUntilIdle();
+            EXPECT_LE(cache.pictureCount(), PreviewCache::kMostPictures) << c.what;
+            EXPECT_LE(cache.byteCount(), PreviewCache::kMostBytes) << c.what;
+        }
+        EXPECT_EQ(cache.pictureCount(), c.kept) << c.what;
+        // The likeliest next one is the one kept.
+        const int before = platform.calls(Operation::LoadPicture);
+        cache.take(files[10], c.scale);
+        EXPECT_EQ(platform.calls(Operation::LoadPicture), before) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zubrik

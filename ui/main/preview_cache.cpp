@@ -1,0 +1,209 @@
+#include "ui/main/preview_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/preview_fit.h"
+
+namespace zubrik {
+
+QSize decodeSizeFor(const PreviewScale& scale, QSize natural) {
+    const PreviewSize shown =
+        fitPreview(natural.width(), natural.height(), scale.maxWidth, scale.maxHeight);
+    return QSize(std::max(1L, std::lround(shown.width * scale.pixelRatio)),
+                 std::max(1L, std::lround(shown.height * scale.pixelRatio)));
+}
+
+namespace {
+
+LoadedPicture decode(PictureDecoder& decoder, const QString& path, const PreviewScale& scale) {
+    LoadedPicture picture =
+        decoder.loadPicture(path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
+    // Set while the picture has one owner: set later on a shared one, it copies the pixels.
+    picture.image.setDevicePixelRatio(scale.pixelRatio);
+    return picture;
+}
+
+}  // namespace
+
+struct PreviewCache::Entry {
+    enum class State { Queued, Decoding, Ready };
+
+    QString path;
+    PreviewScale scale;
+    State state = State::Queued;
+    FileIdentity file;  // the file as it stood when its decode began
+    LoadedPicture picture;
+    long long used = 0;  // later uses are kept longer
+
+    qint64 bytes() const { return state == State::Ready ? picture.image.sizeInBytes() : 0; }
+};
+
+PreviewCache::PreviewCache(PictureDecoder& decoder) : decoder_(decoder) {
+    pool_.setMaxThreadCount(kWorkers);
+}
+
+PreviewCache::~PreviewCache() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    pool_.waitForDone();
+}
+
+LoadedPicture PreviewCache::take(const QString& path, const PreviewScale& scale) {
+    const FileIdentity now = decoder_.pictureIdentity(path);
+    std::unique_lock lock(mutex_);
+    std::shared_ptr<Entry> entry = find(path, scale);
+    if (!entry) {
+        entry = std::make_shared<Entry>();
+        entry->path = path;
+        entry->scale = scale;
+        entries_.push_back(entry);
+    }
+    entry->used = ++lastUse_;  // the last to be dropped while it is waited for
+    if (entry->state == Entry::State::Queued) dropQueued(entry);
+    if (entry->state == Entry::State::Decoding) {
+        decoded_.wait(lock, [&entry] { return entry->state != Entry::State::Decoding; });
+    }
+    if (entry->state == Entry::State::Ready && now.exists && entry->file == now) {
+        return entry->picture;
+    }
+    // Not kept, or the file changed since: decoded here, where the caller waits anyway.
+    entry->state = Entry::State::Decoding;
+    lock.unlock();
+    LoadedPicture picture = decode(decoder_, path, scale);
+    lock.lock();
+    entry->file = now;
+    entry->picture = picture;
+    entry->state = Entry::State::Ready;
+    decoded_.notify_all();
+    trim();
+    return picture;
+}
+
+void PreviewCache::decodeAhead(const QStringList& paths, const PreviewScale& scale) {
+    std::vector<FileIdentity> files;
+    for (const QString& path : paths) files.push_back(decoder_.pictureIdentity(path));
+
+    const std::lock_guard lock(mutex_);
+    if (!decodingAhead_ || stopping_) return;
+    std::vector<std::shared_ptr<Entry>> wanted;
+    // The likeliest is used last, so that it is the last to be dropped.
+    lastUse_ += paths.size();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        std::shared_ptr<Entry> entry = find(paths[i], scale);
+        if (!entry) {
+            entry = std::make_shared<Entry>();
+            entry->path = paths[i];
+            entry->scale = scale;
+            entries_.push_back(entry);
+        } else if (entry->state == Entry::State::Ready &&
+                   (!files[static_cast<size_t>(i)].exists ||
+                    entry->file != files[static_cast<size_t>(i)])) {
+            // Changed since its decode: decoded again.
+            entry->state = Entry::State::Queued;
+            entry->picture = LoadedPicture{};
+        }
+        entry->used = lastUse_ - i;
+        if (entry->state == Entry::State::Queued) wanted.push_back(entry);
+    }
+    // Requests no longer wanted are forgotten before a worker reaches them.
+    for (const std::shared_ptr<Entry>& old : queue_) {
+        if (std::find(wanted.begin(), wanted.end(), old) == wanted.end()) {
+            std::erase(entries_, old);
+        }
+    }
+    queue_ = std::move(wanted);
+    trim();
+    startWorkers();
+}
+
+void PreviewCache::setDecodingAhead(bool on) {
+    const std::lock_guard lock(mutex_);
+    decodingAhead_ = on;
+    if (on) return;
+    for (const std::shared_ptr<Entry>& old : queue_) std::erase(entries_, old);
+    queue_.clear();
+}
+
+void PreviewCache::waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    decoded_.wait(lock, [this] { return workersRunning_ == 0; });
+}
+
+int PreviewCache::pictureCount() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
+        return e->state == Entry::State::Ready;
+    }));
+}
+
+qint64 PreviewCache::byteCount() const {
+    const std::lock_guard lock(mutex_);
+    qint64 bytes = 0;
+    for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
+    return bytes;
+}
+
+std::shared_ptr<PreviewCache::Entry> PreviewCache::find(const QString& path,
+                                                        const PreviewScale& scale) const {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
+        return entry->path == path && entry->scale == scale;
+    });
+    return found == entries_.end() ? nullptr : *found;
+}
+
+void PreviewCache::startWorkers() {
+    while (workersRunning_ < kWorkers && workersRunning_ < static_cast<int>(queue_.size())) {
+        ++workersRunning_;
+        pool_.start([this] { work(); });
+    }
+}
+
+void PreviewCache::work() {
+    std::unique_lock lock(mutex_);
+    while (!queue_.empty() && !stopping_) {
+        const std::shared_ptr<Entry> entry = queue_.front();
+        queue_.erase(queue_.begin());
+        entry->state = Entry::State::Decoding;
+        const QString path = entry->path;
+        const PreviewScale scale = entry->scale;
+        lock.unlock();
+        // Taken before the decode: a change while it runs makes the picture count as stale.
+        const FileIdentity file = decoder_.pictureIdentity(path);
+        LoadedPicture picture = decode(decoder_, path, scale);
+        lock.lock();
+        entry->file = file;
+        entry->picture = std::move(picture);
+        entry->state = Entry::State::Ready;
+        decoded_.notify_all();
+        trim();
+    }
+    --workersRunning_;
+    decoded_.notify_all();
+}
+
+void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }
+
+void PreviewCache::trim() {
+    const auto total = [this] {
+        qint64 bytes = 0;
+        for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
+        return bytes;
+    };
+    while (static_cast<int>(entries_.size()) > kMostPictures || total() > kMostBytes) {
+        std::shared_ptr<Entry> oldest;
+        for (const std::shared_ptr<Entry>& entry : entries_) {
+            if (entry->state != Entry::State::Decoding && (!oldest || entry->used < oldest->used)) {
+                oldest = entry;
+            }
+        }
+        if (!oldest) return;
+        dropQueued(oldest);
+        std::erase(entries_, oldest);
+    }
+}
+
+}  // namespace zubrik

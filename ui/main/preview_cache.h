@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/picture_decoder.h"
+
+namespace zubrik {
+
+// The box a preview is fitted into and the screen's pixel ratio: together they give the size
+// a picture is decoded at.
+struct PreviewScale {
+    double maxWidth = 0;
+    double maxHeight = 0;
+    double pixelRatio = 1;
+
+    bool operator==(const PreviewScale&) const = default;
+};
+
+// The size in device pixels a picture of that natural size is decoded at: the fitted size
+// times the pixel ratio.
+QSize decodeSizeFor(const PreviewScale& scale, QSize natural);
+
+// The preview's pictures, decoded ahead on worker threads so that the next one is ready when
+// it is asked for. A picture is kept for a file's path and the scale, and stands for the file
+// only while the file is unchanged (device, inode, size, modification time); a file is decoded
+// once for as long as it stays so and its picture is kept. A worker only decodes: it shows
+// nothing and touches no widget; the window takes the pictures on its own thread.
+class PreviewCache {
+public:
+    static constexpr int kMostPictures = 6;
+    static constexpr qint64 kMostBytes = 8 * 1024 * 1024;
+    static constexpr int kWorkers = 2;
+
+    explicit PreviewCache(PictureDecoder& decoder);
+    ~PreviewCache();
+    PreviewCache(const PreviewCache&) = delete;
+    PreviewCache& operator=(const PreviewCache&) = delete;
+
+    // The picture of the file at path as it stands now: the one kept if the file has not
+    // changed since its decode began, else the one being decoded once it is done, else
+    // decoded here and now.
+    LoadedPicture take(const QString& path, const PreviewScale& scale);
+    // The pictures to decode next, likeliest first. Earlier requests not yet started and not
+    // among these are dropped, so no more than a few decodes are ever waiting.
+    void decodeAhead(const QStringList& paths, const PreviewScale& scale);
+
+    // Off, nothing is decoded ahead: each picture is decoded when it is taken.
+    void setDecodingAhead(bool on);
+    // Returns once no decode ahead is waiting or running.
+    void waitUntilIdle();
+    int pictureCount() const;
+    qint64 byteCount() const;
+
+private:
+    struct Entry;
+
+    std::shared_ptr<Entry> find(const QString& path, const PreviewScale& scale) const;
+    void startWorkers();
+    void work();
+    void dropQueued(const std::shared_ptr<Entry>& entry);
+    // Keeps the pictures used last within the bounds; none being decoded is dropped.
+    void trim();
+
+    PictureDecoder& decoder_;
+    mutable std::mutex mutex_;         // guards everything below but the pool
+    std::condition_variable decoded_;  // an entry's decode ended, or a worker stopped
+    std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> queue_;  // waiting for a worker, in order
+    long long lastUse_ = 0;
+    int workersRunning_ = 0;
+    bool decodingAhead_ = true;
+    bool stopping_ = false;
+    QThreadPool pool_;
+};
+
+}  // namespace zubrik
