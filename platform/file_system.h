@@ -33,6 +33,8 @@ struct TrashedFile {
     QString path;       // the file in the trash's files folder
     QString infoPath;   // its .trashinfo record
     FileIdentity kept;  // the file as it stands in the trash
+    // Trash folders made for this file, outermost first: forgetting it removes them again.
+    QStringList newFolders;
     bool isSet() const { return !path.isEmpty(); }
 };
 

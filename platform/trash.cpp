@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
@@ -31,17 +32,48 @@ QByteArray dataHome() {
     return qgetenv("HOME") + "/.local/share";
 }
 
-// Makes each missing folder of the path with the given mode; errno value or 0.
-int makeFolders(const QByteArray& path, mode_t mode) {
-    struct stat info {};
-    if (stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    const QByteArray parent = posix::folderOf(path);
-    if (parent != path) {
-        if (const int error = makeFolders(parent, 0700)) return error;
+// The folders a trash needs, removed again (when still empty) unless a file was kept there:
+// a volume that could not take the file is left as it was found.
+class NewFolders {
+public:
+    NewFolders() = default;
+    NewFolders(const NewFolders&) = delete;
+    NewFolders& operator=(const NewFolders&) = delete;
+    ~NewFolders() {
+        if (keep_) return;
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) rmdir(made->constData());
     }
-    if (mkdir(path.constData(), mode) != 0 && errno != EEXIST) return errno;
-    return 0;
-}
+
+    // Makes the folder unless it is there; errno value or 0.
+    int make(const QByteArray& path) {
+        if (mkdir(path.constData(), 0700) == 0) {
+            made_.push_back(path);
+            return 0;
+        }
+        return errno == EEXIST ? 0 : errno;
+    }
+    // Makes each missing folder of the path; errno value or 0.
+    int makeAll(const QByteArray& path) {
+        struct stat info {};
+        if (stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+        const QByteArray parent = posix::folderOf(path);
+        if (parent != path) {
+            if (const int error = makeAll(parent)) return error;
+        }
+        return make(path);
+    }
+    // The folders stay; the names of those made are handed on.
+    QStringList keep() {
+        keep_ = true;
+        QStringList names;
+        for (const QByteArray& made : made_) names << QFile::decodeName(made);
+        return names;
+    }
+
+private:
+    std::vector<QByteArray> made_;
+    bool keep_ = false;
+};
 
 // The volume's top folder: the highest folder above the file on the same device.
 QByteArray topFolderOf(const QByteArray& folder, dev_t device) {
@@ -75,13 +107,14 @@ bool deviceOf(QByteArray path, dev_t& device) {
     return true;
 }
 
-std::optional<TrashFolder> trashFor(const QByteArray& file, dev_t device, int& error) {
+std::optional<TrashFolder> trashFor(const QByteArray& file, dev_t device, NewFolders& folders,
+                                    int& error) {
     // A file on the home volume goes to the home trash or nowhere: a trash at the top of that
     // volume is not where anyone would look for it.
     const QByteArray home = dataHome() + "/Trash";
     dev_t homeDevice = 0;
     if (deviceOf(home, homeDevice) && homeDevice == device) {
-        error = makeFolders(home, 0700);
+        error = folders.makeAll(home);
         if (error != 0) return std::nullopt;
         return TrashFolder{home, {}};
     }
@@ -98,15 +131,13 @@ std::optional<TrashFolder> trashFor(const QByteArray& file, dev_t device, int& e
     if (lstat(shared.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
         (info.st_mode & S_ISVTX)) {
         const QByteArray own = shared + '/' + uid;
-        if ((mkdir(own.constData(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(own)) {
+        if (folders.make(own) == 0 && isPrivateFolder(own)) {
             return TrashFolder{own, top};
         }
     }
     const QByteArray own = prefix + "/.Trash-" + uid;
-    if (mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
-        error = errno;
-        return std::nullopt;
-    }
+    error = folders.make(own);
+    if (error != 0) return std::nullopt;
     if (!isPrivateFolder(own)) {
         error = EACCES;
         return std::nullopt;
@@ -195,14 +226,13 @@ TrashResult RealPlatform::keepInTrash(const QString& path) {
     if (S_ISDIR(entry.st_mode)) return failed(ErrorNumber::PathFileAccess);
 
     int error = 0;
-    const std::optional<TrashFolder> trash = trashFor(file, entry.st_dev, error);
+    NewFolders folders;
+    const std::optional<TrashFolder> trash = trashFor(file, entry.st_dev, folders, error);
     if (!trash) return failed(posix::errorFromErrno(error));
     const QByteArray files = trash->root + "/files";
     const QByteArray info = trash->root + "/info";
     for (const QByteArray& folder : {files, info}) {
-        if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-            return failed(posix::errorFromErrno(errno));
-        }
+        if (const int made = folders.make(folder)) return failed(posix::errorFromErrno(made));
     }
 
     const qsizetype slash = file.lastIndexOf('/');
@@ -234,7 +264,7 @@ TrashResult RealPlatform::keepInTrash(const QString& path) {
             return failed(lost);
         }
         result.trashed = TrashedFile{QFile::decodeName(kept), QFile::decodeName(infoPath),
-                                     posix::identityOf(keptInfo)};
+                                     posix::identityOf(keptInfo), folders.keep()};
         return result;
     }
     return failed(ErrorNumber::FileAlreadyExists);
@@ -259,6 +289,10 @@ ErrorNumber RealPlatform::forgetTrashed(const TrashedFile& trashed) {
     const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
     if (removed != ErrorNumber::Success) return removed;
     unlink(posix::nativePath(trashed.infoPath).constData());
+    // Only folders still empty go: another file may have been kept there since.
+    for (auto made = trashed.newFolders.crbegin(); made != trashed.newFolders.crend(); ++made) {
+        rmdir(posix::nativePath(*made).constData());
+    }
     return ErrorNumber::Success;
 }
 
