@@ -85,6 +85,8 @@ TEST_F(SortingAidsTest, TheStatusBarLiesBelowTheClientAreaWhichKeepsItsSize) {
 
 TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
     makeSource(40);
+    // A name the file list's type-ahead would jump to on "1".
+    writePicture(source + QStringLiteral("/1.jpg"), 30, 30, "JPEG");
     Form1& form = openReady();
     std::vector<QWidget*> focusable;
     for (QWidget* widget : form.findChildren<QWidget*>()) {
