@@ -83,11 +83,7 @@ TEST_F(SortingAidsTest, TheStatusBarLiesBelowTheClientAreaWhichKeepsItsSize) {
     EXPECT_GE(form.height(), form.menuBar()->height() + 479 + bar->height());
 }
 
-TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
-    makeSource(40);
-    // A name the file list's type-ahead would jump to on "1".
-    writePicture(source + QStringLiteral("/1.jpg"), 30, 30, "JPEG");
-    Form1& form = openReady();
+std::vector<QWidget*> focusableControls(Form1& form) {
     std::vector<QWidget*> focusable;
     for (QWidget* widget : form.findChildren<QWidget*>()) {
         if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(&form) &&
@@ -95,6 +91,15 @@ TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
             focusable.push_back(widget);
         }
     }
+    return focusable;
+}
+
+TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
+    makeSource(40);
+    // A name the file list's type-ahead would jump to on "1".
+    writePicture(source + QStringLiteral("/1.jpg"), 30, 30, "JPEG");
+    Form1& form = openReady();
+    const std::vector<QWidget*> focusable = focusableControls(form);
     ASSERT_GE(focusable.size(), 20u);
     int expected = 0;
     for (QWidget* widget : focusable) {
@@ -110,6 +115,25 @@ TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
                 << widget->objectName().toStdString();
         }
     }
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(SortingAidsTest, CtrlZWorksFromEveryFocusableControl) {
+    makeSource(30);
+    Form1& form = openReady();
+    const std::vector<QWidget*> focusable = focusableControls(form);
+    ASSERT_GE(focusable.size(), 20u);
+    files()->setFocus();
+    for (std::size_t i = 0; i < focusable.size(); ++i) QTest::keyClick(files(), Qt::Key_1);
+    ASSERT_EQ(targetCount(), static_cast<int>(focusable.size()));
+    int left = targetCount();
+    for (QWidget* widget : focusable) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(targetCount(), --left) << widget->objectName().toStdString();
+        left = targetCount();
+    }
+    EXPECT_EQ(targetCount(), 0);
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
