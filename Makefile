@@ -54,4 +54,4 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen ./$(BENCHING)/bench/zubrik-bench
 
 format:
-	find app core platform ui tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app core platform sorting ui tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     addPictureRows(folder, report);
     addLoopRows(folder, report);
     addListingRows(folder, report);
+    addForecastRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -54,6 +54,23 @@ FileIdentity TimingPlatform::identify(const QString& path) {
     return timed(Checks, [&] { return inner_.identify(path); });
 }
 
+ErrorNumber TimingPlatform::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
+    return timed(Transfer, [&] { return inner_.deleteIfUnchanged(path, expected); });
+}
+
+TrashResult TimingPlatform::keepInTrash(const QString& path) {
+    return timed(Transfer, [&] { return inner_.keepInTrash(path); });
+}
+
+ErrorNumber TimingPlatform::restoreFromTrash(const TrashedFile& trashed, const QString& path,
+                                             ReplaceMode mode) {
+    return timed(Transfer, [&] { return inner_.restoreFromTrash(trashed, path, mode); });
+}
+
+ErrorNumber TimingPlatform::forgetTrashed(const TrashedFile& trashed) {
+    return timed(Transfer, [&] { return inner_.forgetTrashed(trashed); });
+}
+
 LoadedPicture TimingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
 }

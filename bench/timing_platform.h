@@ -27,6 +27,11 @@ public:
     ErrorNumber deleteFile(const QString& path) override;
     bool isSameFile(const QString& first, const QString& second) override;
     FileIdentity identify(const QString& path) override;
+    ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) override;
+    TrashResult keepInTrash(const QString& path) override;
+    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+                                 ReplaceMode mode) override;
+    ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
     FileIdentity pictureIdentity(const QString& path) override;
     FolderListing listFolder(const QString& path) override;

@@ -16,6 +16,7 @@ enum class ErrorNumber : int {
     PathNotFound = 76,      // the folder of the path does not exist
     InvalidPicture = 481,   // not a picture that can be decoded, or too large to decode
     SourceNotDeleted = 90,  // a move put a complete copy at the target but kept its source
+    FileChanged = 201,      // the name no longer stands for the file expected there
 };
 
 }  // namespace zubrik

@@ -60,12 +60,19 @@ bool RealPlatform::isSameFile(const QString& first, const QString& second) {
 FileIdentity RealPlatform::identify(const QString& path) {
     struct stat info {};
     if (path.isEmpty() || lstat(posix::nativePath(path).constData(), &info) != 0) return {};
-    return FileIdentity{true,
-                        static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+    return posix::identityOf(info);
+}
+
+ErrorNumber RealPlatform::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
+    const QByteArray native = posix::nativePath(path);
+    struct stat info {};
+    if (native.isEmpty() || lstat(native.constData(), &info) != 0) {
+        return errno == ENOENT || native.isEmpty() ? ErrorNumber::FileNotFound
+                                                   : posix::errorFromErrno(errno);
+    }
+    if (!(posix::identityOf(info) == expected)) return ErrorNumber::FileChanged;
+    if (unlink(native.constData()) != 0) return posix::errorFromErrno(errno);
+    return posix::errorFromErrno(posix::syncFolder(posix::folderOf(native)));
 }
 
 }  // namespace zubrik

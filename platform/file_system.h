@@ -27,6 +27,22 @@ struct FolderListing {
     QStringList folders;  // subfolders, hidden ones left out; names only
 };
 
+// A file kept in the desktop's trash (the freedesktop.org layout), so that undo or a file
+// manager can bring it back.
+struct TrashedFile {
+    QString path;       // the file in the trash's files folder
+    QString infoPath;   // its .trashinfo record
+    FileIdentity kept;  // the file as it stands in the trash
+    // Trash folders made for this file, outermost first: forgetting it removes them again.
+    QStringList newFolders;
+    bool isSet() const { return !path.isEmpty(); }
+};
+
+struct TrashResult {
+    ErrorNumber error = ErrorNumber::Success;
+    TrashedFile trashed;  // set on success
+};
+
 // The file operations: on the GUI thread only.
 class FileSystem {
 public:
@@ -47,6 +63,20 @@ public:
     virtual bool isSameFile(const QString& first, const QString& second) = 0;
     // The name itself (a link is not followed); an empty identity when nothing is there.
     virtual FileIdentity identify(const QString& path) = 0;
+
+    // Deletes the file only while the name still stands for it; FileChanged otherwise.
+    virtual ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) = 0;
+
+    // Puts a file about to be replaced in the trash of its volume while leaving it where it
+    // is: a hard link where the volume has them, so the replace stays one atomic rename, else
+    // a complete copy.
+    virtual TrashResult keepInTrash(const QString& path) = 0;
+    // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
+    // name; Replace is for putting it back over a file this program made itself.
+    virtual ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+                                         ReplaceMode mode) = 0;
+    // Drops a kept file no longer needed (the replace it was kept for did not happen).
+    virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;
 
     virtual FolderListing listFolder(const QString& path) = 0;
     virtual std::vector<Volume> mountedVolumes() = 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/error_number.h"
+#include "platform/file_identity.h"
 
 namespace zubrik::posix {
 
@@ -44,6 +45,15 @@ int renameNoReplace(const char* from, const char* to);
 
 // Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
 int syncFolder(const QByteArray& folder);
+
+inline FileIdentity identityOf(const struct stat& info) {
+    return FileIdentity{true,
+                        static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
 
 inline bool sameInode(const struct stat& first, const struct stat& second) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

@@ -44,6 +44,11 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
         return outcome;
     }
     const bool wasTaken = request.overwrite && files.identify(outcome.finalPath).exists;
+    if (wasTaken) {
+        const TrashResult kept = files.keepInTrash(outcome.finalPath);
+        outcome.trashed = kept.trashed;
+        outcome.trashError = kept.error;
+    }
 
     const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
     outcome.attributesNotCleared =
@@ -63,6 +68,10 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
     if (arrived) {
         outcome.created = files.identify(outcome.finalPath);
         outcome.replaced = wasTaken;
+    } else if (outcome.trashed.isSet()) {
+        // The old file is still in its place: the trash keeps no second one.
+        files.forgetTrashed(outcome.trashed);
+        outcome.trashed = {};
     }
     outcome.result =
         outcome.error == ErrorNumber::Success ? TransferResult::Done : TransferResult::Failed;

@@ -36,6 +36,10 @@ struct TransferOutcome {
     FileIdentity created;
     // The target's write permission could not be given; the transfer went on all the same.
     bool attributesNotCleared = false;
+    // The replaced file, kept in the trash; unset when nothing was replaced or the trash could
+    // not take it, trashError then says why (the file was replaced all the same).
+    TrashedFile trashed;
+    ErrorNumber trashError = ErrorNumber::Success;
 
     bool madeFile() const { return created.exists; }
 };
@@ -43,7 +47,7 @@ struct TransferOutcome {
 // The selected file into a slot's folder: numbered when its name is taken there (and again
 // when a free name is taken before the file gets there), or replacing the file there when
 // overwrite is on. A file is never copied onto itself, nor deleted because its "copy" is
-// where it stands.
+// where it stands. A file about to be replaced is kept in the trash first.
 TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
                              const TransferRequest& request);
 

@@ -28,6 +28,8 @@ QString reasonText(ErrorNumber error) {
             return QStringLiteral("画像として読めません");
         case ErrorNumber::SourceNotDeleted:
             return QStringLiteral("元ファイルを削除できませんでした");
+        case ErrorNumber::FileChanged:
+            return QStringLiteral("ファイルがその後に変わっています");
     }
     return QStringLiteral("エラー番号 %1").arg(static_cast<int>(error));
 }

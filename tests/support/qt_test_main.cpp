@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // A replaced file goes to the desktop's trash: the tests' trash is their own.
+    QTemporaryDir dataHome;
+    if (dataHome.isValid()) qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     zubrik::setPictureAllocationLimit();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -32,6 +32,8 @@ public:
     int listIndex() const;
     int listCount() const;
     bool selected(int line) const;
+    // The line of the named file, -1 when it is not listed.
+    int lineOf(const QString& name) const { return static_cast<int>(names_.indexOf(name)); }
     // Selects or deselects a line without raising clicked(), makes it the current line and
     // scrolls it into view. A line out of range changes nothing.
     void setSelected(int line, bool on);

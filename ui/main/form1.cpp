@@ -15,9 +15,11 @@ namespace zubrik {
 
 Form1::Form1(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
     buildControls();
+    buildSortingAids();
     Form_Load();
     openAtCurrentFolder();
     connectHandlers();
+    connectSortingAids();
     dirList->setFocus();
 }
 
@@ -53,7 +55,11 @@ void Form1::connectHandlers() {
     connect(&destinations_, &Destinations::changed, this, &Form1::showSlotFolder);
     for (int i = 0; i < kSlotCount; ++i) {
         connect(SendCmd[i], &QPushButton::clicked, this, [this, i] { SendCmd_Click(i); });
-        connect(CopyCmd[i], &QPushButton::clicked, this, [this, i] { CopyCmd_Click(i); });
+        connect(CopyCmd[i], &QPushButton::clicked, this, [this, i] {
+            CopyCmd_Click(i);
+            // The arrow keys go on walking the list after a click.
+            filList->setFocus();
+        });
     }
 }
 

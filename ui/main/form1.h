@@ -6,11 +6,13 @@
 
 #include "platform/platform.h"
 #include "sorting/destinations.h"
+#include "sorting/undo_history.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/preview_cache.h"
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -48,6 +50,7 @@ public:
     void filList_Click();
     void SendCmd_Click(int Index);
     void CopyCmd_Click(int Index);
+    void M_Edit_Undo_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,13 +67,30 @@ private:
     void decodePicturesAhead(const PreviewScale& scale);
     // Writes a slot's folder into its two boxes.
     void showSlotFolder(int slot);
+    // The additions around the described window: the edit menu, the keys, the slot cues and
+    // the status line.
+    void buildSortingAids();
+    void connectSortingAids();
+    void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
+    void showUndoStatus(const UndoOutcome& outcome);
+    // Shows on each slot what its button would do with the previewed picture.
+    void showClashForecast();
+    // Selects and previews the picture an undo brought back.
+    void selectRestored(const HistoryEntry& entry);
+    void updateUndoAction();
 
     Platform& platform_;
     MainWindowState state_;
     Destinations destinations_;
+    UndoHistory history_;
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;
+    QMenu* M_Edit = nullptr;
+    QAction* M_Edit_Undo = nullptr;
+    QLabel* statusLine = nullptr;
+    QLabel* forecastLine = nullptr;
+    std::array<QLabel*, kSlotCount> CopyCue{};
     DriveList* drvList = nullptr;
     DirectoryList* dirList = nullptr;
     FileList* filList = nullptr;

@@ -23,8 +23,12 @@ void Form1::dirList_Change() {
         filList->setSelected(std::clamp(state_.nowListIndex, 0, filList->listCount() - 1), true);
     }
     ShowPreview();
+    showClashForecast();
 }
 
-void Form1::filList_Click() { ShowPreview(); }
+void Form1::filList_Click() {
+    ShowPreview();
+    showClashForecast();
+}
 
 }  // namespace zubrik

@@ -33,6 +33,9 @@ void Form1::CopyCmd_Click(int Index) {
     request.numbering.dot = state_.dot.toStdString();
 
     const TransferOutcome outcome = transferFile(platform_, destinations_, request);
+    history_.record(request, outcome);
+    updateUndoAction();
+    showTransferStatus(request, outcome);
     if (outcome.attributesNotCleared) {
         platform_.messageBox(this, QStringLiteral("属性変更エラー"));
     }

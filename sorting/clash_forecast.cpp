@@ -1,0 +1,37 @@
+#include "sorting/clash_forecast.h"
+
+#include "sorting/destinations.h"
+#include "sorting/paths.h"
+
+namespace zubrik {
+
+SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
+                          const QString& sourceFolder, const QString& name, bool overwrite,
+                          const NumberingLimits& numbering) {
+    SlotForecast forecast;
+    forecast.targetName = name;
+    if (!destinations.hasFolder(slot) || name.isEmpty()) return forecast;
+    const QString folder = destinations.folder(slot);
+    const QString target = joinPath(folder, name);
+    if (!files.exists(target)) return forecast;
+    if (overwrite) {
+        // A file "replaced" by itself stays as it is.
+        if (!files.isSameFile(joinPath(sourceFolder, name), target))
+            forecast.clash = Clash::Replaced;
+        return forecast;
+    }
+    const NumberedTarget numbered = numberedTarget(
+        name.toStdString(), folder.toStdString(),
+        [&files](const std::string& path) { return files.exists(QString::fromStdString(path)); },
+        numbering);
+    if (numbered.exhausted) {
+        forecast.clash = Clash::NumbersRanOut;
+        return forecast;
+    }
+    forecast.clash = Clash::Numbered;
+    const QString numberedPath = QString::fromStdString(numbered.path);
+    forecast.targetName = numberedPath.mid(numberedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    return forecast;
+}
+
+}  // namespace zubrik

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include "core/numbering.h"
+#include "platform/file_system.h"
+
+namespace zubrik {
+
+class Destinations;
+
+enum class Clash {
+    None,      // the slot has no folder, or the name is free there
+    Numbered,  // the name is taken: the copy will get the next free number
+    Replaced,  // the name is taken: the file there will be replaced (and kept in the trash)
+    NumbersRanOut,
+};
+
+struct SlotForecast {
+    Clash clash = Clash::None;
+    QString targetName;  // the name the file will get there
+};
+
+// What the slot's button would do with the named file now: one lstat when the name is free.
+SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
+                          const QString& sourceFolder, const QString& name, bool overwrite,
+                          const NumberingLimits& numbering);
+
+}  // namespace zubrik

@@ -1,0 +1,71 @@
+#include "sorting/undo_history.h"
+
+namespace zubrik {
+
+namespace {
+
+UndoOutcome refused(UndoOutcome outcome, UndoResult why, ErrorNumber error = ErrorNumber::Success) {
+    outcome.result = why;
+    outcome.error = error;
+    return outcome;
+}
+
+}  // namespace
+
+void UndoHistory::record(const TransferRequest& request, const TransferOutcome& outcome) {
+    if (!outcome.madeFile()) return;
+    HistoryEntry entry;
+    // A move that kept its source made a copy, and is undone as one.
+    entry.move = request.move && outcome.result == TransferResult::Done;
+    entry.sourceFolder = request.sourceFolder;
+    entry.name = request.name;
+    entry.sourcePath = outcome.sourcePath;
+    entry.finalPath = outcome.finalPath;
+    entry.created = outcome.created;
+    entry.replaced = outcome.replaced;
+    entry.trashed = outcome.trashed;
+    entries_.push_back(entry);
+}
+
+UndoOutcome UndoHistory::undoLast(FileSystem& files) {
+    UndoOutcome outcome;
+    if (entries_.empty()) return outcome;
+    outcome.entry = entries_.back();
+    entries_.pop_back();
+    const HistoryEntry& entry = outcome.entry;
+    outcome.replacedFileLost = entry.replaced && !entry.trashed.isSet();
+
+    const FileIdentity there = files.identify(entry.finalPath);
+    if (!there.exists) return refused(outcome, UndoResult::FileGone);
+    if (!(there == entry.created)) return refused(outcome, UndoResult::FileChanged);
+    if (entry.trashed.isSet() && !(files.identify(entry.trashed.path) == entry.trashed.kept)) {
+        return refused(outcome, UndoResult::TrashedFileGone);
+    }
+
+    if (entry.move) {
+        if (files.exists(entry.sourcePath)) return refused(outcome, UndoResult::SourceNameTaken);
+        const ErrorNumber moved =
+            files.moveFile(entry.finalPath, entry.sourcePath, ReplaceMode::NeverReplace);
+        if (moved == ErrorNumber::FileAlreadyExists) {
+            return refused(outcome, UndoResult::SourceNameTaken);
+        }
+        if (moved != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, moved);
+        if (entry.trashed.isSet()) {
+            outcome.replacedFileError =
+                files.restoreFromTrash(entry.trashed, entry.finalPath, ReplaceMode::NeverReplace);
+        }
+    } else if (entry.trashed.isSet()) {
+        // The old file takes the copy's place in one rename: the name is never empty.
+        const ErrorNumber restored =
+            files.restoreFromTrash(entry.trashed, entry.finalPath, ReplaceMode::Replace);
+        if (restored != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, restored);
+    } else {
+        const ErrorNumber removed = files.deleteIfUnchanged(entry.finalPath, entry.created);
+        if (removed == ErrorNumber::FileChanged) return refused(outcome, UndoResult::FileChanged);
+        if (removed != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, removed);
+    }
+    outcome.result = UndoResult::Undone;
+    return outcome;
+}
+
+}  // namespace zubrik

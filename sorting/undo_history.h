@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "platform/file_system.h"
+#include "sorting/transfer.h"
+
+namespace zubrik {
+
+// One transfer as undo needs it.
+struct HistoryEntry {
+    bool move = false;  // the source was deleted: undo puts the picture back there
+    QString sourceFolder;
+    QString name;
+    QString sourcePath;
+    QString finalPath;
+    FileIdentity created;  // the file the transfer made at finalPath
+    bool replaced = false;
+    TrashedFile trashed;  // the file replaced, when the trash could take it
+};
+
+enum class UndoResult {
+    Undone,
+    NothingToUndo,
+    FileGone,         // nothing stands at the final path any more
+    FileChanged,      // the file there is not the one the transfer made
+    SourceNameTaken,  // a moved picture's own name in its source folder is taken
+    TrashedFileGone,  // the replaced file is no longer in the trash
+    Failed,           // error says why
+};
+
+struct UndoOutcome {
+    UndoResult result = UndoResult::NothingToUndo;
+    ErrorNumber error = ErrorNumber::Success;
+    HistoryEntry entry;
+    // An overwrite whose replaced file the trash could not take: that file cannot come back.
+    bool replacedFileLost = false;
+    // The replaced file could not be put back although the transfer itself was undone.
+    ErrorNumber replacedFileError = ErrorNumber::Success;
+};
+
+// Every transfer of this run, newest last. Undo touches only what a transfer made: a copy is
+// removed only while it is the very file made, a moved picture goes back only to a free name,
+// and a replaced file comes back from the trash.
+class UndoHistory {
+public:
+    // Records a transfer that put a file at its final path; others are not recorded.
+    void record(const TransferRequest& request, const TransferOutcome& outcome);
+    bool canUndo() const { return !entries_.empty(); }
+    int size() const { return static_cast<int>(entries_.size()); }
+
+    // Undoes the newest transfer. The entry is used up whether it could be undone or not, so
+    // a refusal never blocks the older ones; nothing is touched when it is refused.
+    UndoOutcome undoLast(FileSystem& files);
+
+private:
+    std::vector<HistoryEntry> entries_;
+};
+
+}  // namespace zubrik

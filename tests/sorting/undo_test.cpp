@@ -1,0 +1,281 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sorting/destinations.h"
+#include "sorting/transfer.h"
+#include "sorting/undo_history.h"
+#include "tests/support/recording_platform.h"
+#include "tests/support/small_volume.h"
+#include "tests/support/test_files.h"
+
+namespace zubrik {
+namespace {
+
+using test::readFile;
+using test::someBytes;
+using test::writeFile;
+
+enum class Kind { Copy, NumberedCopy, Move, CrossVolumeMove, Overwrite, MovingOverwrite };
+// What happens between the transfer and the undo.
+enum class Meanwhile { Nothing, FileRewritten, FileReplaced, FileRemoved, SourceNameTaken };
+
+struct UndoCase {
+    const char* what;
+    Kind kind;
+    Meanwhile meanwhile;
+    UndoResult expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c.what; }
+
+const QByteArray kPicture = someBytes(5000, 7);
+const QByteArray kOld = "the file that was there first";
+const QByteArray kSomeoneElse = "written by another program, longer than the first one was";
+
+class UndoTest : public ::testing::TestWithParam<UndoCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid() && dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = root.filePath(QStringLiteral("source"));
+        ASSERT_TRUE(QDir().mkpath(source));
+        slot = root.filePath(QStringLiteral("slot"));
+        ASSERT_TRUE(QDir().mkpath(slot));
+    }
+
+    bool moving(Kind kind) const {
+        return kind == Kind::Move || kind == Kind::CrossVolumeMove || kind == Kind::MovingOverwrite;
+    }
+
+    QTemporaryDir root;
+    QTemporaryDir dataHome;
+    QString source;
+    QString slot;
+    std::unique_ptr<test::SmallVolume> volume;
+    RecordingPlatform platform;
+    Destinations destinations;
+    UndoHistory history;
+};
+
+TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
+    const UndoCase& c = GetParam();
+    if (c.kind == Kind::CrossVolumeMove) {
+        volume = std::make_unique<test::SmallVolume>("size=1m");
+        if (!volume->isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        slot = volume->path();
+    }
+    const QString name = QStringLiteral("IMG_0003.jpg");
+    const QString sourcePath = source + QLatin1Char('/') + name;
+    writeFile(sourcePath, kPicture);
+    const bool overwrite = c.kind == Kind::Overwrite || c.kind == Kind::MovingOverwrite;
+    if (overwrite || c.kind == Kind::NumberedCopy) writeFile(slot + QLatin1Char('/') + name, kOld);
+    destinations.setFolder(1, slot);
+
+    TransferRequest request;
+    request.sourceFolder = source;
+    request.name = name;
+    request.slot = 1;
+    request.move = moving(c.kind);
+    request.overwrite = overwrite;
+    const TransferOutcome transfer = transferFile(platform, destinations, request);
+    ASSERT_EQ(transfer.result, TransferResult::Done);
+    ASSERT_EQ(transfer.trashed.isSet(), overwrite);
+    history.record(request, transfer);
+    ASSERT_TRUE(history.canUndo());
+    const QString finalPath = transfer.finalPath;
+
+    switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::FileRewritten:
+            writeFile(finalPath, kSomeoneElse);
+            break;
+        case Meanwhile::FileReplaced:
+            ASSERT_TRUE(QFile::remove(finalPath));
+            writeFile(finalPath, kSomeoneElse);
+            break;
+        case Meanwhile::FileRemoved:
+            ASSERT_TRUE(QFile::remove(finalPath));
+            break;
+        case Meanwhile::SourceNameTaken:
+            writeFile(sourcePath, kSomeoneElse);
+            break;
+    }
+    const QByteArray atFinalBefore = readFile(finalPath);
+    const QByteArray atSourceBefore = readFile(sourcePath);
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, c.expected);
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(undo.entry.finalPath, finalPath);
+
+    if (c.expected != UndoResult::Undone) {
+        // Refused: both names hold what they held before the undo.
+        EXPECT_EQ(readFile(finalPath), atFinalBefore);
+        EXPECT_EQ(QFileInfo::exists(finalPath), c.meanwhile != Meanwhile::FileRemoved);
+        EXPECT_EQ(readFile(sourcePath), atSourceBefore);
+        return;
+    }
+    EXPECT_EQ(undo.error, ErrorNumber::Success);
+    EXPECT_EQ(undo.replacedFileError, ErrorNumber::Success);
+    EXPECT_EQ(readFile(sourcePath), kPicture);  // back, or never gone
+    if (overwrite) {
+        EXPECT_EQ(readFile(finalPath), kOld);  // the replaced file is back from the trash
+        EXPECT_FALSE(QFileInfo::exists(transfer.trashed.path));
+        EXPECT_FALSE(QFileInfo::exists(transfer.trashed.infoPath));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(finalPath));
+    }
+    if (c.kind == Kind::NumberedCopy) {
+        EXPECT_EQ(readFile(slot + QLatin1Char('/') + name), kOld);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UndoTest,
+    ::testing::Values(
+        UndoCase{"copy", Kind::Copy, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"copy rewritten since", Kind::Copy, Meanwhile::FileRewritten,
+                 UndoResult::FileChanged},
+        UndoCase{"copy replaced since", Kind::Copy, Meanwhile::FileReplaced,
+                 UndoResult::FileChanged},
+        UndoCase{"copy removed since", Kind::Copy, Meanwhile::FileRemoved, UndoResult::FileGone},
+        UndoCase{"numbered copy", Kind::NumberedCopy, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"numbered copy rewritten since", Kind::NumberedCopy, Meanwhile::FileRewritten,
+                 UndoResult::FileChanged},
+        UndoCase{"move", Kind::Move, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"move whose name is taken since", Kind::Move, Meanwhile::SourceNameTaken,
+                 UndoResult::SourceNameTaken},
+        UndoCase{"move replaced since", Kind::Move, Meanwhile::FileReplaced,
+                 UndoResult::FileChanged},
+        UndoCase{"cross-volume move", Kind::CrossVolumeMove, Meanwhile::Nothing,
+                 UndoResult::Undone},
+        UndoCase{"cross-volume move whose name is taken since", Kind::CrossVolumeMove,
+                 Meanwhile::SourceNameTaken, UndoResult::SourceNameTaken},
+        UndoCase{"cross-volume move rewritten since", Kind::CrossVolumeMove,
+                 Meanwhile::FileRewritten, UndoResult::FileChanged},
+        UndoCase{"overwrite", Kind::Overwrite, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"overwrite replaced since", Kind::Overwrite, Meanwhile::FileReplaced,
+                 UndoResult::FileChanged},
+        UndoCase{"moving overwrite", Kind::MovingOverwrite, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"moving overwrite whose name is taken since", Kind::MovingOverwrite,
+                 Meanwhile::SourceNameTaken, UndoResult::SourceNameTaken}));
+
+// Shared set-up for the cases outside the table.
+class UndoHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid() && dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = root.filePath(QStringLiteral("source"));
+        slot = root.filePath(QStringLiteral("slot"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
+        destinations.setFolder(0, slot);
+    }
+
+    TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
+        TransferRequest request;
+        request.sourceFolder = source;
+        request.name = name;
+        request.move = move;
+        request.overwrite = overwrite;
+        const TransferOutcome outcome = transferFile(platform, destinations, request);
+        history.record(request, outcome);
+        return outcome;
+    }
+
+    QTemporaryDir root;
+    QTemporaryDir dataHome;
+    QString source;
+    QString slot;
+    RecordingPlatform platform;
+    Destinations destinations;
+    UndoHistory history;
+};
+
+TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        writeFile(source + QLatin1Char('/') + QLatin1String(name), name);
+    }
+    transfer(QStringLiteral("a.jpg"), true, false);
+    transfer(QStringLiteral("b.jpg"), false, false);
+    transfer(QStringLiteral("b.jpg"), false, false);  // b0000.jpg
+    transfer(QStringLiteral("c.jpg"), true, false);
+    ASSERT_EQ(history.size(), 4);
+
+    QStringList undone;
+    while (history.canUndo()) {
+        const UndoOutcome outcome = history.undoLast(platform);
+        EXPECT_EQ(outcome.result, UndoResult::Undone);
+        undone << QFileInfo(outcome.entry.finalPath).fileName();
+    }
+    EXPECT_EQ(undone, (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b0000.jpg"),
+                                   QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+    EXPECT_TRUE(QDir(slot).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(
+        QDir(source).entryList(QDir::Files),
+        (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(history.undoLast(platform).result, UndoResult::NothingToUndo);
+}
+
+TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {
+    writeFile(source + QStringLiteral("/a.jpg"), "a");
+    platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+    transfer(QStringLiteral("a.jpg"), false, false);
+    EXPECT_FALSE(history.canUndo());
+    platform.clearFailures();
+    destinations.setFolder(0, source);  // onto itself
+    transfer(QStringLiteral("a.jpg"), false, true);
+    EXPECT_FALSE(history.canUndo());
+}
+
+TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
+    writeFile(source + QStringLiteral("/a.jpg"), "new");
+    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    // No trash can be made where the data home should be.
+    writeFile(dataHome.filePath(QStringLiteral("Trash")), "a file, not a folder");
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    EXPECT_FALSE(outcome.trashed.isSet());
+    EXPECT_NE(outcome.trashError, ErrorNumber::Success);
+    EXPECT_TRUE(outcome.replaced);
+    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::Undone);
+    EXPECT_TRUE(undo.replacedFileLost);
+    EXPECT_FALSE(QFileInfo::exists(slot + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(readFile(source + QStringLiteral("/a.jpg")), QByteArray("new"));
+}
+
+TEST_F(UndoHistoryTest, AFailedOverwriteLeavesNothingInTheTrash) {
+    writeFile(source + QStringLiteral("/a.jpg"), "new");
+    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    EXPECT_EQ(outcome.result, TransferResult::Failed);
+    EXPECT_FALSE(outcome.trashed.isSet());
+    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("old"));
+    EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/files"))).isEmpty());
+    EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/info"))).isEmpty());
+}
+
+TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
+    writeFile(source + QStringLiteral("/a.jpg"), "new");
+    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    ASSERT_TRUE(outcome.trashed.isSet());
+    ASSERT_TRUE(QFile::remove(outcome.trashed.path));  // the trash was emptied
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::TrashedFileGone);
+    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,329 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "platform/real_platform.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+using test::readFile;
+
+// The keys, the undo, the status line and the slot cues, through the real window.
+class SortingAidsTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = path(QStringLiteral("source"));
+        target = path(QStringLiteral("target"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+    }
+
+    void makeSource(int count) {
+        for (int i = 0; i < count; ++i) {
+            writePicture(source + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         20 + i, 16, "JPEG");
+        }
+    }
+    Form1& openReady() {
+        Form1& form = open();
+        chooseSlotFolder(0, target);
+        EXPECT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(source));
+        activate();
+        return form;
+    }
+    // Keys reach the window only while it is the active one, as after the dialog closes.
+    void activate() {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    FileList* files() { return find<FileList>(QStringLiteral("filList")); }
+    QLabel* statusLine() { return find<QLabel>(QStringLiteral("statusLine")); }
+    QAction* undoAction() { return find<QAction>(QStringLiteral("M_Edit_Undo")); }
+    int targetCount() const { return static_cast<int>(QDir(target).entryList(QDir::Files).size()); }
+    void click(const QString& name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
+    void undoByKey() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    QTemporaryDir dataHome;
+    QString source;
+    QString target;
+};
+
+TEST_F(SortingAidsTest, EachButtonNamesItsKeyAndTheEditMenuStandsBesideTheFileMenu) {
+    open();
+    for (int i = 0; i < kSlotCount; ++i) {
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(i))->toolTip(),
+                  QStringLiteral("キー %1").arg(i + 1));
+    }
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(undoAction()->text(), QStringLiteral("元に戻す(&U)"));
+    EXPECT_EQ(undoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_FALSE(undoAction()->isEnabled());
+}
+
+TEST_F(SortingAidsTest, TheStatusBarLiesBelowTheClientAreaWhichKeepsItsSize) {
+    Form1& form = open();
+    QStatusBar* bar = form.statusBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(form.centralWidget()->size(), QSize(640, 479));
+    EXPECT_GE(bar->geometry().top(), form.centralWidget()->geometry().bottom());
+    EXPECT_GE(form.height(), form.menuBar()->height() + 479 + bar->height());
+}
+
+std::vector<QWidget*> focusableControls(Form1& form) {
+    std::vector<QWidget*> focusable;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(&form) &&
+            widget->isEnabled() && widget->window() == &form) {
+            focusable.push_back(widget);
+        }
+    }
+    return focusable;
+}
+
+TEST_F(SortingAidsTest, KeysOneToFiveWorkFromEveryFocusableControl) {
+    makeSource(40);
+    // A name the file list's type-ahead would jump to on "1".
+    writePicture(source + QStringLiteral("/1.jpg"), 30, 30, "JPEG");
+    Form1& form = openReady();
+    const std::vector<QWidget*> focusable = focusableControls(form);
+    ASSERT_GE(focusable.size(), 20u);
+    int expected = 0;
+    for (QWidget* widget : focusable) {
+        for (const Qt::KeyboardModifiers modifier : {Qt::NoModifier, Qt::KeypadModifier}) {
+            widget->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), widget) << widget->objectName().toStdString();
+            const int lineBefore = files()->listIndex();
+            QTest::keyClick(widget, Qt::Key_1, modifier);
+            ++expected;
+            EXPECT_EQ(targetCount(), expected)
+                << widget->objectName().toStdString() << " keypad " << (modifier != 0);
+            EXPECT_EQ(files()->listIndex(), std::min(lineBefore + 1, files()->listCount() - 1))
+                << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(SortingAidsTest, CtrlZWorksFromEveryFocusableControl) {
+    makeSource(30);
+    Form1& form = openReady();
+    const std::vector<QWidget*> focusable = focusableControls(form);
+    ASSERT_GE(focusable.size(), 20u);
+    files()->setFocus();
+    for (std::size_t i = 0; i < focusable.size(); ++i) QTest::keyClick(files(), Qt::Key_1);
+    ASSERT_EQ(targetCount(), static_cast<int>(focusable.size()));
+    int left = targetCount();
+    for (QWidget* widget : focusable) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(targetCount(), --left) << widget->objectName().toStdString();
+        left = targetCount();
+    }
+    EXPECT_EQ(targetCount(), 0);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(SortingAidsTest, EachKeyPressesItsOwnButton) {
+    makeSource(6);
+    openReady();
+    std::vector<QString> slotFolders;
+    for (int i = 1; i < kSlotCount; ++i) {
+        slotFolders.push_back(path(QStringLiteral("slot%1").arg(i)));
+        ASSERT_TRUE(QDir().mkpath(slotFolders.back()));
+        chooseSlotFolder(i, slotFolders.back());
+    }
+    activate();
+    files()->setFocus();
+    for (int i = 1; i < kSlotCount; ++i) {
+        const QString name = files()->fileName();
+        QTest::keyClick(files(), static_cast<Qt::Key>(Qt::Key_1 + i));
+        EXPECT_TRUE(QFileInfo::exists(slotFolders[i - 1] + QLatin1Char('/') + name)) << i;
+    }
+    EXPECT_EQ(targetCount(), 0);
+}
+
+TEST_F(SortingAidsTest, KeysDoNothingWhileTheFolderDialogOrAMessageBoxIsOpen) {
+    makeSource(3);
+    openReady();
+    withDialog(1, [&](QDialog& dialog) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+        QTest::keyClick(&dialog, Qt::Key_1, Qt::KeypadModifier);
+        QTest::keyClick(files(), Qt::Key_1);
+        dialog.reject();
+    });
+    EXPECT_EQ(targetCount(), 0);
+
+    // The real message box, modal as the program shows it.
+    RealPlatform real;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_1);
+        QTest::keyClick(files(), Qt::Key_1);
+        pressed = true;
+        box->close();
+    });
+    real.messageBox(window.get(), QStringLiteral("test"));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(targetCount(), 0);
+}
+
+TEST_F(SortingAidsTest, ArrowKeysWalkTheFileListAfterAMouseTransfer) {
+    makeSource(4);
+    openReady();
+    click(QStringLiteral("CopyCmd(0)"));
+    ASSERT_EQ(files()->listIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(files()->listIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), files());
+}
+
+struct UndoCase {
+    const char* what;
+    bool move;
+    bool overwrite;
+    bool taken;              // the name is already taken in the slot
+    QString finalName;       // as the status line gives it
+    QString expectedStatus;  // after the transfer
+};
+
+class WindowUndoTest : public SortingAidsTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(WindowUndoTest, CtrlZPutsItRightAndSelectsThePictureAgain) {
+    const UndoCase& c = GetParam();
+    makeSource(3);
+    const QByteArray old = "the file already there";
+    if (c.taken) test::writeFile(target + QStringLiteral("/f01.jpg"), old);
+    Form1& form = openReady();
+    if (c.move) click(QStringLiteral("Label1"));
+    if (c.overwrite) click(QStringLiteral("Label2"));
+    files()->setCurrentRow(1);  // f01.jpg, previewed
+    const QByteArray picture = readFile(source + QStringLiteral("/f01.jpg"));
+    ASSERT_TRUE(form.state().picLoaded);
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    const QString finalPath = target + QLatin1Char('/') + c.finalName;
+    ASSERT_EQ(readFile(finalPath), picture);
+    EXPECT_EQ(statusLine()->text(), c.expectedStatus);
+    EXPECT_EQ(statusLine()->toolTip(), finalPath);
+    EXPECT_TRUE(undoAction()->isEnabled());
+
+    files()->setCurrentRow(0);  // somewhere else meanwhile
+    undoByKey();
+    EXPECT_FALSE(undoAction()->isEnabled());
+    EXPECT_EQ(readFile(source + QStringLiteral("/f01.jpg")), picture);
+    if (c.taken) {
+        EXPECT_EQ(readFile(target + QStringLiteral("/f01.jpg")), old);
+        EXPECT_EQ(targetCount(), 1);
+    } else {
+        EXPECT_EQ(targetCount(), 0);
+    }
+    EXPECT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    EXPECT_TRUE(form.state().picLoaded);
+    EXPECT_TRUE(statusLine()->text().startsWith(QStringLiteral("元に戻しました")))
+        << statusLine()->text().toStdString();
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WindowUndoTest,
+    ::testing::Values(
+        UndoCase{"copy", false, false, false, QStringLiteral("f01.jpg"),
+                 QStringLiteral("f01.jpg → target: f01.jpg コピー")},
+        UndoCase{"numbered copy", false, false, true, QStringLiteral("f010000.jpg"),
+                 QStringLiteral("f01.jpg → target: f010000.jpg［採番］ コピー")},
+        UndoCase{"move", true, false, false, QStringLiteral("f01.jpg"),
+                 QStringLiteral("f01.jpg → target: f01.jpg 移動")},
+        UndoCase{
+            "overwrite", false, true, true, QStringLiteral("f01.jpg"),
+            QStringLiteral("f01.jpg → target: f01.jpg［上書き・元のファイルはごみ箱へ］ コピー")},
+        UndoCase{
+            "moving overwrite", true, true, true, QStringLiteral("f01.jpg"),
+            QStringLiteral("f01.jpg → target: f01.jpg［上書き・元のファイルはごみ箱へ］ 移動")}),
+    [](const ::testing::TestParamInfo<UndoCase>& param) {
+        std::string name = param.param.what;
+        for (char& ch : name) {
+            if (ch == ' ') ch = '_';
+        }
+        return name;
+    });
+
+TEST_F(SortingAidsTest, AnUndoThatWouldTouchAChangedFileIsRefusedWithAMessage) {
+    makeSource(2);
+    openReady();
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    test::writeFile(target + QStringLiteral("/f00.jpg"),
+                    "changed by someone, and longer than before");
+    undoByKey();
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages[0].startsWith(QStringLiteral("元に戻せません")));
+    EXPECT_EQ(statusLine()->text(), platform.messages[0]);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00.jpg")),
+              QByteArray("changed by someone, and longer than before"));
+    EXPECT_FALSE(undoAction()->isEnabled());
+}
+
+TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
+    makeSource(3);
+    test::writeFile(target + QStringLiteral("/f01.jpg"), "taken");
+    openReady();
+    const QString other = path(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    chooseSlotFolder(1, other);
+    activate();
+    auto* cue = find<QLabel>(QStringLiteral("CopyCue(0)"));
+    auto* otherCue = find<QLabel>(QStringLiteral("CopyCue(1)"));
+    auto* forecast = find<QLabel>(QStringLiteral("forecastLine"));
+
+    ASSERT_EQ(files()->fileName(), QStringLiteral("f00.jpg"));
+    EXPECT_FALSE(cue->isVisible());  // f00.jpg is free there
+    files()->setCurrentRow(1);       // f01.jpg is taken
+    EXPECT_TRUE(cue->isVisible());
+    EXPECT_FALSE(otherCue->isVisible());
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("f010000.jpg")))
+        << cue->toolTip().toStdString();
+    EXPECT_TRUE(forecast->text().contains(QStringLiteral("f010000.jpg")));
+    const QColor numbering = cue->palette().color(QPalette::Window);
+
+    click(QStringLiteral("Label2"));  // overwrite: the cue changes at once
+    EXPECT_TRUE(cue->isVisible());
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("上書き"))) << cue->toolTip().toStdString();
+    EXPECT_NE(cue->palette().color(QPalette::Window), numbering);
+    click(QStringLiteral("Label2"));
+
+    // The slot's new folder is free of the name.
+    chooseSlotFolder(0, other);
+    EXPECT_FALSE(cue->isVisible());
+
+    // A transfer makes the name taken there: the cue follows.
+    chooseSlotFolder(0, target);
+    activate();
+    files()->setCurrentRow(2);
+    EXPECT_FALSE(cue->isVisible());
+    files()->setCurrentRow(0);
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_2);  // f00.jpg into slot 1, the line goes on to f01.jpg
+    files()->setCurrentRow(0);            // f00.jpg again
+    EXPECT_TRUE(otherCue->isVisible());
+    // The described texts are untouched.
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,39 @@
+// Undo: the newest transfer put right, and its picture selected again to be sorted anew.
+#include <QAction>
+#include <QDir>
+
+#include "ui/controls/directory_list.h"
+#include "ui/controls/file_list.h"
+#include "ui/main/form1.h"
+#include "ui/status_text.h"
+
+namespace zubrik {
+
+void Form1::M_Edit_Undo_Click() {
+    if (!history_.canUndo()) return;
+    const UndoOutcome outcome = history_.undoLast(platform_);
+    updateUndoAction();
+    if (outcome.result != UndoResult::Undone) {
+        const StatusText text = undoStatus(outcome);
+        platform_.messageBox(this, text.line);
+        showUndoStatus(outcome);
+        // Whatever it found, the slot's folder and the list are shown as they are now.
+        filList->refresh();
+        dirList_Change();
+        return;
+    }
+    selectRestored(outcome.entry);
+    showUndoStatus(outcome);
+}
+
+void Form1::selectRestored(const HistoryEntry& entry) {
+    if (QDir(entry.sourceFolder) != QDir(dirList->path())) {
+        dirList->setPath(entry.sourceFolder);
+    }
+    filList->refresh();
+    const int line = filList->lineOf(entry.name);
+    if (line >= 0) state_.nowListIndex = line;
+    dirList_Change();
+}
+
+}  // namespace zubrik

@@ -1,0 +1,138 @@
+#include "ui/status_text.h"
+
+#include <QDir>
+
+#include "ui/error_text.h"
+
+namespace zubrik {
+
+namespace {
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString folderNameOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return shownFolderName(slash <= 0 ? QStringLiteral("/") : path.left(slash));
+}
+
+QString modeName(bool move) { return move ? QStringLiteral("移動") : QStringLiteral("コピー"); }
+
+}  // namespace
+
+QString shownFolderName(const QString& path) {
+    return QDir(path).isRoot() ? path : QDir(path).dirName();
+}
+
+StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                          const QString& slotFolder) {
+    const QString where =
+        QStringLiteral("%1 → %2: ").arg(request.name, shownFolderName(slotFolder));
+    StatusText text;
+    text.detail = outcome.finalPath;
+    switch (outcome.result) {
+        case TransferResult::Done:
+        case TransferResult::Failed:
+            break;
+        case TransferResult::SameFile:
+            text.line = where + QStringLiteral("同じファイルなので何もしませんでした");
+            return text;
+        case TransferResult::NumbersRanOut:
+            text.line = where + QStringLiteral("自動採番の連番超過です");
+            return text;
+    }
+    if (!outcome.madeFile()) {
+        text.line = where + QStringLiteral("%1に失敗しました（%2）")
+                                .arg(modeName(request.move), reasonText(outcome.error));
+        return text;
+    }
+    QString mark;
+    if (outcome.number >= 0) mark = QStringLiteral("［採番］");
+    if (outcome.replaced) {
+        mark = outcome.trashed.isSet()
+                   ? QStringLiteral("［上書き・元のファイルはごみ箱へ］")
+                   : QStringLiteral("［上書き・元のファイルをごみ箱に入れられませんでした（%1）］")
+                         .arg(reasonText(outcome.trashError));
+    }
+    // A move that kept its source was, in the end, a copy.
+    const bool moved = request.move && outcome.result == TransferResult::Done;
+    text.line = where + fileNameOf(outcome.finalPath) + mark + QLatin1Char(' ') + modeName(moved);
+    if (request.move && !moved) text.line += QStringLiteral("（元ファイルを削除できませんでした）");
+    return text;
+}
+
+StatusText undoStatus(const UndoOutcome& outcome) {
+    const HistoryEntry& entry = outcome.entry;
+    const QString finalName = fileNameOf(entry.finalPath);
+    const QString slotName = folderNameOf(entry.finalPath);
+    StatusText text;
+    text.detail = entry.finalPath;
+    switch (outcome.result) {
+        case UndoResult::NothingToUndo:
+            text.line = QStringLiteral("元に戻す操作はありません");
+            return text;
+        case UndoResult::FileGone:
+            text.line = QStringLiteral("元に戻せません: %1 の %2 が見つかりません")
+                            .arg(slotName, finalName);
+            return text;
+        case UndoResult::FileChanged:
+            text.line = QStringLiteral("元に戻せません: %1 の %2 は転送の後に変わっています")
+                            .arg(slotName, finalName);
+            return text;
+        case UndoResult::SourceNameTaken:
+            text.detail = entry.sourcePath;
+            text.line = QStringLiteral("元に戻せません: %1 に同じ名前 %2 のファイルが既にあります")
+                            .arg(shownFolderName(entry.sourceFolder), entry.name);
+            return text;
+        case UndoResult::TrashedFileGone:
+            text.line = QStringLiteral("元に戻せません: 上書きされた %1 がごみ箱にありません")
+                            .arg(finalName);
+            return text;
+        case UndoResult::Failed:
+            text.line = QStringLiteral("元に戻せませんでした（%1）").arg(reasonText(outcome.error));
+            return text;
+        case UndoResult::Undone:
+            break;
+    }
+    if (entry.move) {
+        text.detail = entry.sourcePath;
+        text.line = QStringLiteral("元に戻しました: %1 を %2 から %3 へ戻しました")
+                        .arg(entry.name, slotName, shownFolderName(entry.sourceFolder));
+    } else if (entry.trashed.isSet()) {
+        text.line = QStringLiteral("元に戻しました: %1 の %2 を上書き前のファイルに戻しました")
+                        .arg(slotName, finalName);
+    } else {
+        text.line =
+            QStringLiteral("元に戻しました: %1 の %2 を削除しました").arg(slotName, finalName);
+    }
+    if (entry.move && entry.trashed.isSet()) {
+        text.line += outcome.replacedFileError == ErrorNumber::Success
+                         ? QStringLiteral("（上書き前のファイルも戻しました）")
+                         : QStringLiteral("（上書き前のファイルを戻せませんでした: %1）")
+                               .arg(reasonText(outcome.replacedFileError));
+    }
+    if (outcome.replacedFileLost) {
+        text.line +=
+            QStringLiteral("（上書き前のファイルはごみ箱に入れられなかったため戻せません）");
+    }
+    return text;
+}
+
+QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
+    const QString key = QString::number(slot + 1);
+    switch (forecast.clash) {
+        case Clash::None:
+            return {};
+        case Clash::Numbered:
+            return QStringLiteral("%1: 同じ名前があるため %2 として%3されます")
+                .arg(key, forecast.targetName, modeName(move));
+        case Clash::Replaced:
+            return QStringLiteral(
+                       "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
+                .arg(key, forecast.targetName);
+        case Clash::NumbersRanOut:
+            return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
+    }
+    return {};
+}
+
+}  // namespace zubrik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "sorting/clash_forecast.h"
+#include "sorting/transfer.h"
+#include "sorting/undo_history.h"
+
+namespace zubrik {
+
+// A line of the status bar and the detail for its tooltip.
+struct StatusText {
+    QString line;
+    QString detail;
+};
+
+// How a folder is shown by its name: a file-system root whole, any other by its last name.
+QString shownFolderName(const QString& path);
+
+// Where the picture went, the name it got (numbered or replaced marked) and the mode used.
+StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                          const QString& slotFolder);
+// What an undo did, or why it touched nothing.
+StatusText undoStatus(const UndoOutcome& outcome);
+// What the slot's button would do with the previewed picture; empty when nothing clashes.
+QString forecastDetail(int slot, const SlotForecast& forecast, bool move);
+
+}  // namespace zubrik
