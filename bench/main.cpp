@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/ahead_memory.h"
 #include "bench/measure.h"
 #include "bench/memory_probe.h"
 #include "bench/report.h"
@@ -35,6 +36,7 @@ std::string processorModel() {
 int main(int argc, char** argv) {
     using namespace zubrik::bench;
     if (isProbeRun(argc, argv)) return probeMain(argc, argv);
+    if (isAheadMemoryRun(argc, argv)) return aheadMemoryMain(argc, argv);
 
     const Clock::time_point start = Clock::now();
     QApplication app(argc, argv);
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
 
     Report report;
     addPictureRows(folder, report);
-    addLoopRows(folder, report);
+    addClickRows(folder, report);
+    addAheadMemoryRows(folder, report);
     addListingRows(folder, report);
     addForecastRows(folder, report);
 

@@ -1,0 +1,165 @@
+#include "bench/ahead_memory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTextStream>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench/jpeg_files.h"
+#include "bench/measure.h"
+#include "bench/photo_pixels.h"
+#include "platform/real_platform.h"
+#include "ui/controls/file_list.h"
+#include "ui/main/form1.h"
+
+namespace zubrik::bench {
+
+namespace {
+
+constexpr const char* kArgument = "--ahead-memory";
+constexpr int kPresses = 12;
+constexpr double kBarMb = 32;
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+            return std::stol(line.substr(length + 1));
+        }
+    }
+    return -1;
+}
+
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+struct Measured {
+    bool ok = false;
+    double ratio = 0;
+    double idleMb = 0;
+    double aboveMb = 0;
+    QString failure;
+};
+
+Measured measure(const QString& folder, bool ahead) {
+    Measured measured;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kArgument), folder,
+                 ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) {
+        child.kill();
+        child.waitForFinished();
+        measured.failure = QStringLiteral("the probe did not finish");
+        return measured;
+    }
+    QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QTextStream fields(&output);
+    QString verdict;
+    long idle = 0;
+    long above = 0;
+    fields >> verdict >> measured.ratio >> idle >> above;
+    measured.ok = verdict == QLatin1String("ok");
+    if (!measured.ok) measured.failure = output;
+    measured.idleMb = idle / 1024.0;
+    measured.aboveMb = above / 1024.0;
+    return measured;
+}
+
+}  // namespace
+
+bool isAheadMemoryRun(int argc, char** argv) {
+    return argc == 4 && std::strcmp(argv[1], kArgument) == 0;
+}
+
+// Opens the window on the folder, previews its first photo, then presses Down, pausing after
+// each press until the decodes ahead are done; the peak is taken over the presses.
+int aheadMemoryMain(int argc, char** argv) {
+    QApplication app(argc, argv);
+    setPictureAllocationLimit();
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const bool ahead = std::strcmp(argv[3], "ahead") == 0;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    RealPlatform platform;
+    Form1 window(platform);
+    QDir::setCurrent(previous);
+    window.previews().setDecodingAhead(ahead);
+    window.show();
+    window.dirList_Change();
+    QApplication::processEvents();
+    window.previews().waitUntilIdle();
+    auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
+    // One press first, so that every buffer the walk needs counts as idle.
+    const auto press = [&] {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &down);
+        QApplication::processEvents();
+        window.previews().waitUntilIdle();
+    };
+    press();
+    const bool reset = resetPeak();
+    const long idle = statusKb("VmRSS");
+    for (int i = 0; i < kPresses; ++i) press();
+    const long peak = statusKb("VmHWM");
+    if (!reset || !window.state().picLoaded) {
+        std::printf("failed %s\n", reset ? "no picture shown" : "no peak reset");
+        return 1;
+    }
+    std::printf("ok %.2f %ld %ld\n", window.devicePixelRatioF(), idle, peak - idle);
+    return 0;
+}
+
+void addAheadMemoryRows(const QString& folder, Report& report) {
+    std::fprintf(stderr, "bench: memory of the decodes ahead\n");
+    const std::string name = "4 decodes ahead, Down key over 6000 x 4000 photos, peak above idle";
+    const QString source = folder + QStringLiteral("/ahead-memory");
+    const QString picture = folder + QStringLiteral("/ahead-memory-photo.jpg");
+    bool made = QDir().mkpath(source) && writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90);
+    for (int i = 0; made && i < kPresses + 4; ++i) {
+        const QString linkName =
+            source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        made = link(QFile::encodeName(picture).constData(),
+                    QFile::encodeName(linkName).constData()) == 0;
+    }
+    if (!made) {
+        report.add({name, "not measured", "the folder could not be made", "-", "-", Holds::No});
+        return;
+    }
+    const Measured ahead = measure(source, true);
+    const Measured onClick = measure(source, false);
+    if (!ahead.ok || !onClick.ok) {
+        report.add({name, "not measured", (ahead.failure + onClick.failure).toStdString(), "-", "-",
+                    Holds::No});
+        return;
+    }
+    const bool atRatio2 = ahead.ratio == 2;
+    std::string figure = formatMb(ahead.aboveMb);
+    figure += " over idle ";
+    figure += formatMb(ahead.idleMb);
+    std::string comparison = "decoded on the click ";
+    comparison += formatMb(onClick.aboveMb);
+    report.add({name + ", pixel ratio " + std::to_string(int(ahead.ratio)), figure, comparison, "-",
+                "< 32 MB at ratio 2", holdsIf(atRatio2 && ahead.aboveMb < kBarMb)});
+}
+
+}  // namespace zubrik::bench

@@ -1,0 +1,212 @@
+// The sorting loop end to end: from the transfer click or the Down key to the next picture
+// painted, with the pictures decoded ahead and, for comparison, decoded on the click.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/jpeg_files.h"
+#include "bench/measure.h"
+#include "bench/photo_pixels.h"
+#include "bench/rows.h"
+#include "bench/timing_platform.h"
+#include "platform/real_platform.h"
+#include "ui/controls/file_list.h"
+#include "ui/main/form1.h"
+
+namespace zubrik::bench {
+
+namespace {
+
+constexpr int kFiles = 400;
+constexpr int kWarmUp = 3;
+constexpr int kTimed = 25;
+constexpr double kMovePacedBarMs = 15;
+constexpr double kCopyPacedAddedBarMs = 10;  // over the copy's own time
+constexpr double kDownPacedBarMs = 10;
+
+enum class Action { Copy, Move, Down };
+enum class Pace { User, BackToBack, OnTheClick };
+
+const char* actionName(Action action) {
+    switch (action) {
+        case Action::Copy:
+            return "copy click";
+        case Action::Move:
+            return "move click";
+        case Action::Down:
+            return "Down key";
+    }
+    return "";
+}
+
+QString pictureName(int number) {
+    return QStringLiteral("IMG_%1.jpg").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+// Hard links to one photo, so that 400 of them take the room of one.
+bool makeSourceFolder(const QString& picture, const QString& source, int files) {
+    if (!QDir().mkpath(source)) return false;
+    for (int i = 0; i < files; ++i) {
+        const QString name = source + QLatin1Char('/') + pictureName(i);
+        if (link(QFile::encodeName(picture).constData(), QFile::encodeName(name).constData()) !=
+            0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Waits as a user looking at the picture does, the window's events running meanwhile.
+void pause(double ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::microseconds(long(ms * 1000));
+    while (Clock::now() < until) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void pressDown(FileList& list) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&list, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&list, &release);
+}
+
+struct Times {
+    std::vector<double> actions;    // to the next picture painted
+    std::vector<double> transfers;  // the copy or move within them
+    bool allShown = true;
+};
+
+}  // namespace
+
+// One window per run, on a fresh folder, so that no run finds pictures another decoded.
+class ClickRun {
+public:
+    ClickRun(const QString& folder, const QString& picture, int number)
+        : source_(folder + QStringLiteral("/run-%1").arg(number)),
+          target_(folder + QStringLiteral("/run-%1-target").arg(number)) {
+        made_ = makeSourceFolder(picture, source_, kFiles) && QDir().mkpath(target_);
+    }
+
+    bool made() const { return made_; }
+
+    Times run(Action action, Pace pace, double pauseMs) {
+        Times times;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(source_);
+        RealPlatform real;
+        TimingPlatform platform(real);
+        Form1 window(platform);
+        QDir::setCurrent(previous);
+        window.previews().setDecodingAhead(pace != Pace::OnTheClick);
+        window.show();
+        window.destinations().setFolder(0, target_);
+        if (action == Action::Move) {
+            window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        }
+        window.dirList_Change();
+        QApplication::processEvents();
+        auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
+        list->setFocus();
+        window.previews().waitUntilIdle();
+        for (int i = 0; i < kWarmUp + kTimed; ++i) {
+            platform.resetSpent();
+            const double ms = timeMs([&] {
+                if (action == Action::Down) {
+                    pressDown(*list);
+                } else {
+                    window.CopyCmd_Click(0);
+                }
+                QApplication::processEvents();
+            });
+            times.allShown = times.allShown && window.state().picLoaded;
+            if (i >= kWarmUp) {
+                times.actions.push_back(ms);
+                times.transfers.push_back(platform.spentMs()[TimingPlatform::Transfer]);
+            }
+            if (pace == Pace::User) pause(pauseMs);
+        }
+        times.allShown = times.allShown && platform.messages() == 0;
+        return times;
+    }
+
+private:
+    QString source_;
+    QString target_;
+    bool made_ = false;
+};
+
+void addClickRows(const QString& folder, Report& report) {
+    std::fprintf(stderr, "bench: clicks and keys to the next picture\n");
+    const QString base = folder + QStringLiteral("/clicks");
+    const QString picture = base + QStringLiteral("/photo.jpg");
+    const std::string what = "6000 x 4000";
+    if (!QDir().mkpath(base) || !writeJpeg(picture, PhotoPixels(6000, 4000, 43), 90)) {
+        report.add({"4 clicks", "not measured", "no photo", "-", "-", Holds::No});
+        return;
+    }
+    int number = 0;
+    for (const Action action : {Action::Move, Action::Copy, Action::Down}) {
+        const std::string name = std::string("4 ") + actionName(action) + ", " + what;
+        // Decoding on the click first: its time sets the user's pause, long enough for one
+        // decode and a half.
+        ClickRun onClick(base, picture, ++number);
+        ClickRun paced(base, picture, ++number);
+        ClickRun held(base, picture, ++number);
+        if (!onClick.made() || !paced.made() || !held.made()) {
+            report.add(
+                {name, "not measured", "the folders could not be made", "-", "-", Holds::No});
+            return;
+        }
+        const Times clicked = onClick.run(action, Pace::OnTheClick, 0);
+        const double decodeMs = median(clicked.actions) - median(clicked.transfers);
+        const double pauseMs = std::max(1.5 * decodeMs, 30.0);
+        const Times user = paced.run(action, Pace::User, pauseMs);
+        const Times backToBack = held.run(action, Pace::BackToBack, 0);
+        if (!clicked.allShown || !user.allShown || !backToBack.allShown) {
+            report.add({name, "not measured", "a picture was not shown", "-", "-", Holds::No});
+            continue;
+        }
+        const double userMs = median(user.actions);
+        const double transferMs = median(user.transfers);
+        const double clickedMs = median(clicked.actions);
+        const double heldMs = median(backToBack.actions);
+        std::string bar;
+        bool holds = false;
+        std::string comparison = "decoded on the click " + formatMs(clickedMs);
+        switch (action) {
+            case Action::Move:
+                bar = "≤ " + formatMs(kMovePacedBarMs);
+                holds = userMs <= kMovePacedBarMs;
+                break;
+            case Action::Copy:
+                bar = "≤ copy + " + formatMs(kCopyPacedAddedBarMs);
+                holds = userMs <= transferMs + kCopyPacedAddedBarMs;
+                comparison += ", the copy itself " + formatMs(transferMs);
+                break;
+            case Action::Down:
+                bar = "≤ " + formatMs(kDownPacedBarMs);
+                holds = userMs <= kDownPacedBarMs;
+                break;
+        }
+        report.add({name + ", user-paced (pause " + formatMs(pauseMs) + ")", formatMs(userMs),
+                    comparison, formatTimes(clickedMs / userMs) + " faster", bar, holdsIf(holds)});
+        report.add({name + ", back to back", formatMs(heldMs),
+                    "decoded on the click " + formatMs(clickedMs),
+                    formatTimes(clickedMs / heldMs) + " faster", "≤ decoded on the click",
+                    holdsIf(heldMs <= clickedMs)});
+    }
+}
+
+}  // namespace zubrik::bench
