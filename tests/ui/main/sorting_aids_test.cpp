@@ -321,6 +321,17 @@ TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
     QTest::keyClick(files(), Qt::Key_2);  // f00.jpg into slot 1, the line goes on to f01.jpg
     files()->setCurrentRow(0);            // f00.jpg again
     EXPECT_TRUE(otherCue->isVisible());
+    // The cue lies in its slot's frame, beside the button, covering no control.
+    for (int i = 0; i < kSlotCount; ++i) {
+        const QRect place = clientGeometry(find<QLabel>(QStringLiteral("CopyCue(%1)").arg(i)));
+        EXPECT_TRUE(
+            clientGeometry(find<QWidget>(QStringLiteral("Frame1(%1)").arg(i))).contains(place));
+        for (const char* control : {"CopyCmd", "SendCmd", "SendFname", "FolderName"}) {
+            const QString name = QStringLiteral("%1(%2)").arg(QLatin1String(control)).arg(i);
+            EXPECT_FALSE(place.intersects(clientGeometry(find<QWidget>(name))))
+                << name.toStdString();
+        }
+    }
     // The described texts are untouched.
     EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
 }
