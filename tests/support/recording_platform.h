@@ -21,6 +21,7 @@ enum class Operation {
     LoadPicture,
     ListFolder,
     Identify,
+    KeepInTrash,
 };
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
@@ -41,6 +42,7 @@ public:
 
     bool exists(const QString& path) override;
     FileIdentity identify(const QString& path) override;
+    TrashResult keepInTrash(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;

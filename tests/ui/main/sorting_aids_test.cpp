@@ -263,6 +263,29 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(SortingAidsTest, AnOverwriteTheTrashCannotTakeGoesOnAndItsUndoSaysSo) {
+    makeSource(1);
+    test::writeFile(target + QStringLiteral("/f00.jpg"), "old");
+    openReady();
+    click(QStringLiteral("Label2"));
+    platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00.jpg")),
+              readFile(source + QStringLiteral("/f00.jpg")));
+    EXPECT_EQ(
+        statusLine()->text(),
+        QStringLiteral("f00.jpg → target: f00.jpg［上書き・元のファイルをごみ箱に入れられませんで"
+                       "した（ディスクの空き容量が足りません）］ コピー"));
+    EXPECT_TRUE(platform.messages.isEmpty());
+
+    undoByKey();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/f00.jpg")));
+    EXPECT_TRUE(statusLine()->text().endsWith(
+        QStringLiteral("（上書き前のファイルはごみ箱に入れられなかったため戻せません）")))
+        << statusLine()->text().toStdString();
+}
+
 TEST_F(SortingAidsTest, AnUndoThatWouldTouchAChangedFileIsRefusedWithAMessage) {
     makeSource(2);
     openReady();
