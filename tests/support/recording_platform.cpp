@@ -64,6 +64,13 @@ FileIdentity RecordingPlatform::identify(const QString& path) {
     return RealPlatform::identify(path);
 }
 
+TrashResult RecordingPlatform::keepInTrash(const QString& path) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::KeepInTrash, path)) {
+        return TrashResult{*failure, {}};
+    }
+    return RealPlatform::keepInTrash(path);
+}
+
 ErrorNumber RecordingPlatform::clearAttributes(const QString& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ClearAttributes, path)) {
         return *failure;

@@ -22,6 +22,7 @@ enum class Operation {
     LoadPicture,
     ListFolder,
     Identify,
+    KeepInTrash,
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -58,6 +59,7 @@ public:
 
     bool exists(const QString& path) override;
     FileIdentity identify(const QString& path) override;
+    TrashResult keepInTrash(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;

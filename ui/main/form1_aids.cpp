@@ -18,13 +18,9 @@ namespace zubrik {
 
 namespace {
 
-constexpr int kSlotStep = 88;
-
 // The cue is a narrow bar between the button and its frame's edge: it covers nothing.
-constexpr int kCueLeft = 627;
-constexpr int kCueTop = 48;
+constexpr int kCueGap = 2;
 constexpr int kCueWidth = 5;
-constexpr int kCueHeight = 57;
 
 QColor cueColour(Clash clash) {
     switch (clash) {
@@ -55,7 +51,9 @@ void Form1::buildSortingAids() {
         CopyCmd[i]->setToolTip(QStringLiteral("キー %1").arg(i + 1));
         CopyCue[i] = new QLabel(client);
         CopyCue[i]->setObjectName(QStringLiteral("CopyCue(%1)").arg(i));
-        CopyCue[i]->setGeometry(kCueLeft, kCueTop + kSlotStep * i, kCueWidth, kCueHeight);
+        const QRect button = CopyCmd[i]->geometry();
+        CopyCue[i]->setGeometry(button.right() + 1 + kCueGap, button.top(), kCueWidth,
+                                button.height());
         CopyCue[i]->setAutoFillBackground(true);
         CopyCue[i]->hide();
     }

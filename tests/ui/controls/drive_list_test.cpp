@@ -114,11 +114,19 @@ TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
 TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
     DriveList list(platform_);
     list.setDrive(kDeeper);
-    const int before = list.count();
+    // Other tests mount and unmount volumes meanwhile: the lines are compared, not counted.
+    const QStringList before = lines(list);
 
     platform_.extraVolumes.push_back({"/zubrik-added", ""});
     list.refreshVolumes();
-    EXPECT_EQ(list.count(), before + 1);
+    const QStringList after = lines(list);
+    EXPECT_TRUE(after.contains("/zubrik-added"));
+    EXPECT_FALSE(before.contains("/zubrik-added"));
+    for (const QString& line : before) {
+        if (line.startsWith("/zubrik")) {
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
+        }
+    }
     EXPECT_EQ(list.drive(), kDeeper);
 
     // When it is unmounted, the volume now holding its mount point is current.

@@ -263,6 +263,29 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(SortingAidsTest, AnOverwriteTheTrashCannotTakeGoesOnAndItsUndoSaysSo) {
+    makeSource(1);
+    test::writeFile(target + QStringLiteral("/f00.jpg"), "old");
+    openReady();
+    click(QStringLiteral("Label2"));
+    platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    EXPECT_EQ(readFile(target + QStringLiteral("/f00.jpg")),
+              readFile(source + QStringLiteral("/f00.jpg")));
+    EXPECT_EQ(
+        statusLine()->text(),
+        QStringLiteral("f00.jpg → target: f00.jpg［上書き・元のファイルをごみ箱に入れられませんで"
+                       "した（ディスクの空き容量が足りません）］ コピー"));
+    EXPECT_TRUE(platform.messages.isEmpty());
+
+    undoByKey();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/f00.jpg")));
+    EXPECT_TRUE(statusLine()->text().endsWith(
+        QStringLiteral("（上書き前のファイルはごみ箱に入れられなかったため戻せません）")))
+        << statusLine()->text().toStdString();
+}
+
 TEST_F(SortingAidsTest, AnUndoThatWouldTouchAChangedFileIsRefusedWithAMessage) {
     makeSource(2);
     openReady();
@@ -321,6 +344,17 @@ TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
     QTest::keyClick(files(), Qt::Key_2);  // f00.jpg into slot 1, the line goes on to f01.jpg
     files()->setCurrentRow(0);            // f00.jpg again
     EXPECT_TRUE(otherCue->isVisible());
+    // The cue lies in its slot's frame, beside the button, covering no control.
+    for (int i = 0; i < kSlotCount; ++i) {
+        const QRect place = clientGeometry(find<QLabel>(QStringLiteral("CopyCue(%1)").arg(i)));
+        EXPECT_TRUE(
+            clientGeometry(find<QWidget>(QStringLiteral("Frame1(%1)").arg(i))).contains(place));
+        for (const char* control : {"CopyCmd", "SendCmd", "SendFname", "FolderName"}) {
+            const QString name = QStringLiteral("%1(%2)").arg(QLatin1String(control)).arg(i);
+            EXPECT_FALSE(place.intersects(clientGeometry(find<QWidget>(name))))
+                << name.toStdString();
+        }
+    }
     // The described texts are untouched.
     EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
 }
