@@ -18,6 +18,7 @@
 #include "bench/measure.h"
 #include "bench/photo_pixels.h"
 #include "platform/real_platform.h"
+#include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 
@@ -56,7 +57,7 @@ struct Measured {
     QString failure;
 };
 
-Measured measure(const QString& folder, bool ahead) {
+Measured measure(const QString& folder, const QString& warmUp, bool ahead) {
     Measured measured;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -64,7 +65,7 @@ Measured measure(const QString& folder, bool ahead) {
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kArgument), folder,
+                {QString::fromLatin1(kArgument), folder, warmUp,
                  ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")});
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) {
         child.kill();
@@ -88,18 +89,20 @@ Measured measure(const QString& folder, bool ahead) {
 }  // namespace
 
 bool isAheadMemoryRun(int argc, char** argv) {
-    return argc == 4 && std::strcmp(argv[1], kArgument) == 0;
+    return argc == 5 && std::strcmp(argv[1], kArgument) == 0;
 }
 
-// Opens the window on the folder, previews its first photo, then presses Down, pausing after
-// each press until the decodes ahead are done; the peak is taken over the presses.
+// Opens the window on a folder of one small JPEG (the decoder loaded counts as idle), then
+// opens the photos' folder and presses Down, pausing after each press until the decodes ahead
+// are done; the peak is taken from before the photos' folder is opened.
 int aheadMemoryMain(int argc, char** argv) {
     QApplication app(argc, argv);
     setPictureAllocationLimit();
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const bool ahead = std::strcmp(argv[3], "ahead") == 0;
+    const QString warmUp = QString::fromLocal8Bit(argv[3]);
+    const bool ahead = std::strcmp(argv[4], "ahead") == 0;
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
+    QDir::setCurrent(warmUp);
     RealPlatform platform;
     Form1 window(platform);
     QDir::setCurrent(previous);
@@ -109,19 +112,22 @@ int aheadMemoryMain(int argc, char** argv) {
     QApplication::processEvents();
     window.previews().waitUntilIdle();
     auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
-    // One press first, so that every buffer the walk needs counts as idle.
+    auto* folders = window.findChild<DirectoryList*>(QStringLiteral("dirList"));
     const auto press = [&] {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(list, &down);
         QApplication::processEvents();
         window.previews().waitUntilIdle();
     };
-    press();
+    const bool warm = window.state().picLoaded;
     const bool reset = resetPeak();
     const long idle = statusKb("VmRSS");
+    const bool opened = folders->setPath(folder);
+    QApplication::processEvents();
+    window.previews().waitUntilIdle();
     for (int i = 0; i < kPresses; ++i) press();
     const long peak = statusKb("VmHWM");
-    if (!reset || !window.state().picLoaded) {
+    if (!reset || !warm || !opened || !window.state().picLoaded) {
         std::printf("failed %s\n", reset ? "no picture shown" : "no peak reset");
         return 1;
     }
@@ -133,8 +139,11 @@ void addAheadMemoryRows(const QString& folder, Report& report) {
     std::fprintf(stderr, "bench: memory of the decodes ahead\n");
     const std::string name = "4 decodes ahead, Down key over 6000 x 4000 photos, peak above idle";
     const QString source = folder + QStringLiteral("/ahead-memory");
+    const QString warmUp = folder + QStringLiteral("/ahead-memory-warm-up");
     const QString picture = folder + QStringLiteral("/ahead-memory-photo.jpg");
-    bool made = QDir().mkpath(source) && writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90);
+    bool made = QDir().mkpath(source) && QDir().mkpath(warmUp) &&
+                writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90) &&
+                writeJpeg(warmUp + QStringLiteral("/small.jpg"), PhotoPixels(16, 16, 47), 90);
     for (int i = 0; made && i < kPresses + 4; ++i) {
         const QString linkName =
             source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -145,8 +154,8 @@ void addAheadMemoryRows(const QString& folder, Report& report) {
         report.add({name, "not measured", "the folder could not be made", "-", "-", Holds::No});
         return;
     }
-    const Measured ahead = measure(source, true);
-    const Measured onClick = measure(source, false);
+    const Measured ahead = measure(source, warmUp, true);
+    const Measured onClick = measure(source, warmUp, false);
     if (!ahead.ok || !onClick.ok) {
         report.add({name, "not measured", (ahead.failure + onClick.failure).toStdString(), "-", "-",
                     Holds::No});

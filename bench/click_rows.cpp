@@ -28,8 +28,11 @@ namespace zubrik::bench {
 namespace {
 
 constexpr int kFiles = 400;
-constexpr int kWarmUp = 3;
-constexpr int kTimed = 25;
+// The three ways of pacing take turns, a few steps each, so that the machine's slow and fast
+// phases fall on all of them alike.
+constexpr int kRounds = 10;
+constexpr int kWarmUp = 2;
+constexpr int kTimed = 4;
 constexpr double kMovePacedBarMs = 15;
 constexpr double kCopyPacedAddedBarMs = 10;  // over the copy's own time
 constexpr double kDownPacedBarMs = 10;
@@ -86,11 +89,19 @@ struct Times {
     std::vector<double> actions;    // to the next picture painted
     std::vector<double> transfers;  // the copy or move within them
     bool allShown = true;
+
+    void add(const Times& more) {
+        actions.insert(actions.end(), more.actions.begin(), more.actions.end());
+        transfers.insert(transfers.end(), more.transfers.begin(), more.transfers.end());
+        allShown = allShown && more.allShown;
+    }
 };
 
 }  // namespace
 
-// One window per run, on a fresh folder, so that no run finds pictures another decoded.
+// A folder for one way of pacing, and a fresh window on it for each round, so that no round
+// finds pictures decoded by another. A new window starts at the first line again; a move has
+// taken away the files moved before.
 class ClickRun {
 public:
     ClickRun(const QString& folder, const QString& picture, int number)
@@ -169,11 +180,19 @@ void addClickRows(const QString& folder, Report& report) {
                 {name, "not measured", "the folders could not be made", "-", "-", Holds::No});
             return;
         }
-        const Times clicked = onClick.run(action, Pace::OnTheClick, 0);
-        const double decodeMs = median(clicked.actions) - median(clicked.transfers);
-        const double pauseMs = std::max(1.5 * decodeMs, 30.0);
-        const Times user = paced.run(action, Pace::User, pauseMs);
-        const Times backToBack = held.run(action, Pace::BackToBack, 0);
+        Times clicked;
+        Times user;
+        Times backToBack;
+        double pauseMs = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            clicked.add(onClick.run(action, Pace::OnTheClick, 0));
+            if (round == 0) {
+                const double decodeMs = median(clicked.actions) - median(clicked.transfers);
+                pauseMs = std::max(1.5 * decodeMs, 30.0);
+            }
+            user.add(paced.run(action, Pace::User, pauseMs));
+            backToBack.add(held.run(action, Pace::BackToBack, 0));
+        }
         if (!clicked.allShown || !user.allShown || !backToBack.allShown) {
             report.add({name, "not measured", "a picture was not shown", "-", "-", Holds::No});
             continue;
