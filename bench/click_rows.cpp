@@ -184,14 +184,23 @@ void addClickRows(const QString& folder, Report& report) {
         Times user;
         Times backToBack;
         double pauseMs = 0;
+        // Back to back against decoding on the click round by round, each pair run one after
+        // the other, since the machine's phases move both by a third.
+        std::vector<double> heldAgainstClicked;
         for (int round = 0; round < kRounds; ++round) {
-            clicked.add(onClick.run(action, Pace::OnTheClick, 0));
+            // The two take turns to go first.
+            Times heldRound;
+            if (round % 2 == 1) heldRound = held.run(action, Pace::BackToBack, 0);
+            const Times clickedRound = onClick.run(action, Pace::OnTheClick, 0);
+            if (round % 2 == 0) heldRound = held.run(action, Pace::BackToBack, 0);
+            clicked.add(clickedRound);
+            backToBack.add(heldRound);
+            heldAgainstClicked.push_back(median(clickedRound.actions) / median(heldRound.actions));
             if (round == 0) {
                 const double decodeMs = median(clicked.actions) - median(clicked.transfers);
                 pauseMs = std::max(1.5 * decodeMs, 30.0);
             }
             user.add(paced.run(action, Pace::User, pauseMs));
-            backToBack.add(held.run(action, Pace::BackToBack, 0));
         }
         if (!clicked.allShown || !user.allShown || !backToBack.allShown) {
             report.add({name, "not measured", "a picture was not shown", "-", "-", Holds::No});
@@ -221,10 +230,11 @@ void addClickRows(const QString& folder, Report& report) {
         }
         report.add({name + ", user-paced (pause " + formatMs(pauseMs) + ")", formatMs(userMs),
                     comparison, formatTimes(clickedMs / userMs) + " faster", bar, holdsIf(holds)});
+        const double heldRatio = median(heldAgainstClicked);
         report.add({name + ", back to back", formatMs(heldMs),
                     "decoded on the click " + formatMs(clickedMs),
-                    formatTimes(clickedMs / heldMs) + " faster", "≤ decoded on the click",
-                    holdsIf(heldMs <= clickedMs)});
+                    formatTimes(heldRatio) + " faster", "≤ decoded on the click",
+                    holdsIf(heldRatio >= 1)});
     }
 }
 

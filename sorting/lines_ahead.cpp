@@ -25,7 +25,6 @@ std::vector<int> linesAhead(bool move, int selectedLine, int lineCount, int reme
     }
     add(selectedLine + 1);
     add(selectedLine - 1);
-    add(selectedLine + 2);
     return lines;
 }
 

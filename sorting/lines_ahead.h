@@ -7,8 +7,7 @@ namespace zubrik {
 // The lines of the present file list whose pictures the next action may show, likeliest
 // first and each once: the line the next transfer leads to (in copy mode the next line; in
 // move mode the remembered line of the list without the moved file, counted here in the
-// present list), then the next and the previous line, and last the line after the next, so
-// that a key held down finds two pictures decoding at once. None when no line is selected.
+// present list), then the next and the previous line. None when no line is selected.
 std::vector<int> linesAhead(bool move, int selectedLine, int lineCount, int rememberedLine);
 
 }  // namespace zubrik
