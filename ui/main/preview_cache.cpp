@@ -93,15 +93,17 @@ void PreviewCache::decodeAhead(const QStringList& paths, const PreviewScale& sca
     // The likeliest is used last, so that it is the last to be dropped.
     lastUse_ += paths.size();
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        const FileIdentity& file = files[static_cast<size_t>(i)];
+        if (!file.exists) continue;  // nothing to decode; its preview will say so
         std::shared_ptr<Entry> entry = find(paths[i], scale);
         if (!entry) {
             entry = std::make_shared<Entry>();
             entry->path = paths[i];
             entry->scale = scale;
             entries_.push_back(entry);
-        } else if (entry->state == Entry::State::Ready &&
-                   (!files[static_cast<size_t>(i)].exists ||
-                    entry->file != files[static_cast<size_t>(i)])) {
+        } else if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) {
+            continue;
+        } else if (entry->state == Entry::State::Ready && entry->file != file) {
             // Changed since its decode: decoded again.
             entry->state = Entry::State::Queued;
             entry->picture = LoadedPicture{};
