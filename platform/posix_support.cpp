@@ -1,11 +1,11 @@
 #include "platform/posix_support.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
+
+#include "platform/file_names.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -13,7 +13,7 @@
 
 namespace zubrik::posix {
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return bytesOfName(path); }
 
 ErrorNumber errorFromErrno(int error) {
     switch (error) {
