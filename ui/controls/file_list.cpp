@@ -86,8 +86,9 @@ void FileList::readFolder() {
         if (listing.error == ErrorNumber::Success) {
             lines.reserve(static_cast<std::size_t>(listing.files.size()));
             for (const QString& name : listing.files) {
-                if (matches(name)) {
-                    lines.push_back(Line{name, shownName(name)});
+                Line line{name, shownName(name)};
+                if (matches(line)) {
+                    lines.push_back(std::move(line));
                 }
             }
         }
@@ -191,13 +192,14 @@ void FileList::setPattern(const QString& pattern) {
     }
 }
 
-bool FileList::matches(const QString& name) const {
+bool FileList::matches(const Line& line) const {
     if (bySuffix_) {
         return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QString& suffix) {
-            return name.endsWith(suffix, Qt::CaseInsensitive);
+            return line.name.endsWith(suffix, Qt::CaseInsensitive);
         });
     }
-    return matcher_.match(name).hasMatch();
+    // The text shown, since an expression never matches a name that holds escaped bytes.
+    return matcher_.match(line.text).hasMatch();
 }
 
 QString FileList::fileName() const {

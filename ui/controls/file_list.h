@@ -58,7 +58,7 @@ private:
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
     static QListWidgetItem* newItem(const Line& line);
-    bool matches(const QString& name) const;
+    bool matches(const Line& line) const;
 
     Platform& platform_;
     QString path_;
