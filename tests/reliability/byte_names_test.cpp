@@ -215,6 +215,14 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     });
     EXPECT_EQ(window->folderName(0)->text(), QStringLiteral("tri\uFFFD"));
     EXPECT_EQ(window->sendFname(0)->text(), shownName(root.path()) + QStringLiteral("/tri\uFFFD"));
+    // Opened again, the dialog starts at that very folder.
+    withDialog(0, [&](QDialog& dialog) {
+        auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(hex(bytesOfName(list->path())), hex(target));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdCancel2")),
+                          Qt::LeftButton);
+    });
     if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
     if (c.overwrite) QTest::mouseClick(find<QWidget>(QStringLiteral("Label2")), Qt::LeftButton);
 
