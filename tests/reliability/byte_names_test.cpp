@@ -25,14 +25,17 @@
 namespace zubrik {
 namespace {
 
-// 写真.jpg in Shift-JIS, café.jpg in Latin-1, and caf�.jpg in UTF-8 with a real U+FFFD.
-const QByteArray kShiftJis("\x8e\xca\x90\x5e.jpg");
+// 写真0012.jpg in Shift-JIS, café.jpg in Latin-1, and caf�.jpg in UTF-8 with a real U+FFFD.
+const QByteArray kShiftJis(
+    "\x8e\xca\x90\x5e"
+    "0012.jpg");
 const QByteArray kLatin1("caf\xe9.jpg");
 const QByteArray kReplacementChar("caf\xef\xbf\xbd.jpg");
-// The same names numbered: the digits go before the extension, every other byte kept.
+// The same names numbered: digits counted on or added before the extension, every other
+// byte kept.
 const QByteArray kShiftJisNumbered(
     "\x8e\xca\x90\x5e"
-    "0000.jpg");
+    "0013.jpg");
 const QByteArray kLatin1Numbered(
     "caf\xe9"
     "0000.jpg");
@@ -61,7 +64,7 @@ const std::vector<Picture> kPictures{
 // itself decides between them.
 const std::vector<QByteArray> kListOrder{kLatin1, kReplacementChar, kShiftJis};
 const QStringList kListTexts{QStringLiteral("caf\uFFFD.jpg"), QStringLiteral("caf\uFFFD.jpg"),
-                             QStringLiteral("写真.jpg")};
+                             QStringLiteral("写真0012.jpg")};
 
 struct Case {
     const char* name;
