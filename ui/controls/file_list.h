@@ -10,7 +10,7 @@
 namespace zubrik {
 
 // The files of one folder that match a pattern such as "*.gif;*.jpg;*.bmp" (case ignored),
-// sorted by name (case ignored, ties by case), hidden files left out, single selection.
+// sorted by name as shown (case ignored, ties by case), hidden files left out, single selection.
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
 // line already selected; a selection made from code raises nothing. A line shows its name as
 // the user reads it (see shownName); fileName() is the name itself, its bytes kept.
