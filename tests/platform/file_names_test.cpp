@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{"Ascii", "photo.jpg", QStringLiteral("photo.jpg")},
         CodecCase{"Utf8Japanese", "\xe5\x86\x99\xe7\x9c\x9f.jpg", QStringLiteral("写真.jpg")},
         CodecCase{"Utf8OutsideTheBmp", "\xf0\x9f\x98\x80\x80", units(u"\U0001F600\xDC80")},
+        // U+10080 is the pair D800 DC80: its low half is no escape of byte 0x80.
+        CodecCase{"PairWhoseLowHalfLooksLikeAnEscape", "\xf0\x90\x82\x80", units(u"\U00010080")},
         CodecCase{"ShiftJis", kShiftJis, units(u"\xDC8E\x0290^.jpg")},
         CodecCase{"Latin1", kLatin1, units(u"caf\xDCE9.jpg")},
         CodecCase{"ALiteralReplacementCharacter", kReplacementChar, units(u"caf\xFFFD.jpg")},
