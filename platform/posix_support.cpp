@@ -1,11 +1,11 @@
 #include "platform/posix_support.h"
 
+#include "platform/file_names.h"
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
-
-#include "platform/file_names.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
