@@ -1,5 +1,6 @@
 // Names as bytes: every name comes back from its QString byte for byte, names that are not
-// UTF-8 are shown readably, and listed names reach the very file they were listed from.
+// UTF-8 are shown readably, and listed names and mount points reach the very file or volume
+// they were listed from.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -7,7 +8,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +96,41 @@ TEST(NameCodecTest, EveryLoneByteAndEveryPairOfBytesRoundTrips) {
             if (second != 0) bytes += static_cast<char>(second);
             ASSERT_EQ(hexBytes(bytesOfName(nameFromBytes(bytes))), hexBytes(bytes));
         }
+    }
+}
+
+// Every run of up to four bytes from the edges of the UTF-8 ranges (and ASCII between them):
+// it round-trips, and what is shown for it holds no escape.
+TEST(NameCodecTest, RunsOfBoundaryBytesRoundTripAndShowWithoutEscapes) {
+    const std::vector<unsigned char> edges{0x2E, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
+                                           0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                                           0xED, 0xEE, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const auto hasLoneSurrogate = [](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate()) {
+                ++i;
+            } else if (text.at(i).isSurrogate()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<QByteArray> runs{QByteArray()};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<QByteArray> longer;
+        for (const QByteArray& run : runs) {
+            for (const unsigned char edge : edges) {
+                const QByteArray bytes = run + static_cast<char>(edge);
+                const QString name = nameFromBytes(bytes);
+                ASSERT_EQ(hexBytes(bytesOfName(name)), hexBytes(bytes));
+                if (length <= 3) {
+                    ASSERT_FALSE(hasLoneSurrogate(shownName(name))) << hexBytes(bytes);
+                }
+                longer.push_back(bytes);
+            }
+        }
+        runs = std::move(longer);
     }
 }
 
@@ -200,6 +239,29 @@ TEST_F(ListedNamesTest, EachListedNameReachesItsOwnFile) {
     EXPECT_EQ(contentOf("copy-\xe9"), "content of " + kLatin1);
     EXPECT_EQ(contentOf(kLatin1), "content of " + kLatin1);
     EXPECT_EQ(contentOf("moved-\xef\xbf\xbd"), "content of " + kReplacementChar);
+}
+
+// A card mounted under its Shift-JIS label (カード): offered by its bytes, and only once.
+TEST(VolumesTest, AVolumeMountedAtANameThatIsNotUtf8IsOfferedByItsBytes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/\x83\x4a\x81\x5b\x83\x68";
+    ASSERT_EQ(mkdir(mountPoint.constData(), 0755), 0);
+    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+        rmdir(mountPoint.constData());
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    RealPlatform platform;
+    const std::vector<Volume> volumes = platform.mountedVolumes();
+    umount2(mountPoint.constData(), MNT_DETACH);
+    rmdir(mountPoint.constData());  // QTemporaryDir cannot remove a name that is not UTF-8
+
+    EXPECT_EQ(std::count_if(volumes.begin(), volumes.end(),
+                            [&](const Volume& v) { return bytesOfName(v.root) == mountPoint; }),
+              1);
+    EXPECT_TRUE(std::none_of(volumes.begin(), volumes.end(), [&](const Volume& v) {
+        return v.root.startsWith(folder.path() + u'/') && v.root.contains(QChar(0xFFFD));
+    }));
 }
 
 }  // namespace

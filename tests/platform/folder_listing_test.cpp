@@ -1,18 +1,14 @@
 // Folder listing and the volume list, on real folders.
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <algorithm>
 
-#include "platform/file_names.h"
 #include "platform/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -110,29 +106,6 @@ TEST(VolumesTest, RealFileSystemsSortedWithTheRootFirst) {
         EXPECT_TRUE(std::any_of(volumes.begin(), volumes.end(),
                                 [&](const Volume& v) { return v.root == volume.path(); }));
     }
-}
-
-// A card mounted under its Shift-JIS label (カード): offered by its bytes, and only once.
-TEST(VolumesTest, AVolumeMountedAtANameThatIsNotUtf8IsOfferedByItsBytes) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/\x83\x4a\x81\x5b\x83\x68";
-    ASSERT_EQ(mkdir(mountPoint.constData(), 0755), 0);
-    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
-        rmdir(mountPoint.constData());
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-    }
-    RealPlatform platform;
-    const std::vector<Volume> volumes = platform.mountedVolumes();
-    umount2(mountPoint.constData(), MNT_DETACH);
-    rmdir(mountPoint.constData());  // QTemporaryDir cannot remove a name that is not UTF-8
-
-    EXPECT_EQ(std::count_if(volumes.begin(), volumes.end(),
-                            [&](const Volume& v) { return bytesOfName(v.root) == mountPoint; }),
-              1);
-    EXPECT_TRUE(std::none_of(volumes.begin(), volumes.end(), [&](const Volume& v) {
-        return v.root.startsWith(folder.path() + u'/') && v.root.contains(QChar(0xFFFD));
-    }));
 }
 
 }  // namespace
