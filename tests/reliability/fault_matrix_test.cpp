@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "tests/support/failing_volume.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
@@ -22,6 +26,7 @@ namespace zubrik {
 namespace {
 
 using test::readFile;
+using test::VolumeKind;
 
 enum class Op { Copy, Move, CopyOver, MoveOver };
 constexpr std::array<Op, 4> kOps{Op::Copy, Op::Move, Op::CopyOver, Op::MoveOver};
@@ -44,7 +49,13 @@ struct Area {
     QString targetFolder;
     QString name = QStringLiteral("photo.jpg");
     QString skip;  // why the row cannot run here
+    // The target folder is the source folder, reached another way.
+    bool oneFolder = false;
+    // Memory cards hold no FIFOs; the row then goes without the FIFO beside the picture.
+    bool sourceHoldsFifo = true;
     std::vector<std::unique_ptr<test::SmallVolume>> volumes;
+    std::vector<std::unique_ptr<test::MountedVolume>> cards;
+    std::vector<std::unique_ptr<test::FailingVolume>> failing;
     std::vector<std::unique_ptr<test::ImmutableFile>> immutables;
 
     QString source() const { return sourceFolder + QLatin1Char('/') + name; }
@@ -58,6 +69,35 @@ struct Area {
             return {};
         }
         return volumes.back()->path();
+    }
+    // A memory card, or a second mount of `folder`; an empty path with the reason to skip.
+    QString mountCard(VolumeKind kind, const QString& folder = {}) {
+        cards.push_back(std::make_unique<test::MountedVolume>(kind, folder));
+        if (!cards.back()->isMounted()) {
+            skip = cards.back()->skipReason();
+            return {};
+        }
+        return cards.back()->path();
+    }
+    QString mountSourceCard(VolumeKind kind) {
+        sourceHoldsFifo = false;
+        return mountCard(kind);
+    }
+    // zubrik-fault-fs with these faults; they strike only during the click.
+    QString mountFailing(const QStringList& faults) {
+        if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+            skip = reason;
+            return {};
+        }
+        failing.push_back(std::make_unique<test::FailingVolume>(faults));
+        if (!failing.back()->isMounted()) {
+            skip = failing.back()->error();
+            return {};
+        }
+        return failing.back()->path();
+    }
+    void armFaults(bool on) {
+        for (const auto& volume : failing) on ? volume->arm() : volume->disarm();
     }
     void makeReadOnly() {
         if (!volumes.back()->makeReadOnly()) skip = QStringLiteral("cannot remount read-only");
@@ -83,10 +123,50 @@ struct Row {
     bool oldTargetWhenOverwriting;
     std::array<Outcome, 4> outcomes;            // for Copy, Move, CopyOver, MoveOver
     ErrorNumber reason = ErrorNumber::Success;  // the cause a failure message gives
+    // The source grows while it is read: afterwards it holds its old bytes and more.
+    bool sourceGrows = false;
 };
 
 const QByteArray kOldBytes("old bytes already at the target");
-const QString kNumberedName = QStringLiteral("photo0000.jpg");
+
+// The first numbered name: the digits go before the extension.
+QString numberedName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("0000") + name.mid(dot);
+}
+
+// A FAT32 or exFAT card with the target folder on it.
+Step targetOn(VolumeKind kind) {
+    return [kind](Area& a) { a.targetFolder = a.mountCard(kind); };
+}
+
+// The failing file system holding the source folder, or the target folder.
+Step sourceFailing(QStringList faults) {
+    return [faults](Area& a) { a.sourceFolder = a.mountFailing(faults); };
+}
+Step targetFailing(QStringList faults) {
+    return [faults](Area& a) { a.targetFolder = a.mountFailing(faults); };
+}
+
+// "A.jpg" is on the card, "a.jpg" comes: a different picture, which only the letter case tells
+// apart, so it is numbered even where replacing was asked for.
+Step caseOnlyClashOn(VolumeKind kind) {
+    return [kind](Area& a) {
+        a.name = QStringLiteral("a.jpg");
+        a.targetFolder = a.mountCard(kind);
+    };
+}
+void otherPictureInUpperCase(Area& a) {
+    test::writeFile(a.targetFolder + QStringLiteral("/A.jpg"), kOldBytes);
+}
+
+// A name FAT and exFAT cannot hold.
+Step refusedNameOn(VolumeKind kind) {
+    return [kind](Area& a) {
+        a.name = QStringLiteral("photo:1.jpg");
+        a.targetFolder = a.mountCard(kind);
+    };
+}
 
 std::vector<Row> rows() {
     using O = Outcome;
@@ -214,6 +294,154 @@ std::vector<Row> rows() {
          nothing,
          false,
          {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+
+        // Memory cards through their FUSE and kernel drivers: no RENAME_NOREPLACE, no link, no
+        // permission bits; every mode must work all the same.
+        {"DestinationOnFat32Fuse",
+         targetOn(VolumeKind::Fat32Fuse),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnExfatFuse",
+         targetOn(VolumeKind::ExfatFuse),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnFat32Kernel",
+         targetOn(VolumeKind::Fat32Kernel),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnExfatKernel",
+         targetOn(VolumeKind::ExfatKernel),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"TargetNameTakenOnFat32Fuse",
+         targetOn(VolumeKind::Fat32Fuse),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
+        {"TargetNameTakenOnExfatFuse",
+         targetOn(VolumeKind::ExfatFuse),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
+        {"SourceOnFat32Fuse",
+         [](Area& a) { a.sourceFolder = a.mountSourceCard(VolumeKind::Fat32Fuse); },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"SourceOnExfatFuse",
+         [](Area& a) { a.sourceFolder = a.mountSourceCard(VolumeKind::ExfatFuse); },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"CaseOnlyClashOnExfatFuse",
+         caseOnlyClashOn(VolumeKind::ExfatFuse),
+         otherPictureInUpperCase,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Numbered, O::Numbered}},
+        {"CaseOnlyClashOnFat32Fuse",
+         caseOnlyClashOn(VolumeKind::Fat32Fuse),
+         otherPictureInUpperCase,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Numbered, O::Numbered}},
+        {"NameFat32Refuses",
+         refusedNameOn(VolumeKind::Fat32Fuse),
+         nothing,
+         nothing,
+         false,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::BadFileName},
+        {"NameExfatRefuses",
+         refusedNameOn(VolumeKind::ExfatFuse),
+         nothing,
+         nothing,
+         false,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::BadFileName},
+
+        // The slot is the source folder through bindfs: other device numbers, the same file.
+        {"SlotIsTheSourceFolderThroughASecondMount",
+         [](Area& a) {
+             a.oneFolder = true;
+             ASSERT_TRUE(QDir().mkpath(a.sourceFolder));
+             a.targetFolder = a.mountCard(VolumeKind::SecondMount, a.sourceFolder);
+         },
+         nothing,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+
+        // Sources that are not what their size says.
+        {"SourceEndsEarly",
+         sourceFailing({QStringLiteral("--end-at=131072")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"SourceReadFails",
+         sourceFailing({QStringLiteral("--read-error-at=100000")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"SourceGrowsWhileRead",
+         sourceFailing({QStringLiteral("--grow=262144")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo,
+         true},
+
+        // Destinations that fail part way, or refuse what the never-replace placement uses.
+        {"WriteFails",
+         targetFailing({QStringLiteral("--write-error-at=65536")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"DiskFullPartWay",
+         targetFailing({QStringLiteral("--full-at=65536")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DiskFull},
+        {"FsyncFails",
+         targetFailing({QStringLiteral("--fsync-error")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"NoRenameNoReplaceNorLink",
+         targetFailing({QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")}),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"NoRenameNoReplaceNorLinkNameTaken",
+         targetFailing({QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")}),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
     };
 }
 
@@ -258,6 +486,57 @@ void writeNoisyPicture(const QString& file) {
     ASSERT_TRUE(image.save(file, "JPEG", 100));
 }
 
+// Rows the platform does not pass yet: skipped, with the fault, unless
+// ZUBRIK_RUN_KNOWN_FAULTS is set. An entry goes as soon as its fix lands.
+struct KnownFault {
+    const char* row;
+    std::array<bool, 4> ops;  // Copy, Move, CopyOver, MoveOver
+    const char* fault;
+};
+const std::vector<KnownFault>& knownFaults() {
+    constexpr std::array<bool, 4> all{true, true, true, true};
+    constexpr std::array<bool, 4> numbering{true, true, false, false};
+    static const std::vector<KnownFault> faults{
+        {"DestinationOnFat32Fuse", all,
+         "fusefat refuses RENAME_NOREPLACE, link and fchmod, and each fails the transfer"},
+        {"TargetNameTakenOnFat32Fuse", all,
+         "fusefat refuses RENAME_NOREPLACE, link and fchmod, and each fails the transfer"},
+        {"DestinationOnExfatFuse", numbering,
+         "exfat-fuse refuses RENAME_NOREPLACE and link: no never-replace placement"},
+        {"TargetNameTakenOnExfatFuse", numbering,
+         "exfat-fuse refuses RENAME_NOREPLACE and link: no never-replace placement"},
+        {"NoRenameNoReplaceNorLink", numbering,
+         "without RENAME_NOREPLACE and link there is no never-replace placement"},
+        {"NoRenameNoReplaceNorLinkNameTaken", numbering,
+         "without RENAME_NOREPLACE and link there is no never-replace placement"},
+        {"CaseOnlyClashOnExfatFuse", all,
+         "no never-replace placement on exfat-fuse; overwrite replaces a name that differs "
+         "only in case"},
+        {"CaseOnlyClashOnFat32Fuse", all,
+         "no placement at all on fusefat; overwrite replaces a name that differs only in case"},
+        {"NameFat32Refuses", all, "a name FAT refuses is reported as another failure"},
+        {"NameExfatRefuses", all, "a name exFAT refuses is reported as another failure"},
+        {"SlotIsTheSourceFolderThroughASecondMount",
+         {false, false, false, true},
+         "move + overwrite through a second mount renames the copy over the source, then "
+         "deletes it"},
+        {"SourceEndsEarly", all, "a source that ends before its size is copied torn"},
+        {"SourceGrowsWhileRead", all,
+         "a source that grows while read is copied, and a move deletes it"},
+    };
+    return faults;
+}
+
+const char* knownFault(const char* row, Op op) {
+    if (std::getenv("ZUBRIK_RUN_KNOWN_FAULTS")) return nullptr;
+    for (const KnownFault& known : knownFaults()) {
+        if (std::strcmp(known.row, row) == 0 && known.ops[static_cast<int>(op)]) {
+            return known.fault;
+        }
+    }
+    return nullptr;
+}
+
 struct Case {
     Row row;
     Op op;
@@ -286,6 +565,8 @@ protected:
         WindowTest::TearDown();
         area.immutables.clear();  // the temporary folders can go only once these are cleared
         area.volumes.clear();
+        area.failing.clear();
+        area.cards.clear();
     }
 
     void click(const char* name) {
@@ -305,11 +586,12 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const Row& row = GetParam().row;
     const Op op = GetParam().op;
     const Outcome outcome = row.outcomes[static_cast<int>(op)];
+    if (const char* fault = knownFault(row.name, op)) GTEST_SKIP() << "known fault: " << fault;
 
+    area.sourceFolder = path(QStringLiteral("source"));
+    area.targetFolder = path(QStringLiteral("target"));
     row.placeFolders(area);
     if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
-    if (area.sourceFolder.isEmpty()) area.sourceFolder = path(QStringLiteral("source"));
-    if (area.targetFolder.isEmpty()) area.targetFolder = path(QStringLiteral("target"));
     ASSERT_TRUE(QDir().mkpath(area.sourceFolder));
     ASSERT_TRUE(QDir().mkpath(area.targetFolder));
 
@@ -317,7 +599,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const QByteArray bytes = readFile(area.source());
     ASSERT_GT(bytes.size(), 64 * 1024);
     // Sorted first were it listed: a FIFO would hang the preview the moment it were opened.
-    test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
+    if (area.sourceHoldsFifo) test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
     if (isOverwrite(op) && row.oldTargetWhenOverwriting) test::writeFile(area.target(), kOldBytes);
     row.prepare(area);
     if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
@@ -337,7 +619,9 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const auto targetBefore = snapshot(area.targetFolder);
     const bool sourceWasThere = QFileInfo(area.source()).isFile();
 
+    area.armFaults(true);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    area.armFaults(false);
 
     // What the user is told.
     const QString failed =
@@ -364,19 +648,28 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     // What is on disk: the file where it belongs and nothing else changed, no temporary left.
     auto sourceAfter = sourceBefore;
     auto targetAfter = targetBefore;
+    // With one folder seen twice, every change shows in both.
+    auto& sourceSide = area.oneFolder ? targetAfter : sourceAfter;
     const bool arrived =
         outcome == Outcome::Done || outcome == Outcome::Numbered || outcome == Outcome::SourceKept;
+    const bool sourceGone = arrived && isMove(op) && outcome != Outcome::SourceKept;
+    if (row.sourceGrows && !sourceGone) {
+        // Its own bytes, then what the writer appended: whatever it holds now is the source.
+        const QByteArray grown = readFile(area.source());
+        EXPECT_TRUE(grown.startsWith(bytes));
+        EXPECT_GT(grown.size(), bytes.size());
+        sourceSide[area.name.toStdString()] = fingerprint(grown);
+    }
     if (arrived) {
         ASSERT_TRUE(sourceWasThere);
-        targetAfter[(outcome == Outcome::Numbered ? kNumberedName : area.name).toStdString()] =
-            fingerprint(bytes);
-        if (isMove(op) && outcome != Outcome::SourceKept) {
-            sourceAfter.erase(area.name.toStdString());
-        }
+        targetAfter[(outcome == Outcome::Numbered ? numberedName(area.name) : area.name)
+                        .toStdString()] = fingerprint(bytes);
+        if (sourceGone) sourceSide.erase(area.name.toStdString());
     }
+    if (area.oneFolder) sourceAfter = targetAfter;
     EXPECT_EQ(snapshot(area.sourceFolder), sourceAfter);
     EXPECT_EQ(snapshot(area.targetFolder), targetAfter);
-    if (sourceWasThere && !(arrived && isMove(op) && outcome != Outcome::SourceKept)) {
+    if (sourceWasThere && !sourceGone && !row.sourceGrows) {
         EXPECT_EQ(fingerprint(readFile(area.source())), fingerprint(bytes));
     }
     EXPECT_TRUE(test::leftoverTemporaries(area.sourceFolder).isEmpty());
