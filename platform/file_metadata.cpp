@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <cerrno>
 #include <cstring>
@@ -68,6 +69,17 @@ int copyMetadata(int from, int to, const struct stat& source) {
         if (const int error = deviceError(errno)) return error;
     }
     return 0;
+}
+
+void keepTimesAfterRename(const char* path, const struct stat& source) {
+    struct stat placed {};
+    if (lstat(path, &placed) != 0 || !S_ISREG(placed.st_mode)) return;
+    if (placed.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+        placed.st_mtim.tv_nsec == source.st_mtim.tv_nsec) {
+        return;
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace zubrik

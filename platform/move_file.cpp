@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_metadata.h"
 #include "platform/never_replace.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
@@ -45,6 +46,10 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
         const int error = mode == ReplaceMode::Replace
                               ? (rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                               : posix::renameNoReplace(from.constData(), to.constData());
+        if (error == 0) {
+            keepTimesAfterRename(to.constData(), sourceEntry);
+            return ErrorNumber::Success;
+        }
         if (isRefusedName(to, error)) return ErrorNumber::NameRefused;
         // Two mounts of one file system share st_dev but refuse the rename.
         if (error != EXDEV) return posix::errorFromErrno(error);

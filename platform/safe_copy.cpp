@@ -127,6 +127,7 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
         return isRefusedName(to, placed) ? ErrorNumber::NameRefused : fail(placed);
     }
     temporary.markPlaced();
+    keepTimesAfterRename(to.constData(), opened);
 
     if (durability == Durability::Durable) {
         if (const int error = posix::syncFolder(folder)) return fail(error);
