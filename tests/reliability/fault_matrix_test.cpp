@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -363,16 +361,18 @@ std::vector<Row> rows() {
          nothing,
          false,
          {O::Failed, O::Failed, O::Failed, O::Failed},
-         ErrorNumber::BadFileName},
+         ErrorNumber::NameRefused},
         {"NameExfatRefuses",
          refusedNameOn(VolumeKind::ExfatFuse),
          nothing,
          nothing,
          false,
          {O::Failed, O::Failed, O::Failed, O::Failed},
-         ErrorNumber::BadFileName},
+         ErrorNumber::NameRefused},
 
-        // The slot is the source folder through bindfs: other device numbers, the same file.
+        // The slot is the source folder through bindfs: other device numbers, the same file. A
+        // move with overwrite puts its copy over the very source; the name then no longer
+        // holds the file that was opened, so it stays, and the user is told.
         {"SlotIsTheSourceFolderThroughASecondMount",
          [](Area& a) {
              a.oneFolder = true;
@@ -382,7 +382,7 @@ std::vector<Row> rows() {
          nothing,
          nothing,
          false,
-         {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+         {O::Numbered, O::Numbered, O::Untouched, O::SourceKept}},
 
         // Sources that are not what their size says.
         {"SourceEndsEarly",
@@ -391,7 +391,7 @@ std::vector<Row> rows() {
          nothing,
          true,
          {O::Failed, O::Failed, O::Failed, O::Failed},
-         ErrorNumber::DeviceIo},
+         ErrorNumber::SourceChanged},
         {"SourceReadFails",
          sourceFailing({QStringLiteral("--read-error-at=100000")}),
          nothing,
@@ -405,7 +405,7 @@ std::vector<Row> rows() {
          nothing,
          true,
          {O::Failed, O::Failed, O::Failed, O::Failed},
-         ErrorNumber::DeviceIo,
+         ErrorNumber::SourceChanged,
          true},
 
         // Destinations that fail part way, or refuse what the never-replace placement uses.
@@ -486,57 +486,6 @@ void writeNoisyPicture(const QString& file) {
     ASSERT_TRUE(image.save(file, "JPEG", 100));
 }
 
-// Rows the platform does not pass yet: skipped, with the fault, unless
-// ZUBRIK_RUN_KNOWN_FAULTS is set. An entry goes as soon as its fix lands.
-struct KnownFault {
-    const char* row;
-    std::array<bool, 4> ops;  // Copy, Move, CopyOver, MoveOver
-    const char* fault;
-};
-const std::vector<KnownFault>& knownFaults() {
-    constexpr std::array<bool, 4> all{true, true, true, true};
-    constexpr std::array<bool, 4> numbering{true, true, false, false};
-    static const std::vector<KnownFault> faults{
-        {"DestinationOnFat32Fuse", all,
-         "fusefat refuses RENAME_NOREPLACE, link and fchmod, and each fails the transfer"},
-        {"TargetNameTakenOnFat32Fuse", all,
-         "fusefat refuses RENAME_NOREPLACE, link and fchmod, and each fails the transfer"},
-        {"DestinationOnExfatFuse", numbering,
-         "exfat-fuse refuses RENAME_NOREPLACE and link: no never-replace placement"},
-        {"TargetNameTakenOnExfatFuse", numbering,
-         "exfat-fuse refuses RENAME_NOREPLACE and link: no never-replace placement"},
-        {"NoRenameNoReplaceNorLink", numbering,
-         "without RENAME_NOREPLACE and link there is no never-replace placement"},
-        {"NoRenameNoReplaceNorLinkNameTaken", numbering,
-         "without RENAME_NOREPLACE and link there is no never-replace placement"},
-        {"CaseOnlyClashOnExfatFuse", all,
-         "no never-replace placement on exfat-fuse; overwrite replaces a name that differs "
-         "only in case"},
-        {"CaseOnlyClashOnFat32Fuse", all,
-         "no placement at all on fusefat; overwrite replaces a name that differs only in case"},
-        {"NameFat32Refuses", all, "a name FAT refuses is reported as another failure"},
-        {"NameExfatRefuses", all, "a name exFAT refuses is reported as another failure"},
-        {"SlotIsTheSourceFolderThroughASecondMount",
-         {false, false, false, true},
-         "move + overwrite through a second mount renames the copy over the source, then "
-         "deletes it"},
-        {"SourceEndsEarly", all, "a source that ends before its size is copied torn"},
-        {"SourceGrowsWhileRead", all,
-         "a source that grows while read is copied, and a move deletes it"},
-    };
-    return faults;
-}
-
-const char* knownFault(const char* row, Op op) {
-    if (std::getenv("ZUBRIK_RUN_KNOWN_FAULTS")) return nullptr;
-    for (const KnownFault& known : knownFaults()) {
-        if (std::strcmp(known.row, row) == 0 && known.ops[static_cast<int>(op)]) {
-            return known.fault;
-        }
-    }
-    return nullptr;
-}
-
 struct Case {
     Row row;
     Op op;
@@ -586,7 +535,6 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const Row& row = GetParam().row;
     const Op op = GetParam().op;
     const Outcome outcome = row.outcomes[static_cast<int>(op)];
-    if (const char* fault = knownFault(row.name, op)) GTEST_SKIP() << "known fault: " << fault;
 
     area.sourceFolder = path(QStringLiteral("source"));
     area.targetFolder = path(QStringLiteral("target"));
