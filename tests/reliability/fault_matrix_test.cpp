@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -475,6 +476,20 @@ std::map<std::string, std::string> snapshot(const QString& folder) {
     return entries;
 }
 
+// libfuse renames a file removed while still open to .fuse_hidden*, and removes it only once
+// the kernel's asynchronous release arrives, a moment after close. Such a name is the driver's
+// and transient; it must go, but may take that moment.
+void waitForFuseHiddenToGo(const QString& folder) {
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (QDir(folder)
+                .entryList({QStringLiteral(".fuse_hidden*")}, QDir::Files | QDir::Hidden)
+                .isEmpty()) {
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+
 // A picture larger than the small volume, with bytes of its own.
 void writeNoisyPicture(const QString& file) {
     QImage image(600, 400, QImage::Format_RGB32);
@@ -594,6 +609,8 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     EXPECT_EQ(platform.endCalls, 0);
 
     // What is on disk: the file where it belongs and nothing else changed, no temporary left.
+    waitForFuseHiddenToGo(area.sourceFolder);
+    waitForFuseHiddenToGo(area.targetFolder);
     auto sourceAfter = sourceBefore;
     auto targetAfter = targetBefore;
     // With one folder seen twice, every change shows in both.
