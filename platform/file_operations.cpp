@@ -16,6 +16,7 @@ bool RealPlatform::exists(const QString& path) {
 }
 
 ErrorNumber RealPlatform::clearAttributes(const QString& path) {
+    cleared_.reset();  // only the last clear is ever put back
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty()) return ErrorNumber::FileNotFound;
