@@ -344,6 +344,15 @@ std::vector<Row> rows() {
          nothing,
          true,
          {O::Done, O::Done, O::Done, O::Done}},
+        {"CardToCard",
+         [](Area& a) {
+             a.sourceFolder = a.mountSourceCard(VolumeKind::Fat32Fuse);
+             if (a.skip.isEmpty()) a.targetFolder = a.mountCard(VolumeKind::ExfatFuse);
+         },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
         {"CaseOnlyClashOnExfatFuse",
          caseOnlyClashOn(VolumeKind::ExfatFuse),
          otherPictureInUpperCase,

@@ -66,12 +66,13 @@ FailingVolume::FailingVolume(const QStringList& faults) {
 }
 
 FailingVolume::~FailingVolume() {
-    if (process_.state() == QProcess::NotRunning) return;
-    if (QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), path()}) != 0) {
+    // Unmounted even when the process has died, which leaves a mount that answers nothing.
+    if (mounted_ &&
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), path()}) != 0) {
         // Still busy: detach it, so that nothing reaches the process any longer.
         umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
     }
-    if (!process_.waitForFinished(5000)) {
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(5000)) {
         process_.kill();
         process_.waitForFinished(5000);
     }
