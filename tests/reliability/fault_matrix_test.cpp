@@ -402,6 +402,18 @@ std::vector<Row> rows() {
          true,
          {O::Failed, O::Failed, O::Failed, O::Failed},
          ErrorNumber::SourceChanged},
+        // On one volume a move is a rename, which reads nothing: the fault never shows.
+        {"SourceEndsEarlyOnTheSlotsVolume",
+         [](Area& a) {
+             const QString volume = a.mountFailing({QStringLiteral("--end-at=131072")});
+             a.sourceFolder = volume + QStringLiteral("/source");
+             a.targetFolder = volume + QStringLiteral("/target");
+         },
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Done, O::Failed, O::Done},
+         ErrorNumber::SourceChanged},
         {"SourceReadFails",
          sourceFailing({QStringLiteral("--read-error-at=100000")}),
          nothing,
