@@ -1,6 +1,9 @@
 #include "platform/refused_name.h"
 
+#include <sys/stat.h>
 #include <cerrno>
+
+#include "platform/posix_support.h"
 
 namespace zubrik {
 
@@ -9,6 +12,9 @@ bool isRefusedName(const QByteArray& path, int error) {
         error != EILSEQ) {
         return false;
     }
+    // A folder that has gone says ENOENT too, and is not about the name.
+    struct stat folder {};
+    if (error == ENOENT && stat(posix::folderOf(path).constData(), &folder) != 0) return false;
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     for (const char c : name) {
         if (c == ':' || c == '?' || c == '*' || c == '"' || c == '<' || c == '>' || c == '|' ||
