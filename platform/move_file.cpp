@@ -50,7 +50,7 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
             keepTimesAfterRename(to.constData(), sourceEntry);
             return ErrorNumber::Success;
         }
-        if (isRefusedName(to, error)) return ErrorNumber::NameRefused;
+        if (isRefusedName(from, to, error)) return ErrorNumber::NameRefused;
         // Two mounts of one file system share st_dev but refuse the rename.
         if (error != EXDEV) return posix::errorFromErrno(error);
     }

@@ -124,7 +124,8 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
                            ? (rename(temporary.path(), to.constData()) == 0 ? 0 : errno)
                            : posix::renameNoReplace(temporary.path(), to.constData());
     if (placed != 0) {
-        return isRefusedName(to, placed) ? ErrorNumber::NameRefused : fail(placed);
+        return isRefusedName(temporary.path(), to, placed) ? ErrorNumber::NameRefused
+                                                           : fail(placed);
     }
     temporary.markPlaced();
     keepTimesAfterRename(to.constData(), opened);

@@ -38,7 +38,7 @@ bool isOurTemporaryName(const char* name) {
 }  // namespace
 
 TemporaryFile::TemporaryFile(const QByteArray& folder) {
-    // A clean-up in another window may take a file in the moment between its creation and
+    // A clean-up in another process may take a file in the moment between its creation and
     // its lock; the file is then no longer ours, and another name is tried.
     for (int attempt = 0; attempt < 8; ++attempt) {
         error_ = create(folder);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/xattr.h>
+#include <cerrno>
 
+#include "platform/never_replace.h"
 #include "platform/real_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/volume_mounts.h"
@@ -162,6 +164,28 @@ TEST_P(CardTransferTest, MetadataTheCardCannotHoldIsLeftOut) {
         }
     }
     EXPECT_FALSE(QFileInfo::exists(from));
+}
+
+// Where neither RENAME_NOREPLACE nor links exist the name is claimed first: a taken name
+// stays as it was, and a rename that fails leaves no claim behind.
+TEST_P(CardTransferTest, NeverReplacingRenameLeavesNoClaim) {
+    const QByteArray from = QFile::encodeName(onCard("coming.jpg"));
+    const QByteArray free = QFile::encodeName(onCard("free.jpg"));
+    const QByteArray taken = QFile::encodeName(onCard("taken.jpg"));
+    writeFile(onCard("coming.jpg"), "coming");
+    writeFile(onCard("taken.jpg"), "taken");
+
+    EXPECT_EQ(posix::renameNoReplace(from.constData(), taken.constData()), EEXIST);
+    EXPECT_EQ(readFile(onCard("taken.jpg")), "taken");
+    EXPECT_EQ(readFile(onCard("coming.jpg")), "coming");
+
+    const QByteArray missing = QFile::encodeName(onCard("missing.jpg"));
+    EXPECT_NE(posix::renameNoReplace(missing.constData(), free.constData()), 0);
+    EXPECT_FALSE(QFileInfo::exists(onCard("free.jpg")));
+
+    EXPECT_EQ(posix::renameNoReplace(from.constData(), free.constData()), 0);
+    EXPECT_EQ(readFile(onCard("free.jpg")), "coming");
+    EXPECT_EQ(entries(card->path()), (QStringList{"free.jpg", "taken.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardTransferTest,
