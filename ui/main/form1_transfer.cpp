@@ -80,8 +80,9 @@ void Form1::transfer(const QString& srcPath, QString dstPath, const QString& nam
     }
     const QString clearedPath = dstPath;
     // When numbering, a name that was free when checked may be taken before the file gets
-    // there; it is never replaced, the next number is taken instead. An overwrite meets
-    // FileAlreadyExists only for another picture whose name differs in letter case alone.
+    // there; it is never replaced, the next number is taken instead. An overwrite is told
+    // FileAlreadyExists for another picture whose name differs in letter case only (on a
+    // memory card): that one is numbered as well.
     const ReplaceMode mode = overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     ErrorNumber result = ErrorNumber::Success;
     for (;;) {
