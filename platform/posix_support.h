@@ -38,10 +38,6 @@ private:
     int fd_;
 };
 
-// Renames without ever replacing an existing file; EEXIST when the name is taken.
-// Returns 0 or an errno value.
-int renameNoReplace(const char* from, const char* to);
-
 // Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
 int syncFolder(const QByteArray& folder);
 

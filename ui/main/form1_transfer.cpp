@@ -80,20 +80,25 @@ void Form1::transfer(const QString& srcPath, QString dstPath, const QString& nam
     if (cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound) {
         platform_.messageBox(this, QStringLiteral("属性変更エラー"));
     }
+    const QString clearedPath = dstPath;
     // When numbering, a name that was free when checked may be taken before the file gets
-    // there; it is never replaced, the next number is taken instead.
+    // there; it is never replaced, the next number is taken instead. An overwrite is told
+    // FileAlreadyExists for another picture whose name differs in letter case only (on a
+    // memory card): that one is numbered as well.
     const ReplaceMode mode = overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     ErrorNumber result = ErrorNumber::Success;
     for (;;) {
         result = move ? platform_.moveFile(srcPath, dstPath, mode)
                       : platform_.copyFile(srcPath, dstPath, mode);
-        if (result != ErrorNumber::FileAlreadyExists || overwrite) {
+        if (result != ErrorNumber::FileAlreadyExists) {
             break;
         }
         if (!numberTarget(name, folder, dstPath, number)) {
             return;
         }
     }
+    // The old target keeps its own bits unless the transfer replaced it.
+    platform_.restoreAttributes(clearedPath);
     if (result == ErrorNumber::SourceNotDeleted) {
         platform_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
     } else if (result != ErrorNumber::Success) {
