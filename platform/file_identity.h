@@ -7,7 +7,10 @@ namespace zubrik {
 // Which file a name stood for at one moment: a file replaced, rewritten or touched since has
 // another identity.
 struct FileIdentity {
+    enum class Kind { File, Link, Folder, Other };
+
     bool exists = false;
+    Kind kind = Kind::Other;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;

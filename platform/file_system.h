@@ -50,8 +50,13 @@ public:
 
     // Files of every permission, folders and dangling links all count as existing.
     virtual bool exists(const QString& path) = 0;
-    // Gives the owner write permission. FileNotFound when nothing is there.
+    // Gives the owner write permission, never through a symbolic link (a link is left as it
+    // is). FileNotFound when nothing is there.
     virtual ErrorNumber clearAttributes(const QString& path) = 0;
+    // Puts back the bits clearAttributes last changed at this path, if the very file it
+    // changed is still there: after a failed transfer, or one that went to another name. A
+    // file that has been replaced since, or bits that were never changed, are left alone.
+    virtual ErrorNumber restoreAttributes(const QString& path) = 0;
     // A complete copy appears at the target or nothing changes there.
     virtual ErrorNumber copyFile(const QString& source, const QString& target,
                                  ReplaceMode mode) = 0;
@@ -67,9 +72,9 @@ public:
     // Deletes the file only while the name still stands for it; FileChanged otherwise.
     virtual ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) = 0;
 
-    // Puts a file about to be replaced in the trash of its volume while leaving it where it
-    // is: a hard link where the volume has them, so the replace stays one atomic rename, else
-    // a complete copy.
+    // Puts a file (or link) about to be replaced in the trash of its volume while leaving it where
+    // it is: a hard link where the volume has them, so the replace stays one atomic rename, else a
+    // complete copy.
     virtual TrashResult keepInTrash(const QString& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
     // name; Replace is for putting it back over a file this program made itself.

@@ -10,12 +10,7 @@ FileIdentity RealPlatform::pictureIdentity(const QString& path) {
     // stat, not lstat: the decoder reads what a link points to, and that is what may change.
     struct stat info {};
     if (path.isEmpty() || stat(posix::nativePath(path).constData(), &info) != 0) return {};
-    return FileIdentity{true,
-                        static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+    return posix::identityOf(info);
 }
 
 }  // namespace zubrik

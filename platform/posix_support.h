@@ -12,7 +12,7 @@
 
 namespace zubrik::posix {
 
-// The bytes the system calls expect for a path (the locale's encoding, UTF-8 here).
+// The bytes the system calls expect for a path: exactly the bytes it was listed with.
 QByteArray nativePath(const QString& path);
 
 // The error number for a failed system call; callers that know better (a missing folder
@@ -39,15 +39,16 @@ private:
     int fd_;
 };
 
-// Renames without ever replacing an existing file; EEXIST when the name is taken.
-// Returns 0 or an errno value.
-int renameNoReplace(const char* from, const char* to);
-
 // Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
 int syncFolder(const QByteArray& folder);
 
 inline FileIdentity identityOf(const struct stat& info) {
+    const FileIdentity::Kind kind = S_ISREG(info.st_mode)   ? FileIdentity::Kind::File
+                                    : S_ISLNK(info.st_mode) ? FileIdentity::Kind::Link
+                                    : S_ISDIR(info.st_mode) ? FileIdentity::Kind::Folder
+                                                            : FileIdentity::Kind::Other;
     return FileIdentity{true,
+                        kind,
                         static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino),
                         static_cast<std::int64_t>(info.st_size),

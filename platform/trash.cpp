@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "platform/never_replace.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
 #include "platform/safe_copy.h"
@@ -145,12 +147,22 @@ std::optional<TrashFolder> trashFor(const QByteArray& file, dev_t device, NewFol
     return TrashFolder{own, top};
 }
 
-// The n-th name tried for a file in the trash: "a.jpg", "a.2.jpg", "a.3.jpg" ...
+// The n-th name tried for a file in the trash: "a.jpg", "a.2.jpg", "a.3.jpg" ..., its stem
+// shortened where needed so that its record's name (".trashinfo" added) still fits.
 QByteArray candidateName(const QByteArray& name, int n) {
-    if (n == 1) return name;
     const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray number = '.' + QByteArray::number(n);
-    return dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+    QByteArray stem = dot > 0 ? name.left(dot) : name;
+    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    const QByteArray number = n == 1 ? QByteArray() : '.' + QByteArray::number(n);
+    const qsizetype room =
+        NAME_MAX - qsizetype(sizeof(".trashinfo") - 1) - number.size() - extension.size();
+    if (stem.size() > room) {
+        qsizetype cut = std::max<qsizetype>(room, 1);
+        // Never inside a UTF-8 character.
+        while (cut > 1 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.truncate(cut);
+    }
+    return stem + number + extension;
 }
 
 QByteArray trashInfo(const QByteArray& file, const TrashFolder& trash) {
@@ -223,7 +235,10 @@ TrashResult RealPlatform::keepInTrash(const QString& path) {
     if (file.isEmpty() || lstat(file.constData(), &entry) != 0) {
         return failed(posix::errorFromErrno(file.isEmpty() ? ENOENT : errno));
     }
-    if (S_ISDIR(entry.st_mode)) return failed(ErrorNumber::PathFileAccess);
+    // A FIFO or a device holds nothing to keep, and would hang a copy.
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+        return failed(ErrorNumber::PathFileAccess);
+    }
 
     int error = 0;
     NewFolders folders;

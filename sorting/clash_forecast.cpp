@@ -1,5 +1,6 @@
 #include "sorting/clash_forecast.h"
 
+#include "platform/file_names.h"
 #include "sorting/destinations.h"
 #include "sorting/paths.h"
 
@@ -20,16 +21,16 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
             forecast.clash = Clash::Replaced;
         return forecast;
     }
+    // Numbered on the name's bytes, as the transfer numbers it.
     const NumberedTarget numbered = numberedTarget(
-        name.toStdString(), folder.toStdString(),
-        [&files](const std::string& path) { return files.exists(QString::fromStdString(path)); },
-        numbering);
+        bytesOfName(name).toStdString(), bytesOfName(folder).toStdString(),
+        [&files](const std::string& path) { return files.exists(nameFromBytes(path)); }, numbering);
     if (numbered.exhausted) {
         forecast.clash = Clash::NumbersRanOut;
         return forecast;
     }
     forecast.clash = Clash::Numbered;
-    const QString numberedPath = QString::fromStdString(numbered.path);
+    const QString numberedPath = nameFromBytes(numbered.path);
     forecast.targetName = numberedPath.mid(numberedPath.lastIndexOf(QLatin1Char('/')) + 1);
     return forecast;
 }

@@ -1,5 +1,6 @@
 #include "sorting/transfer.h"
 
+#include "platform/file_names.h"
 #include "sorting/destinations.h"
 #include "sorting/paths.h"
 
@@ -10,14 +11,13 @@ namespace {
 // The first free numbered target after number; false when the numbers ran out.
 bool numberTarget(FileSystem& files, const TransferRequest& request, const QString& folder,
                   QString& path, int& number) {
+    // Numbered on the name's bytes, so that digits are added to exactly the bytes listed.
     const NumberedTarget target = numberedTarget(
-        request.name.toStdString(), folder.toStdString(),
-        [&files](const std::string& candidate) {
-            return files.exists(QString::fromStdString(candidate));
-        },
+        bytesOfName(request.name).toStdString(), bytesOfName(folder).toStdString(),
+        [&files](const std::string& candidate) { return files.exists(nameFromBytes(candidate)); },
         request.numbering, number);
     if (target.exhausted) return false;
-    path = QString::fromStdString(target.path);
+    path = nameFromBytes(target.path);
     number = target.number;
     return true;
 }
@@ -43,8 +43,10 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
         outcome.result = TransferResult::SameFile;
         return outcome;
     }
-    const bool wasTaken = request.overwrite && files.identify(outcome.finalPath).exists;
-    if (wasTaken) {
+    const FileIdentity old = request.overwrite ? files.identify(outcome.finalPath) : FileIdentity{};
+    const bool wasTaken = old.exists;
+    // Only a file holds something to keep: a FIFO under the name is replaced as before.
+    if (old.kind == FileIdentity::Kind::File || old.kind == FileIdentity::Kind::Link) {
         const TrashResult kept = files.keepInTrash(outcome.finalPath);
         outcome.trashed = kept.trashed;
         outcome.trashError = kept.error;
@@ -53,22 +55,30 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
     const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
     outcome.attributesNotCleared =
         cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
+    const QString clearedPath = outcome.finalPath;
+    // When numbering, a name that was free when checked may be taken before the file gets
+    // there; it is never replaced, the next number is taken instead. An overwrite is told
+    // FileAlreadyExists for another picture whose name differs in letter case only (on a
+    // memory card): that one is numbered as well.
     const ReplaceMode mode = request.overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     for (;;) {
         outcome.error = request.move ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode)
                                      : files.copyFile(outcome.sourcePath, outcome.finalPath, mode);
-        if (outcome.error != ErrorNumber::FileAlreadyExists || request.overwrite) break;
+        if (outcome.error != ErrorNumber::FileAlreadyExists) break;
         if (!numberTarget(files, request, folder, outcome.finalPath, outcome.number)) {
             return ranOut();
         }
     }
+    // The old target keeps its own bits unless the transfer replaced it.
+    files.restoreAttributes(clearedPath);
 
     const bool arrived =
         outcome.error == ErrorNumber::Success || outcome.error == ErrorNumber::SourceNotDeleted;
-    if (arrived) {
-        outcome.created = files.identify(outcome.finalPath);
-        outcome.replaced = wasTaken;
-    } else if (outcome.trashed.isSet()) {
+    if (arrived) outcome.created = files.identify(outcome.finalPath);
+    // A platform that found nothing to do (the same file through a second mount) leaves the
+    // old file in its place.
+    outcome.replaced = arrived && wasTaken && outcome.number < 0 && !(outcome.created == old);
+    if (!outcome.replaced && outcome.trashed.isSet()) {
         // The old file is still in its place: the trash keeps no second one.
         files.forgetTrashed(outcome.trashed);
         outcome.trashed = {};

@@ -14,8 +14,8 @@ struct TransferRequest {
     QString name;
     int slot = 0;
     bool move = false;
-    bool overwrite = false;  // replace a file of the same name instead of numbering
-    NumberingLimits numbering{};
+    bool overwrite = false;       // replace a file of the same name instead of numbering
+    NumberingLimits numbering{};  // its dot in the bytes of a name
 };
 
 enum class TransferResult {

@@ -2,13 +2,17 @@
 
 #include <QDir>
 
+#include "platform/file_names.h"
 #include "ui/error_text.h"
 
 namespace zubrik {
 
 namespace {
 
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+// Names and paths as the user reads them; the bytes stay with the program.
+QString fileNameOf(const QString& path) {
+    return shownName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+}
 
 QString folderNameOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -20,15 +24,15 @@ QString modeName(bool move) { return move ? QStringLiteral("移動") : QStringLi
 }  // namespace
 
 QString shownFolderName(const QString& path) {
-    return QDir(path).isRoot() ? path : QDir(path).dirName();
+    return shownName(QDir(path).isRoot() ? path : QDir(path).dirName());
 }
 
 StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
                           const QString& slotFolder) {
     const QString where =
-        QStringLiteral("%1 → %2: ").arg(request.name, shownFolderName(slotFolder));
+        QStringLiteral("%1 → %2: ").arg(shownName(request.name), shownFolderName(slotFolder));
     StatusText text;
-    text.detail = outcome.finalPath;
+    text.detail = shownName(outcome.finalPath);
     switch (outcome.result) {
         case TransferResult::Done:
         case TransferResult::Failed:
@@ -65,7 +69,7 @@ StatusText undoStatus(const UndoOutcome& outcome) {
     const QString finalName = fileNameOf(entry.finalPath);
     const QString slotName = folderNameOf(entry.finalPath);
     StatusText text;
-    text.detail = entry.finalPath;
+    text.detail = shownName(entry.finalPath);
     switch (outcome.result) {
         case UndoResult::NothingToUndo:
             text.line = QStringLiteral("元に戻す操作はありません");
@@ -79,9 +83,9 @@ StatusText undoStatus(const UndoOutcome& outcome) {
                             .arg(slotName, finalName);
             return text;
         case UndoResult::SourceNameTaken:
-            text.detail = entry.sourcePath;
+            text.detail = shownName(entry.sourcePath);
             text.line = QStringLiteral("元に戻せません: %1 に同じ名前 %2 のファイルが既にあります")
-                            .arg(shownFolderName(entry.sourceFolder), entry.name);
+                            .arg(shownFolderName(entry.sourceFolder), shownName(entry.name));
             return text;
         case UndoResult::TrashedFileGone:
             text.line = QStringLiteral("元に戻せません: 上書きされた %1 がごみ箱にありません")
@@ -94,9 +98,9 @@ StatusText undoStatus(const UndoOutcome& outcome) {
             break;
     }
     if (entry.move) {
-        text.detail = entry.sourcePath;
+        text.detail = shownName(entry.sourcePath);
         text.line = QStringLiteral("元に戻しました: %1 を %2 から %3 へ戻しました")
-                        .arg(entry.name, slotName, shownFolderName(entry.sourceFolder));
+                        .arg(shownName(entry.name), slotName, shownFolderName(entry.sourceFolder));
     } else if (entry.trashed.isSet()) {
         text.line = QStringLiteral("元に戻しました: %1 の %2 を上書き前のファイルに戻しました")
                         .arg(slotName, finalName);
@@ -124,11 +128,11 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
             return {};
         case Clash::Numbered:
             return QStringLiteral("%1: 同じ名前があるため %2 として%3されます")
-                .arg(key, forecast.targetName, modeName(move));
+                .arg(key, shownName(forecast.targetName), modeName(move));
         case Clash::Replaced:
             return QStringLiteral(
                        "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
-                .arg(key, forecast.targetName);
+                .arg(key, shownName(forecast.targetName));
         case Clash::NumbersRanOut:
             return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
     }

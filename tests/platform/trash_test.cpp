@@ -67,6 +67,21 @@ TEST_F(TrashTest, ASecondFileOfTheSameNameGetsANameOfItsOwn) {
     EXPECT_EQ(readFile(second.trashed.path), QByteArray("second"));
 }
 
+TEST_F(TrashTest, ANameAtTheLengthLimitGetsAShorterOneWhoseRecordFits) {
+    const QString name = QString(251, QLatin1Char('x')) + QStringLiteral(".jpg");  // 255 bytes
+    const QString file = root.filePath(name);
+    writeFile(file, "old");
+    const TrashResult result = platform.keepInTrash(file);
+    ASSERT_EQ(result.error, ErrorNumber::Success);
+    const QString kept = QFileInfo(result.trashed.path).fileName();
+    EXPECT_TRUE(kept.endsWith(QStringLiteral(".jpg")));
+    EXPECT_LE(QFileInfo(result.trashed.infoPath).fileName().toUtf8().size(), 255);
+    EXPECT_EQ(QFileInfo(result.trashed.infoPath).fileName(), kept + QStringLiteral(".trashinfo"));
+    // The record still names the file by its whole name.
+    EXPECT_TRUE(readFile(result.trashed.infoPath).contains(name.toUtf8()));
+    EXPECT_EQ(readFile(result.trashed.path), QByteArray("old"));
+}
+
 TEST_F(TrashTest, RestoringNeverReplacesATakenNameUnlessAskedTo) {
     const QString file = root.filePath(QStringLiteral("a.jpg"));
     writeFile(file, "old");

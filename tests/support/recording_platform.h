@@ -23,6 +23,7 @@ enum class Operation {
     ListFolder,
     Identify,
     KeepInTrash,
+    SourceOpened,  // a copy has opened its source and reads it next
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -41,8 +42,9 @@ private:
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
 // carried out, a chosen operation can be made to fail with a chosen number, and a hook can
-// act just before an operation runs (to stage a race). The counts and staged failures may be
-// used from decoding threads too; the messages and the end stay on the GUI thread.
+// act just before an operation runs (to stage a race). The mounted volumes are the root and
+// extraVolumes, whatever the machine has mounted. The counts and staged failures may be used
+// from decoding threads too; the messages and the end stay on the GUI thread.
 class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;
@@ -69,6 +71,9 @@ public:
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
+
+protected:
+    void sourceOpened(const QString& source) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.

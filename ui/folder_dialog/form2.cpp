@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/file_names.h"
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -71,7 +72,7 @@ void Form2::Form_Load() {
         }
     }
     if (dirList2->path().isEmpty()) {
-        dirList2->setPath(QDir::currentPath());
+        dirList2->setPath(currentFolder());
     }
     DrvList2->setDrive(dirList2->path());
 }

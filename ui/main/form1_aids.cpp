@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "platform/file_names.h"
 #include "sorting/clash_forecast.h"
 #include "ui/check_value.h"
 #include "ui/controls/file_list.h"
@@ -101,7 +102,7 @@ void Form1::showClashForecast() {
     const bool move = checkValue(*Check1) == 1;
     NumberingLimits numbering;
     numbering.digits = state_.SeqLength;
-    numbering.dot = state_.dot.toStdString();
+    numbering.dot = bytesOfName(state_.dot).toStdString();
     QStringList details;
     for (int i = 0; i < kSlotCount; ++i) {
         SlotForecast forecast;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include "platform/file_names.h"
 #include "ui/folder_dialog/form2.h"
 #include "ui/fonts.h"
 #include "ui/main/form1.h"
@@ -24,10 +25,11 @@ void Form1::showSlotFolder(int slot) {
     // A file-system root is shown whole; any other folder by its last name.
     const QString lastFolder = QDir(path).isRoot() ? path : QDir(path).dirName();
     SendFname[slot]->setFont(slotFont(false, false));
-    SendFname[slot]->setText(path);
+    SendFname[slot]->setText(shownName(path));
     FolderName[slot]->setFont(slotFont(false, true));
-    FolderName[slot]->setText(lastFolder);
+    FolderName[slot]->setText(shownName(lastFolder));
     state_.slotHasFolder[slot] = destinations_.hasFolder(slot);
+    state_.slotFolder[slot] = path;
 }
 
 }  // namespace zubrik

@@ -1,6 +1,7 @@
 // The transfer command: the selected file into a slot's folder, then on to the next file.
 #include <QCheckBox>
 
+#include "platform/file_names.h"
 #include "sorting/next_line.h"
 #include "sorting/transfer.h"
 #include "ui/check_value.h"
@@ -30,7 +31,7 @@ void Form1::CopyCmd_Click(int Index) {
     request.overwrite = checkValue(*Check2) == 1;
     request.move = checkValue(*Check1) == 1;
     request.numbering.digits = state_.SeqLength;
-    request.numbering.dot = state_.dot.toStdString();
+    request.numbering.dot = bytesOfName(state_.dot).toStdString();
 
     const TransferOutcome outcome = transferFile(platform_, destinations_, request);
     history_.record(request, outcome);

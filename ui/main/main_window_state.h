@@ -24,6 +24,9 @@ struct MainWindowState {
     // Whether a slot has been given a folder, as the destinations say; kept apart from the
     // texts shown, so that a folder that happens to be called "FolderName" still works.
     std::array<bool, kSlotCount> slotHasFolder{};
+    // Each slot's folder with its bytes kept, as the destinations say; the slot's text is the
+    // path as the user reads it.
+    std::array<QString, kSlotCount> slotFolder{};
 };
 
 }  // namespace zubrik
