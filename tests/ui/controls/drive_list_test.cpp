@@ -35,13 +35,9 @@ protected:
 
 TEST_F(DriveListTest, ListsEachVolumeAsRootAndLabel) {
     DriveList list(platform_);
-    const QStringList texts = lines(list);
 
-    EXPECT_TRUE(texts.first() == "/" || texts.first().startsWith("/  ["))
-        << texts.first().toStdString();
-    EXPECT_TRUE(texts.contains("/zubrik-fake  [Fake]"));
-    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper"));
-    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper/still  [Still]"));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
+                                        "/zubrik-fake/deeper/still  [Still]"}));
     EXPECT_EQ(list.drive(), "/");
 }
 
@@ -114,18 +110,19 @@ TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
 TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
     DriveList list(platform_);
     list.setDrive(kDeeper);
-    const int before = list.count();
 
     platform_.extraVolumes.push_back({"/zubrik-added", ""});
     list.refreshVolumes();
-    EXPECT_EQ(list.count(), before + 1);
+    EXPECT_EQ(lines(list),
+              (QStringList{"/", "/zubrik-added", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
+                           "/zubrik-fake/deeper/still  [Still]"}));
     EXPECT_EQ(list.drive(), kDeeper);
 
     // When it is unmounted, the volume now holding its mount point is current.
     platform_.extraVolumes = {{kFake, "Fake"}};
     list.refreshVolumes();
     EXPECT_EQ(list.drive(), kFake);
-    EXPECT_FALSE(lines(list).contains("/zubrik-fake/deeper"));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]"}));
 }
 
 TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
