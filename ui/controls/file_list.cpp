@@ -1,6 +1,7 @@
 #include "ui/controls/file_list.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -204,6 +205,21 @@ void FileList::setSelected(int line, bool on) {
 }
 
 void FileList::refresh() { readFolder(); }
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    // With nothing selected, the first Down or Up selects the line with the focus frame (the
+    // first line, once the list has been tabbed into) rather than the one past it, so that a
+    // walk from the keyboard misses no picture.
+    const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (arrow && event->modifiers() == Qt::NoModifier && listIndex() < 0 && count() > 0) {
+        const int line = currentRow() >= 0 ? currentRow() : 0;
+        setCurrentRow(line, QItemSelectionModel::ClearAndSelect);
+        scrollToItem(item(line));
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
 
 void FileList::mousePressEvent(QMouseEvent* event) {
     // Pressing the line that is already selected changes no selection, yet it is a click.

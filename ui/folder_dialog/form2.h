@@ -14,7 +14,8 @@ class DriveList;
 class Form1;
 
 // The destination folder dialog: made for one use, it writes the folder that is open in its
-// list into the main window's slot nowIndex on OK.
+// list into the main window's slot nowIndex on OK. OK without a folder that can be opened
+// now changes no slot and leaves the dialog open.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ protected:
 
 private:
     void buildControls();
+    // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
+    void openNearest(const QString& path);
 
     Platform& platform_;
     Form1& owner_;

@@ -1,5 +1,7 @@
 #include <QComboBox>
+#include <QFileInfo>
 
+#include "tests/ui/controls/qstring_printer.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -106,6 +108,55 @@ TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
     EXPECT_EQ(folders()->path(), two);
     EXPECT_EQ(files()->listCount(), 2);
     EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(BrowsingTest, TheFirstArrowKeyAfterTabbingInSelectsTheFirstPicture) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        int line;  // selected and previewed at the end
+    };
+    const std::vector<Case> cases = {
+        {"Down", {Qt::Key_Down}, 0},
+        {"Up", {Qt::Key_Up}, 0},
+        {"Down, Down", {Qt::Key_Down, Qt::Key_Down}, 1},
+        {"Up, Down", {Qt::Key_Up, Qt::Key_Down}, 1},
+        {"Down, Up", {Qt::Key_Down, Qt::Key_Up}, 0},
+    };
+    // The program starts in a folder of three pictures, with nothing selected.
+    for (int i = 0; i < 3; ++i) {
+        writePicture(path(QStringLiteral("f%1.jpg").arg(i)), 16 + i, 16, "JPEG");
+    }
+    QStringList previewed;
+    platform.beforeOperation = [&](Operation operation, const QString& file) {
+        if (operation == Operation::LoadPicture) {
+            previewed << QFileInfo(file).fileName();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(files()->listIndex(), -1);
+        previewed.clear();
+
+        // The file list follows the exit button in the tab order.
+        auto* exit = find<QPushButton>(QStringLiteral("cmdExit"));
+        exit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(exit, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), files());
+        for (Qt::Key key : c.keys) {
+            QTest::keyClick(files(), key);
+        }
+        EXPECT_EQ(files()->listIndex(), c.line);
+        EXPECT_EQ(files()->fileName(), QStringLiteral("f%1.jpg").arg(c.line));
+        ASSERT_FALSE(previewed.isEmpty());
+        EXPECT_EQ(previewed.first(), QStringLiteral("f0.jpg"));
+        EXPECT_EQ(previewed.last(), QStringLiteral("f%1.jpg").arg(c.line));
+        EXPECT_TRUE(window->state().picLoaded);
+    }
+    EXPECT_EQ(platform.endCalls, 0);
 }
 
 }  // namespace
