@@ -77,4 +77,8 @@ void RecordingPlatform::messageBox(QWidget*, const QString& text) { messages.app
 
 void RecordingPlatform::end() { ++endCalls; }
 
+void RecordingPlatform::sourceOpened(const QString& source) {
+    enter(Operation::SourceOpened, source);
+}
+
 }  // namespace zubrik

@@ -17,6 +17,7 @@ enum class Operation {
     DeleteFile,
     LoadPicture,
     ListFolder,
+    SourceOpened,  // a copy has opened its source and reads it next
 };
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
@@ -45,6 +46,9 @@ public:
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
+
+protected:
+    void sourceOpened(const QString& source) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/file_names.h"
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -72,13 +73,13 @@ void Form2::Form_Load() {
     const int slot = owner_.state().nowIndex;
     if (owner_.state().slotHasFolder[slot]) {
         // A slot whose folder has gone opens at the nearest folder that is still there.
-        openNearest(owner_.sendFname(slot)->text());
+        openNearest(owner_.state().slotFolder[slot]);
     }
     if (dirList2->path().isEmpty()) {
-        dirList2->setPath(QDir::currentPath());
+        dirList2->setPath(currentFolder());
     }
     // With nothing open the drive list still shows where the dialog tried to open.
-    DrvList2->setDrive(dirList2->path().isEmpty() ? QDir::currentPath() : dirList2->path());
+    DrvList2->setDrive(dirList2->path().isEmpty() ? currentFolder() : dirList2->path());
 }
 
 void Form2::openNearest(const QString& path) {
@@ -116,10 +117,11 @@ void Form2::CmdOk2_Click() {
     QLineEdit* sendFname = owner_.sendFname(slot);
     QLineEdit* folderName = owner_.folderName(slot);
     sendFname->setFont(slotFont(false, false));
-    sendFname->setText(path);
+    sendFname->setText(shownName(path));
     folderName->setFont(slotFont(false, true));
-    folderName->setText(lastFolder);
+    folderName->setText(shownName(lastFolder));
     owner_.state().slotHasFolder[slot] = true;
+    owner_.state().slotFolder[slot] = path;
     accept();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/drive_list.h"
@@ -139,6 +140,18 @@ TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
     EXPECT_TRUE(lines(list).contains("/zubrik-plugged-in  [USB]"));
     EXPECT_EQ(list.drive(), kDeeper);
     list.hidePopup();
+}
+
+// A card mounted under its Shift-JIS label (カード) reads as Japanese and is opened by its bytes.
+TEST_F(DriveListTest, AMountPointThatIsNotUtf8IsShownReadablyAndKeepsItsBytes) {
+    const QByteArray card = "/zubrik-fake/\x83\x4a\x81\x5b\x83\x68";
+    platform_.extraVolumes.push_back({nameFromBytes(card), "CARD"});
+    DriveList list(platform_);
+    const int line =
+        static_cast<int>(lines(list).indexOf(QStringLiteral("/zubrik-fake/カード  [CARD]")));
+    ASSERT_GE(line, 0) << lines(list).join(u'|').toStdString();
+    list.setCurrentIndex(line);
+    EXPECT_EQ(bytesOfName(list.drive()), card);
 }
 
 }  // namespace
