@@ -110,18 +110,22 @@ TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
-TEST_F(BrowsingTest, TheFirstArrowKeyAfterTabbingInSelectsTheFirstPicture) {
+TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
     struct Case {
         const char* name;
         std::vector<Qt::Key> keys;
-        int line;  // selected and previewed at the end
+        QStringList previewed;  // in order; the last one is selected at the end
     };
     const std::vector<Case> cases = {
-        {"Down", {Qt::Key_Down}, 0},
-        {"Up", {Qt::Key_Up}, 0},
-        {"Down, Down", {Qt::Key_Down, Qt::Key_Down}, 1},
-        {"Up, Down", {Qt::Key_Up, Qt::Key_Down}, 1},
-        {"Down, Up", {Qt::Key_Down, Qt::Key_Up}, 0},
+        {"Down", {Qt::Key_Down}, {"f0.jpg"}},
+        {"Up", {Qt::Key_Up}, {"f0.jpg"}},
+        {"Down, Down", {Qt::Key_Down, Qt::Key_Down}, {"f0.jpg", "f1.jpg"}},
+        {"Up, Down", {Qt::Key_Up, Qt::Key_Down}, {"f0.jpg", "f1.jpg"}},
+        {"Down, Up", {Qt::Key_Down, Qt::Key_Up}, {"f0.jpg"}},
+        {"Home", {Qt::Key_Home}, {"f0.jpg"}},
+        {"Page Up", {Qt::Key_PageUp}, {"f0.jpg"}},
+        {"End", {Qt::Key_End}, {"f2.jpg"}},
+        {"Page Down", {Qt::Key_PageDown}, {"f2.jpg"}},
     };
     // The program starts in a folder of three pictures, with nothing selected.
     for (int i = 0; i < 3; ++i) {
@@ -149,11 +153,8 @@ TEST_F(BrowsingTest, TheFirstArrowKeyAfterTabbingInSelectsTheFirstPicture) {
         for (Qt::Key key : c.keys) {
             QTest::keyClick(files(), key);
         }
-        EXPECT_EQ(files()->listIndex(), c.line);
-        EXPECT_EQ(files()->fileName(), QStringLiteral("f%1.jpg").arg(c.line));
-        ASSERT_FALSE(previewed.isEmpty());
-        EXPECT_EQ(previewed.first(), QStringLiteral("f0.jpg"));
-        EXPECT_EQ(previewed.last(), QStringLiteral("f%1.jpg").arg(c.line));
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(files()->fileName(), c.previewed.last());
         EXPECT_TRUE(window->state().picLoaded);
     }
     EXPECT_EQ(platform.endCalls, 0);
