@@ -1,6 +1,6 @@
 #include "platform/posix_support.h"
 
-#include <QFile>
+#include "platform/file_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 namespace zubrik::posix {
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return bytesOfName(path); }
 
 ErrorNumber errorFromErrno(int error) {
     switch (error) {

@@ -11,7 +11,7 @@
 
 namespace zubrik::posix {
 
-// The bytes the system calls expect for a path (the locale's encoding, UTF-8 here).
+// The bytes the system calls expect for a path: exactly the bytes it was listed with.
 QByteArray nativePath(const QString& path);
 
 // The error number for a failed system call; callers that know better (a missing folder

@@ -22,7 +22,8 @@ enum class Operation {
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
 // carried out, a chosen operation can be made to fail with a chosen number, and a hook can
-// act just before an operation runs (to stage a race).
+// act just before an operation runs (to stage a race). The mounted volumes are the root and
+// extraVolumes, whatever the machine has mounted.
 class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;

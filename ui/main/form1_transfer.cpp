@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "core/numbering.h"
+#include "platform/file_names.h"
 #include "ui/check_value.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
@@ -24,7 +25,7 @@ void Form1::CopyCmd_Click(int Index) {
         return;
     }
     const QString name = filList->fileName();
-    const QString folder = SendFname[Index]->text();
+    const QString folder = state_.slotFolder[Index];
     const QString srcPath = joinPath(filList->path(), name);
     const bool overwrite = checkValue(*Check2) == 1;
     const bool move = checkValue(*Check1) == 1;
@@ -56,18 +57,19 @@ bool Form1::numberTarget(const QString& name, const QString& folder, QString& ds
                          int& number) {
     NumberingLimits limits;
     limits.digits = state_.SeqLength;
-    limits.dot = state_.dot.toStdString();
+    // Numbered on the name's bytes, so that digits are added to exactly the bytes listed.
+    limits.dot = bytesOfName(state_.dot).toStdString();
     const NumberedTarget target = numberedTarget(
-        name.toStdString(), folder.toStdString(),
-        [this](const std::string& path) { return platform_.exists(QString::fromStdString(path)); },
-        limits, number);
+        bytesOfName(name).toStdString(), bytesOfName(folder).toStdString(),
+        [this](const std::string& path) { return platform_.exists(nameFromBytes(path)); }, limits,
+        number);
     if (target.exhausted) {
         // Nothing has been touched yet, so ending here leaves every file as it was.
         platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
         platform_.end();
         return false;
     }
-    dstPath = QString::fromStdString(target.path);
+    dstPath = nameFromBytes(target.path);
     number = target.number;
     return true;
 }
