@@ -20,6 +20,7 @@ screenshot:
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
 
 deb:
 	./scripts/install-deps.sh run test
