@@ -57,17 +57,20 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 install=(apt-get install -y --no-install-recommends "${missing[@]}")
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-    # sudo -n true passes without a prompt; sudo -v asks for the password where one is needed.
-    if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || sudo -v; }; then
-        as_root=(sudo)
-    else
-        echo "Installing needs root: su -c 'apt-get update && ${install[*]}'" >&2
-        exit 1
-    fi
-fi
+needs_root() {
+    echo "Installing needs root: su -c 'apt-get update && ${install[*]}'" >&2
+    exit 1
+}
 
-echo "Installing ${#missing[@]} packages: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${#missing[@]} packages: ${missing[*]}"
+else
+    command -v sudo >/dev/null 2>&1 || needs_root
+    echo "Installing ${#missing[@]} packages through sudo: ${missing[*]}"
+    # sudo -n true passes when no password is needed; otherwise sudo -v asks for it.
+    sudo -n true 2>/dev/null || sudo -v || needs_root
+    as_root=(sudo)
+fi
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
