@@ -19,6 +19,9 @@ public:
     // ignored and the result has no alpha.
     AreaShrink(QSize source, QSize target, int channels, bool opaque, bool topDown);
 
+    // False when the result could not be allocated.
+    bool isReady() const { return !result_.isNull(); }
+
     void addRow(const std::uint8_t* row);
     // The shrunk picture, once every source row was added (missing ones count as zero).
     QImage finish();

@@ -167,6 +167,7 @@ BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor
     const int channels = layout.storage == BmpStorage::Bgr24 ? 3 : 4;
     const bool opaque = !runLength && !converter.hasAlpha();
     AreaShrink shrink(natural, shrunk, channels, opaque, layout.topDown);
+    if (!shrink.isReady()) return {BmpVerdict::Faulty, {}, {}};
     if (runLength) {
         if (!device.seek(layout.pixelsAt)) return {BmpVerdict::Faulty, {}, {}};
         decodeRle(device, layout, [&shrink](const std::uint32_t* row) {
