@@ -35,7 +35,7 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=OFF -DZUBRIK_FUZZ=ON \
 	    -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_numbering fuzz_picture
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_numbering fuzz_picture fuzz_bmp
 	./fuzz/run.sh $(FUZZING) $(FUZZ_SECONDS)
 
 screenshot: deps

@@ -35,9 +35,12 @@ AreaShrink::AreaShrink(QSize source, QSize target, int channels, bool opaque, bo
     }
 }
 
+// The restrict pointers let the compiler vectorise these loops: a row never overlaps the sums.
 void AreaShrink::addWeighted(const std::uint8_t* row, std::uint64_t* into, std::uint64_t weight) {
+    const std::uint8_t* __restrict from = row;
+    std::uint64_t* __restrict to = into;
     const std::size_t count = current_.size();
-    for (std::size_t i = 0; i < count; ++i) into[i] += weight * row[i];
+    for (std::size_t i = 0; i < count; ++i) to[i] += weight * from[i];
 }
 
 void AreaShrink::flushPlain() {
@@ -61,8 +64,10 @@ void AreaShrink::addRow(const std::uint8_t* row) {
     if (stop <= targetEnd) {
         // Wholly inside: summed unweighted, in 32 bits, which vectorises well; flushed long
         // before 255 times the count could overflow.
+        const std::uint8_t* __restrict from = row;
+        std::uint32_t* __restrict to = plain_.data();
         const std::size_t count = plain_.size();
-        for (std::size_t i = 0; i < count; ++i) plain_[i] += row[i];
+        for (std::size_t i = 0; i < count; ++i) to[i] += from[i];
         if (++plainRows_ == 1 << 16) flushPlain();
         if (stop == targetEnd) emitRow();
         return;

@@ -1,6 +1,7 @@
 #include "platform/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -46,22 +47,33 @@ public:
           red_(layout.red),
           green_(layout.green),
           blue_(layout.blue),
-          alpha_(layout.alpha) {}
+          alpha_(layout.alpha) {
+        for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = bgra(layout.colours[i]);
+    }
+
+    // Bytes a converted pixel takes.
+    int channels() const { return layout_.storage == BmpStorage::BitFields ? 4 : 3; }
 
     bool hasAlpha() const { return layout_.storage == BmpStorage::BitFields && alpha_.present(); }
 
     void convert(const std::uint8_t* stored, std::uint8_t* out) const {
         const int width = layout_.width;
-        auto* pixels = reinterpret_cast<std::uint32_t*>(out);
         switch (layout_.storage) {
             case BmpStorage::Indexed: {
+                // Three bytes a pixel: a colour table holds no alpha.
                 const int bits = layout_.bitsPerPixel;
+                if (bits == 8) {
+                    for (int x = 0; x < width; ++x) {
+                        std::memcpy(out + std::size_t(x) * 3, &palette_[stored[x]], 3);
+                    }
+                    break;
+                }
                 const int perByte = 8 / bits;
                 const unsigned mask = (1u << bits) - 1;
                 for (int x = 0; x < width; ++x) {
                     const int shift = 8 - bits * (x % perByte + 1);
                     const unsigned index = (stored[x / perByte] >> shift) & mask;
-                    pixels[x] = bgra(layout_.colours[index]);
+                    std::memcpy(out + std::size_t(x) * 3, &palette_[index], 3);
                 }
                 break;
             }
@@ -102,6 +114,7 @@ public:
 private:
     const BmpLayout& layout_;
     ChannelScale red_, green_, blue_, alpha_;
+    std::array<std::uint32_t, 256> palette_{};
 };
 
 // Rows the filter takes as they are stored: 24 bits, and 32 bits in the plain order.
@@ -120,8 +133,9 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
     const qint64 rowsAtOnce = std::max<qint64>(1, kReadBytes / rowBytes);
     std::vector<std::uint8_t> block(std::size_t(rowsAtOnce * rowBytes));
     const bool direct = takenAsStored(layout);
-    std::vector<std::uint8_t> converted(direct ? 0 : std::size_t(layout.width) * 4);
     const RowConverter converter(layout);
+    std::vector<std::uint8_t> converted(direct ? 0
+                                               : std::size_t(layout.width) * converter.channels());
     bool ended = !device.seek(layout.pixelsAt);
     for (qint64 row = 0; row < layout.height; row += rowsAtOnce) {
         const qint64 rows = std::min<qint64>(rowsAtOnce, layout.height - row);
@@ -164,7 +178,9 @@ BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor
 
     const bool runLength = layout.storage == BmpStorage::Rle8 || layout.storage == BmpStorage::Rle4;
     const RowConverter converter(layout);
-    const int channels = layout.storage == BmpStorage::Bgr24 ? 3 : 4;
+    const int channels = runLength                             ? 4
+                         : layout.storage == BmpStorage::Bgr24 ? 3
+                                                               : converter.channels();
     const bool opaque = !runLength && !converter.hasAlpha();
     AreaShrink shrink(natural, shrunk, channels, opaque, layout.topDown);
     if (!shrink.isReady()) return {BmpVerdict::Faulty, {}, {}};

@@ -311,9 +311,9 @@ TEST(JpegScanCountTest, CountsTheScansByTheirMarkersOnly) {
         {"baseline", encoded(gradient(64, 48), "JPEG"), 1},
         {"progressive, libjpeg's script for colour", progressive, 10},
         {"progressive grey", greyProgressive, 6},
-        {"the last scan twice more", test::withLastScanRepeated(progressive, 2), 12},
+        {"one scan twice more", test::withSmallestScanRepeated(progressive, 2), 12},
         {"a scan repeated 10,000 times: counting stops past the bound",
-         test::withLastScanRepeated(progressive, 10000), kMostJpegScans + 1},
+         test::withSmallestScanRepeated(progressive, 10000), kMostJpegScans + 1},
         // Two scans whose coded data holds a coded 0xFF, a restart marker and fill bytes; a
         // segment that holds the scan marker's bytes; stray bytes between segments.
         {"coded data and segments that look like scans",
@@ -357,7 +357,7 @@ TEST_F(PictureLoaderTest, AJpegWithARepeatedScanIsRefusedUnlessWithinTheBound) {
         {"10,010 scans", 10000, false},
     };
     for (const auto& c : cases) {
-        writeFile(at("scans.jpg"), test::withLastScanRepeated(progressive, c.extra));
+        writeFile(at("scans.jpg"), test::withSmallestScanRepeated(progressive, c.extra));
         bool asked = false;
         const LoadedPicture picture = platform.loadPicture(at("scans.jpg"), [&asked](QSize n) {
             asked = true;

@@ -197,7 +197,7 @@ std::vector<Sample> damagedSamples() {
          Expect::Refused});
     // One scan repeated 10,000 times: each copy is a whole pass for the decoder.
     samples.push_back({QStringLiteral("progressive-scan-repeated-10000.jpg"),
-                       test::withLastScanRepeated(progressive, 10000), Expect::Refused});
+                       test::withSmallestScanRepeated(progressive, 10000), Expect::Refused});
     addDamaged(samples, QStringLiteral("gif"), QStringLiteral(".gif"), gif(40, 30), gifFields());
     addDamaged(samples, QStringLiteral("bmp"), QStringLiteral(".bmp"),
                encoded(gradient(40, 30), "BMP"), bmpFields());
