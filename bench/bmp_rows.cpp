@@ -18,6 +18,7 @@
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
+#include "platform/jpeg_scan_count.h"
 #include "platform/real_platform.h"
 
 namespace zubrik::bench {
@@ -125,7 +126,7 @@ void addSpeedRow(const std::string& what, const QString& path, QSize natural, bo
 }
 
 void addPeakRow(const QString& path, const QString& tiny, QSize natural, Report& report) {
-    const std::string name = "4 same BMP, peak above idle";
+    const std::string name = "3 same BMP, peak above idle";
     double worst = 0;
     std::vector<double> times;
     for (int run = 0; run < kProbeRuns; ++run) {
@@ -205,8 +206,9 @@ void addScanBombRows(const QString& folder, Report& report) {
     // Just within the bound: what the most scans a file may have cost to decode.
     const QString most = folder + QStringLiteral("/scans-256.jpg");
     if (!writeBytes(bomb, withSmallestScanRepeated(jpeg, 10000)) ||
-        !writeBytes(most, withSmallestScanRepeated(jpeg, 246))) {
-        report.add({"5 JPEG scan bomb", "not measured", "the files could not be written", "-", "-",
+        !writeBytes(most, withSmallestScanRepeated(progressiveJpeg(PhotoPixels(6000, 4000, 43)),
+                                                   kMostJpegScans - 10))) {
+        report.add({"3 JPEG scan bomb", "not measured", "the files could not be written", "-", "-",
                     Holds::No});
         return;
     }
@@ -225,10 +227,10 @@ void addScanBombRows(const QString& folder, Report& report) {
         mostTimes.push_back(
             timeMs([&] { shown = shown && !previewPicture(platform, most).isNull(); }));
     }
-    std::string comparison = "256 scans, the most let through, ";
+    std::string comparison = "6000 x 4000 of 256 scans, the most let through, ";
     comparison += shown ? "previews in " : "fails in ";
     comparison += formatMs(median(mostTimes));
-    report.add({"5 JPEG 1600 x 1200, smallest scan repeated 10,000 times (" +
+    report.add({"3 JPEG 1600 x 1200, smallest scan repeated 10,000 times (" +
                     std::to_string(QFileInfo(bomb).size() / 1024) + " KB), refused",
                 refused ? formatMs(median(refusals)) : "shown", comparison, "-",
                 "refused, ≤ 1000 ms", holdsIf(refused && median(refusals) <= kRefusalBarMs)});
@@ -245,18 +247,18 @@ void addBmpRows(const QString& folder, Report& report) {
     const QString rgb32 = folder + QStringLiteral("/bmp32-6000x4000.bmp");
     const QString indexed = folder + QStringLiteral("/bmp8-6000x4000.bmp");
     if (!writeBmp(tiny, PhotoPixels(16, 16), 24) || !writeBmp(rgb24, pixels, 24)) {
-        report.add({"4 BMP 6000 x 4000", "not measured", "the pictures could not be written", "-",
+        report.add({"3 BMP 6000 x 4000", "not measured", "the pictures could not be written", "-",
                     "-", Holds::No});
         return;
     }
-    addSpeedRow("4 BMP 6000 x 4000, 24 bit", rgb24, natural, true, report);
+    addSpeedRow("3 BMP 6000 x 4000, 24 bit", rgb24, natural, true, report);
     addPeakRow(rgb24, tiny, natural, report);
     if (writeBmp(rgb32, pixels, 32)) {
-        addSpeedRow("4 BMP 6000 x 4000, 32 bit", rgb32, natural, true, report);
+        addSpeedRow("3 BMP 6000 x 4000, 32 bit", rgb32, natural, false, report);
     }
     QFile::remove(rgb32);
     if (writeBmp(indexed, pixels, 8)) {
-        addSpeedRow("4 BMP 6000 x 4000, 8 bit", indexed, natural, true, report);
+        addSpeedRow("3 BMP 6000 x 4000, 8 bit", indexed, natural, false, report);
     }
     QFile::remove(indexed);
     addScanBombRows(folder, report);

@@ -62,9 +62,9 @@ public:
             case BmpStorage::Indexed: {
                 // Three bytes a pixel: a colour table holds no alpha.
                 const int bits = layout_.bitsPerPixel;
-                if (bits == 8) {
+                if (bits == 8) {  // four bytes stored, three kept: the row has room for one more
                     for (int x = 0; x < width; ++x) {
-                        std::memcpy(out + std::size_t(x) * 3, &palette_[stored[x]], 3);
+                        std::memcpy(out + std::size_t(x) * 3, &palette_[stored[x]], 4);
                     }
                     break;
                 }
@@ -134,8 +134,8 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
     std::vector<std::uint8_t> block(std::size_t(rowsAtOnce * rowBytes));
     const bool direct = takenAsStored(layout);
     const RowConverter converter(layout);
-    std::vector<std::uint8_t> converted(direct ? 0
-                                               : std::size_t(layout.width) * converter.channels());
+    std::vector<std::uint8_t> converted(
+        direct ? 0 : std::size_t(layout.width) * converter.channels() + 1);
     bool ended = !device.seek(layout.pixelsAt);
     for (qint64 row = 0; row < layout.height; row += rowsAtOnce) {
         const qint64 rows = std::min<qint64>(rowsAtOnce, layout.height - row);
