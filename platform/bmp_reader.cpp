@@ -39,7 +39,8 @@ private:
     float factor_;
 };
 
-// Turns one stored row into blue, green, red, alpha bytes, premultiplied.
+// Turns one stored row into bytes for the filter: blue, green and red for a colour table,
+// blue, green, red and alpha, premultiplied, for bit fields.
 class RowConverter {
 public:
     explicit RowConverter(const BmpLayout& layout)

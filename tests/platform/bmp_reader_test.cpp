@@ -303,16 +303,27 @@ TEST(BmpReaderTest, RunLengthCodesThatSkipOrOverrunGiveDefinedPixels) {
 }
 
 // The corpus's run-length files, good and bad, with the heap full of a pattern first, so that
-// anything left undefined would be neither a table colour nor transparent.
+// anything left undefined would be neither a table colour nor transparent. The files made to
+// skip pixels show some transparent; the good ones none.
 TEST(BmpReaderTest, CorpusRunLengthFilesHoldOnlyTableColoursOrTransparency) {
+    enum class Skips { None, Some, Unknown };
     const QDir corpus(QStringLiteral(ZUBRIK_CORPUS_DIR "/bmpsuite-2.8"));
     if (!corpus.exists()) GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
     RealPlatform platform;
     int checked = 0;
-    for (const char* name :
-         {"g/pal4rle.bmp", "g/pal8rle.bmp", "q/pal4rlecut.bmp", "q/pal4rletrns.bmp",
-          "q/pal8rlecut.bmp", "q/pal8rletrns.bmp", "b/badrle.bmp", "b/badrle4.bmp",
-          "b/badrle4bis.bmp", "b/badrle4ter.bmp", "b/badrlebis.bmp", "b/badrleter.bmp"}) {
+    const struct {
+        const char* name;
+        Skips skips;
+    } cases[] = {
+        {"g/pal4rle.bmp", Skips::None},       {"g/pal8rle.bmp", Skips::None},
+        {"q/pal4rlecut.bmp", Skips::Some},    {"q/pal4rletrns.bmp", Skips::Some},
+        {"q/pal8rlecut.bmp", Skips::Some},    {"q/pal8rletrns.bmp", Skips::Some},
+        {"b/badrle.bmp", Skips::Unknown},     {"b/badrle4.bmp", Skips::Unknown},
+        {"b/badrle4bis.bmp", Skips::Unknown}, {"b/badrle4ter.bmp", Skips::Unknown},
+        {"b/badrlebis.bmp", Skips::Unknown},  {"b/badrleter.bmp", Skips::Unknown},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         const QString path = corpus.filePath(QLatin1String(name));
         QByteArray bytes = test::readFile(path);
@@ -331,12 +342,19 @@ TEST(BmpReaderTest, CorpusRunLengthFilesHoldOnlyTableColoursOrTransparency) {
             const LoadedPicture picture = platform.loadPicture(path, [](QSize n) { return n; });
             ASSERT_EQ(picture.error, ErrorNumber::Success);
             const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32);
+            int transparent = 0;
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
                     const QRgb pixel = image.pixel(x, y);
                     ASSERT_TRUE(qAlpha(pixel) == 0 || table.count(pixel) == 1)
                         << x << ", " << y << ": " << std::hex << pixel;
+                    transparent += qAlpha(pixel) == 0 ? 1 : 0;
                 }
+            }
+            if (c.skips == Skips::None) {
+                EXPECT_EQ(transparent, 0);
+            } else if (c.skips == Skips::Some) {
+                EXPECT_GT(transparent, 0);
             }
         }
         ++checked;
