@@ -20,7 +20,7 @@ void check(bool condition, const char* what) {
 }
 
 // Small enough that the fuzzer's headers cannot make a run take long.
-constexpr qint64 kMostPixels = 4'000'000;
+constexpr qint64 kMostPixels = 1'000'000;
 
 }  // namespace
 
