@@ -137,7 +137,7 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
     const RowConverter converter(layout);
     std::vector<std::uint8_t> converted(
         direct ? 0 : std::size_t(layout.width) * converter.channels() + 1);
-    bool ended = !device.seek(layout.pixelsAt);
+    bool ended = layout.pixelsAt >= device.size() || !device.seek(layout.pixelsAt);
     for (qint64 row = 0; row < layout.height; row += rowsAtOnce) {
         const qint64 rows = std::min<qint64>(rowsAtOnce, layout.height - row);
         const qint64 wanted = rows * rowBytes;
@@ -186,7 +186,10 @@ BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor
     AreaShrink shrink(natural, shrunk, channels, opaque, layout.topDown);
     if (!shrink.isReady()) return {BmpVerdict::Faulty, {}, {}};
     if (runLength) {
-        if (!device.seek(layout.pixelsAt)) return {BmpVerdict::Faulty, {}, {}};
+        // Codes that would start past the end are none: every pixel is skipped.
+        if (!device.seek(std::min(layout.pixelsAt, device.size()))) {
+            return {BmpVerdict::Faulty, {}, {}};
+        }
         decodeRle(device, layout, [&shrink](const std::uint32_t* row) {
             shrink.addRow(reinterpret_cast<const std::uint8_t*>(row));
         });

@@ -39,7 +39,12 @@ public:
             return true;
         }
         at_ = end_ = 0;
-        return device_.seek(device_.pos() + count - buffered);
+        const qint64 to = device_.pos() + count - buffered;
+        if (to > device_.size()) {  // past the end: nothing left to read
+            device_.seek(device_.size());
+            return false;
+        }
+        return device_.seek(to);
     }
 
 private:
