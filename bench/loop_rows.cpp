@@ -160,6 +160,7 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
     QApplication::processEvents();
 
     window.state().slotHasFolder[0] = true;
+    window.state().slotFolder[0] = copied;
     window.sendFname(0)->setText(copied);
     window.dirList_Change();
     QApplication::processEvents();
@@ -180,6 +181,7 @@ void runLoop(const LoopCase& loop, const QString& folder, Report& report) {
         return;
     }
     moveBox->setChecked(true);
+    window.state().slotFolder[0] = moved;
     window.sendFname(0)->setText(moved);
     QApplication::processEvents();
     const LoopTimes moves = timeClicks(window, platform, loop.clicks);

@@ -20,6 +20,10 @@ ErrorNumber TimingPlatform::clearAttributes(const QString& path) {
     return timed(Transfer, [&] { return inner_.clearAttributes(path); });
 }
 
+ErrorNumber TimingPlatform::restoreAttributes(const QString& path) {
+    return timed(Transfer, [&] { return inner_.restoreAttributes(path); });
+}
+
 ErrorNumber TimingPlatform::copyFile(const QString& source, const QString& target,
                                      ReplaceMode mode) {
     return timed(Transfer, [&] { return inner_.copyFile(source, target, mode); });

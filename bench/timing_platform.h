@@ -21,6 +21,7 @@ public:
 
     bool exists(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
+    ErrorNumber restoreAttributes(const QString& path) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber deleteFile(const QString& path) override;

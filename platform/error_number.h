@@ -16,6 +16,8 @@ enum class ErrorNumber : int {
     PathNotFound = 76,      // the folder of the path does not exist
     InvalidPicture = 481,   // not a picture that can be decoded, or too large to decode
     SourceNotDeleted = 90,  // a move put a complete copy at the target but kept its source
+    NameRefused = 91,       // the target's volume cannot hold this name (":" on FAT, ...)
+    SourceChanged = 92,     // the source ended early or changed while it was copied
 };
 
 }  // namespace zubrik

@@ -1,4 +1,5 @@
 // Existence, attributes, deletion and identity of single files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -15,6 +16,7 @@ bool RealPlatform::exists(const QString& path) {
 }
 
 ErrorNumber RealPlatform::clearAttributes(const QString& path) {
+    cleared_.reset();  // only the last clear is ever put back
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty()) return ErrorNumber::FileNotFound;
@@ -26,9 +28,33 @@ ErrorNumber RealPlatform::clearAttributes(const QString& path) {
             stat(posix::folderOf(native).constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
         return folderThere ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound;
     }
+    // A link is replaced as a name; the file it leads to, perhaps far outside the
+    // destination, is none of the transfer's business.
+    if (lstat(native.constData(), &info) != 0) return posix::errorFromErrno(errno);
+    if (!S_ISREG(info.st_mode)) return ErrorNumber::Success;
     // Already plain: no chmod, which would fail for a writable file someone else owns.
     if (info.st_mode & S_IWUSR) return ErrorNumber::Success;
-    if (chmod(native.constData(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+    // No following even if a link has taken the name since the lstat.
+    if (fchmodat(AT_FDCWD, native.constData(), (info.st_mode & 07777) | S_IWUSR,
+                 AT_SYMLINK_NOFOLLOW) != 0) {
+        return posix::errorFromErrno(errno);
+    }
+    cleared_ = ClearedFile{native, info.st_dev, info.st_ino, info.st_mode & 07777};
+    return ErrorNumber::Success;
+}
+
+ErrorNumber RealPlatform::restoreAttributes(const QString& path) {
+    const QByteArray native = posix::nativePath(path);
+    if (!cleared_ || cleared_->path != native) return ErrorNumber::Success;
+    const ClearedFile cleared = *cleared_;
+    cleared_.reset();
+    struct stat info {};
+    if (lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_dev != cleared.device || info.st_ino != cleared.inode) {
+        return ErrorNumber::Success;  // gone or replaced: the new file keeps its own bits
+    }
+    if ((info.st_mode & 07777) == cleared.bits) return ErrorNumber::Success;
+    if (fchmodat(AT_FDCWD, native.constData(), cleared.bits, AT_SYMLINK_NOFOLLOW) != 0) {
         return posix::errorFromErrno(errno);
     }
     return ErrorNumber::Success;

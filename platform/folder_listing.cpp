@@ -1,11 +1,10 @@
 // Reading a folder: names only, one pass, a stat only where the entry does not say its kind.
-#include <QFile>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
 
+#include "platform/file_names.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
 
@@ -74,10 +73,10 @@ FolderListing RealPlatform::listFolder(const QString& path) {
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
         switch (kindOf(folder, *entry)) {
             case EntryKind::File:
-                listing.files.append(QFile::decodeName(entry->d_name));
+                listing.files.append(nameFromBytes(entry->d_name));
                 break;
             case EntryKind::Folder:
-                listing.folders.append(QFile::decodeName(entry->d_name));
+                listing.folders.append(nameFromBytes(entry->d_name));
                 break;
             case EntryKind::Other:
                 break;

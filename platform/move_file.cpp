@@ -4,12 +4,31 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_metadata.h"
+#include "platform/never_replace.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
+#include "platform/refused_name.h"
 #include "platform/safe_copy.h"
+#include "platform/temporary_file.h"
 #include "platform/transfer_check.h"
 
 namespace zubrik {
+
+namespace {
+
+// The source path names just what was copied: the same entry (a link, or the file itself)
+// as before the copy, leading to the very file the copy read. Otherwise another file has
+// taken its place, or the copy went over the source itself through a second mount.
+bool sourceIsWhatWasCopied(const QByteArray& from, const struct stat& entryBefore,
+                           const struct stat& copied) {
+    struct stat entry {};
+    struct stat file {};
+    return lstat(from.constData(), &entry) == 0 && posix::sameInode(entry, entryBefore) &&
+           stat(from.constData(), &file) == 0 && posix::sameInode(file, copied);
+}
+
+}  // namespace
 
 ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target, ReplaceMode mode) {
     const QByteArray from = posix::nativePath(source);
@@ -18,6 +37,7 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
     if (check.error != ErrorNumber::Success || check.sameFile) return check.error;
     struct stat sourceEntry {};  // the name itself, which a rename moves
     if (lstat(from.constData(), &sourceEntry) != 0) return posix::errorFromErrno(errno);
+    removeLeftoverTemporaries(posix::folderOf(to));
 
     // A link renamed into another folder would point elsewhere, or nowhere, from there: what
     // arrives is the picture itself, and the link leaves the source folder.
@@ -26,15 +46,24 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
         const int error = mode == ReplaceMode::Replace
                               ? (rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                               : posix::renameNoReplace(from.constData(), to.constData());
+        if (error == 0) {
+            keepTimesAfterRename(to.constData(), sourceEntry);
+            return ErrorNumber::Success;
+        }
+        if (isRefusedName(from, to, error)) return ErrorNumber::NameRefused;
         // Two mounts of one file system share st_dev but refuse the rename.
         if (error != EXDEV) return posix::errorFromErrno(error);
     }
 
-    if (const ErrorNumber copied = safeCopy(source, target, mode, Durability::Durable);
-        copied != ErrorNumber::Success) {
-        return copied;
+    struct stat copied {};
+    if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Durable, &copied,
+                                            [this, &source] { sourceOpened(source); });
+        result != ErrorNumber::Success) {
+        return result;
     }
-    // The complete copy is on disk under its name; only now may the source go.
+    // The complete copy is on disk under its name; only now, and only if the source is still
+    // the file that was copied, may it go.
+    if (!sourceIsWhatWasCopied(from, sourceEntry, copied)) return ErrorNumber::SourceNotDeleted;
     if (unlink(from.constData()) != 0) return ErrorNumber::SourceNotDeleted;
     return ErrorNumber::Success;
 }

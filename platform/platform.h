@@ -48,8 +48,13 @@ public:
 
     // Files of every permission, folders and dangling links all count as existing.
     virtual bool exists(const QString& path) = 0;
-    // Gives the owner write permission. FileNotFound when nothing is there.
+    // Gives the owner write permission, never through a symbolic link (a link is left as it
+    // is). FileNotFound when nothing is there.
     virtual ErrorNumber clearAttributes(const QString& path) = 0;
+    // Puts back the bits clearAttributes last changed at this path, if the very file it
+    // changed is still there: after a failed transfer, or one that went to another name. A
+    // file that has been replaced since, or bits that were never changed, are left alone.
+    virtual ErrorNumber restoreAttributes(const QString& path) = 0;
     // A complete copy appears at the target or nothing changes there.
     virtual ErrorNumber copyFile(const QString& source, const QString& target,
                                  ReplaceMode mode) = 0;

@@ -1,19 +1,14 @@
 #include "platform/posix_support.h"
 
-#include <QFile>
+#include "platform/file_names.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
 namespace zubrik::posix {
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return bytesOfName(path); }
 
 ErrorNumber errorFromErrno(int error) {
     switch (error) {
@@ -68,21 +63,6 @@ int FileDescriptor::close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
-}
-
-int renameNoReplace(const char* from, const char* to) {
-#ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-    // File systems without RENAME_NOREPLACE: link refuses a taken name just as well.
-    if (link(from, to) != 0) return errno;
-    if (unlink(from) != 0) {
-        const int error = errno;
-        unlink(to);  // undo, so that the caller's clean-up leaves nothing behind
-        return error;
-    }
-    return 0;
 }
 
 int syncFolder(const QByteArray& folder) {

@@ -11,7 +11,7 @@
 
 namespace zubrik::posix {
 
-// The bytes the system calls expect for a path (the locale's encoding, UTF-8 here).
+// The bytes the system calls expect for a path: exactly the bytes it was listed with.
 QByteArray nativePath(const QString& path);
 
 // The error number for a failed system call; callers that know better (a missing folder
@@ -37,10 +37,6 @@ public:
 private:
     int fd_;
 };
-
-// Renames without ever replacing an existing file; EEXIST when the name is taken.
-// Returns 0 or an errno value.
-int renameNoReplace(const char* from, const char* to);
 
 // Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
 int syncFolder(const QByteArray& folder);

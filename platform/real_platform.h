@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <sys/types.h>
+#include <optional>
+
 #include "platform/platform.h"
 
 namespace zubrik {
@@ -8,6 +13,7 @@ class RealPlatform : public Platform {
 public:
     bool exists(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
+    ErrorNumber restoreAttributes(const QString& path) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber deleteFile(const QString& path) override;
@@ -17,6 +23,21 @@ public:
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
+
+protected:
+    // A copy has the source open and its size noted, and reads it next. A test variant
+    // changes the source here.
+    virtual void sourceOpened(const QString& /*source*/) {}
+
+private:
+    // What clearAttributes changed, for restoreAttributes.
+    struct ClearedFile {
+        QByteArray path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t bits = 0;
+    };
+    std::optional<ClearedFile> cleared_;
 };
 
 // The one decoding allocation limit, set once at start-up.

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
+#include "platform/file_metadata.h"
+#include "platform/never_replace.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
+#include "platform/refused_name.h"
+#include "platform/temporary_file.h"
 
 namespace zubrik {
 
@@ -35,7 +38,7 @@ int writeAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
-int copyWithReadWrite(int from, int to) {
+int copyWithReadWrite(int from, int to, off_t& copied) {
     const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     for (;;) {
         const ssize_t got = read(from, buffer.get(), kBufferSize);
@@ -45,16 +48,21 @@ int copyWithReadWrite(int from, int to) {
         }
         if (got == 0) return 0;
         if (const int error = writeAll(to, buffer.get(), static_cast<size_t>(got))) return error;
+        copied += got;
     }
 }
 
 // Lets the kernel move the bytes (or share them, on file systems that can); falls back to
 // read and write where it cannot, and for files whose size says nothing (it returns 0 early).
-int copyContent(int from, int to) {
+// Counts the bytes that arrived in `copied`.
+int copyContent(int from, int to, off_t& copied) {
     for (;;) {
-        const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, kBufferSize * 16, 0);
-        if (copied > 0) continue;
-        if (copied == 0) break;
+        const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kBufferSize * 16, 0);
+        if (got > 0) {
+            copied += got;
+            continue;
+        }
+        if (got == 0) break;
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
             errno == EBADF) {
@@ -63,50 +71,25 @@ int copyContent(int from, int to) {
         return errno;
     }
     // Both offsets have moved on by what was copied; read the rest, if any.
-    return copyWithReadWrite(from, to);
+    return copyWithReadWrite(from, to, copied);
 }
 
-// The temporary file, removed unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const QByteArray& folder) {
-        path_ = folder;
-        if (!path_.endsWith('/')) path_ += '/';
-        path_ += ".zubrik-XXXXXX.tmp";
-        // Created exclusively with mode 0600; the source's bits are set once it is complete.
-        fd_ = mkostemps(path_.data(), 4, O_CLOEXEC);
-        if (fd_ < 0) error_ = errno;
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!placed_ && error_ == 0) unlink(path_.constData());
-    }
-
-    int creationError() const { return error_; }
-    int fd() const { return fd_; }
-    const char* path() const { return path_.constData(); }
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-    void markPlaced() { placed_ = true; }
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-    int error_ = 0;  // 0: created
-    bool placed_ = false;
-};
+// The copy holds the file as it was opened only if it still is: a file system that ends a
+// file early, or a camera still writing it, leaves a torn copy that must not take its place.
+bool copiedWhole(int from, const struct stat& opened, off_t copied) {
+    struct stat now {};
+    return fstat(from, &now) == 0 && now.st_size == opened.st_size && copied == now.st_size &&
+           now.st_mtim.tv_sec == opened.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
 
 ErrorNumber fail(int error) { return posix::errorFromErrno(error); }
 
 }  // namespace
 
 ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode mode,
-                     Durability durability) {
+                     Durability durability, struct stat* copied,
+                     const std::function<void()>& sourceOpened) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
     const TransferCheck check = checkTransfer(from, to, mode);
@@ -128,29 +111,36 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
 
     TemporaryFile temporary(folder);
     if (const int error = temporary.creationError()) return fail(error);
+    if (sourceOpened) sourceOpened();
 
-    if (const int error = copyContent(input.get(), temporary.fd())) return fail(error);
-    if (fchmod(temporary.fd(), opened.st_mode & 0777) != 0) return fail(errno);
-    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
-    if (futimens(temporary.fd(), times) != 0) return fail(errno);
+    off_t bytes = 0;
+    if (const int error = copyContent(input.get(), temporary.fd(), bytes)) return fail(error);
+    if (!copiedWhole(input.get(), opened, bytes)) return ErrorNumber::SourceChanged;
+    if (const int error = copyMetadata(input.get(), temporary.fd(), opened)) return fail(error);
     if (fsync(temporary.fd()) != 0) return fail(errno);
     if (const int error = temporary.close()) return fail(error);
 
-    if (mode == ReplaceMode::Replace) {
-        if (rename(temporary.path(), to.constData()) != 0) return fail(errno);
-    } else if (const int error = posix::renameNoReplace(temporary.path(), to.constData())) {
-        return fail(error);
+    const int placed = mode == ReplaceMode::Replace
+                           ? (rename(temporary.path(), to.constData()) == 0 ? 0 : errno)
+                           : posix::renameNoReplace(temporary.path(), to.constData());
+    if (placed != 0) {
+        return isRefusedName(temporary.path(), to, placed) ? ErrorNumber::NameRefused
+                                                           : fail(placed);
     }
     temporary.markPlaced();
+    keepTimesAfterRename(to.constData(), opened);
 
     if (durability == Durability::Durable) {
         if (const int error = posix::syncFolder(folder)) return fail(error);
     }
+    if (copied != nullptr) *copied = opened;
     return ErrorNumber::Success;
 }
 
 ErrorNumber RealPlatform::copyFile(const QString& source, const QString& target, ReplaceMode mode) {
-    return safeCopy(source, target, mode, Durability::Flushed);
+    removeLeftoverTemporaries(posix::folderOf(posix::nativePath(target)));
+    return safeCopy(source, target, mode, Durability::Flushed, nullptr,
+                    [this, &source] { sourceOpened(source); });
 }
 
 }  // namespace zubrik

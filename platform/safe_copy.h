@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+#include <functional>
+
 #include "platform/platform.h"
 
 namespace zubrik {
@@ -13,9 +16,13 @@ enum class Durability {
 
 // A complete copy appears at the target, or the target is left exactly as it was. The copy
 // goes to a hidden temporary file in the target folder, which is renamed into place only
-// once every byte, the permission bits and the modification time are written and flushed.
-// Nothing happens when source and target are one file.
+// once every byte of the source as it was opened, its extended attributes, permission bits
+// and times (where the volume holds them) are written and flushed. Nothing happens when
+// source and target are one file. On success `copied` (if given) is the source file that
+// was copied; `sourceOpened` (if given) runs once the source is open, before its first byte
+// is read.
 ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode mode,
-                     Durability durability);
+                     Durability durability, struct stat* copied = nullptr,
+                     const std::function<void()>& sourceOpened = {});
 
 }  // namespace zubrik

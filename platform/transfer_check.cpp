@@ -1,6 +1,8 @@
 #include "platform/transfer_check.h"
 
+#include <dirent.h>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/posix_support.h"
 
@@ -9,6 +11,23 @@ namespace zubrik {
 namespace {
 
 bool missing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// FAT and exFAT find "A.jpg" when asked for "a.jpg": only the folder's own list tells
+// whether the file there bears exactly this name.
+bool listedUnderExactName(const QByteArray& path) {
+    DIR* dir = opendir(posix::folderOf(path).constData());
+    if (dir == nullptr) return true;  // the rename that follows meets what stopped this
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    bool listed = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, name.constData()) == 0) {
+            listed = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return listed;
+}
 
 }  // namespace
 
@@ -43,8 +62,11 @@ TransferCheck checkTransfer(const QByteArray& from, const QByteArray& to, Replac
         }
         if (S_ISDIR(followed.st_mode)) return failed(ErrorNumber::PathFileAccess);
     }
-    // A dangling link is a name that is taken, too.
-    if (mode == ReplaceMode::NeverReplace) return failed(ErrorNumber::FileAlreadyExists);
+    // A dangling link is a name that is taken, too. A name that matches only in letter case
+    // belongs to another picture, which even an overwrite must not replace.
+    if (mode == ReplaceMode::NeverReplace || !listedUnderExactName(to)) {
+        return failed(ErrorNumber::FileAlreadyExists);
+    }
     return check;
 }
 

@@ -17,7 +17,9 @@ struct TransferCheck {
 };
 
 // Checks that the source is a regular file, that the target's folder is there, and that the
-// target may be put in place: not a folder, and absent unless it may be replaced.
+// target may be put in place: not a folder, and absent unless it may be replaced. A file
+// whose name differs only in letter case (on FAT and exFAT) is never replaced: the check
+// gives FileAlreadyExists for it in either mode.
 TransferCheck checkTransfer(const QByteArray& from, const QByteArray& to, ReplaceMode mode);
 
 }  // namespace zubrik

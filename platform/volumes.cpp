@@ -1,11 +1,14 @@
 // The mounted volumes a user may browse: real file systems, not the kernel's pseudo ones.
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 
+#include <sys/statvfs.h>
 #include <algorithm>
 #include <set>
 #include <string_view>
 
+#include "platform/file_names.h"
 #include "platform/real_platform.h"
 
 namespace zubrik {
@@ -32,6 +35,47 @@ bool isSystemMemoryFileSystem(const QByteArray& type, const QString& root) {
     return false;
 }
 
+// A field of /proc/self/mountinfo with its octal escapes ("\\040" for a blank) undone.
+QByteArray unescaped(const QByteArray& field) {
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto octal = [&](qsizetype k) { return field[k] >= '0' && field[k] <= '7'; };
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            bytes += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                       (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            bytes += field[i];
+        }
+    }
+    return bytes;
+}
+
+struct MountPoint {
+    QByteArray path;
+    QByteArray type;
+};
+
+// Mount points that are not valid UTF-8. Qt reads a mount point as UTF-8 text and then cannot
+// stat the path it made of it, so it leaves such a volume out; they are read here by bytes.
+std::vector<MountPoint> mountPointsNotUtf8() {
+    std::vector<MountPoint> found;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        // id parent device root mount-point options [optional fields] - type source options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size()) continue;
+        const QByteArray path = unescaped(fields[4]);
+        if (nameFromBytes(path) == QString::fromUtf8(path)) continue;  // Qt has it
+        found.push_back(MountPoint{path, fields[separator + 1]});
+    }
+    return found;
+}
+
 }  // namespace
 
 std::vector<Volume> RealPlatform::mountedVolumes() {
@@ -48,6 +92,18 @@ std::vector<Volume> RealPlatform::mountedVolumes() {
         }
         haveRoot = haveRoot || storage.isRoot();
         volumes.push_back(Volume{root, storage.name()});
+    }
+    for (const MountPoint& mount : mountPointsNotUtf8()) {
+        const QString root = nameFromBytes(mount.path);
+        struct statvfs info {};
+        // Like Qt: only a ready volume with a size, the last one mounted at a place.
+        if (isPseudoFileSystem(mount.type) || isSystemMemoryFileSystem(mount.type, root) ||
+            statvfs(mount.path.constData(), &info) != 0 || info.f_blocks == 0 ||
+            std::any_of(volumes.begin(), volumes.end(),
+                        [&root](const Volume& known) { return known.root == root; })) {
+            continue;
+        }
+        volumes.push_back(Volume{root, {}});
     }
     if (!haveRoot) {
         // Qt leaves out some roots (an overlay in a container); the root is always browsable.

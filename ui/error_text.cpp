@@ -28,6 +28,10 @@ QString reasonText(ErrorNumber error) {
             return QStringLiteral("画像として読めません");
         case ErrorNumber::SourceNotDeleted:
             return QStringLiteral("元ファイルを削除できませんでした");
+        case ErrorNumber::NameRefused:
+            return QStringLiteral("保存先のドライブではこの名前を使えません");
+        case ErrorNumber::SourceChanged:
+            return QStringLiteral("元ファイルを最後まで読めないか、読み取り中に変更されました");
     }
     return QStringLiteral("エラー番号 %1").arg(static_cast<int>(error));
 }

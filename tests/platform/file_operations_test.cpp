@@ -80,6 +80,57 @@ TEST_F(FileOperationsTest, ClearAttributesWhereNothingIsThereIsFileNotFound) {
     EXPECT_EQ(platform.clearAttributes(at("nofolder/x.jpg")), ErrorNumber::PathNotFound);
 }
 
+// A link at the target's name is replaced as a name; the file it leads to, here outside the
+// destination, must not become writable.
+TEST_F(FileOperationsTest, ClearAttributesNeverActsThroughALink) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    writeFile(at("elsewhere/guarded.jpg"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("elsewhere/guarded.jpg")).constData(), 0444), 0);
+    makeSymlink(at("elsewhere/guarded.jpg"), at("link.jpg"));
+
+    EXPECT_EQ(platform.clearAttributes(at("link.jpg")), ErrorNumber::Success);
+    EXPECT_EQ(platform.restoreAttributes(at("link.jpg")), ErrorNumber::Success);
+
+    EXPECT_EQ(statOf(at("elsewhere/guarded.jpg")).st_mode & 07777, 0444u);
+    EXPECT_TRUE(QFileInfo(at("link.jpg")).isSymLink());
+}
+
+TEST_F(FileOperationsTest, RestoreAttributesPutsBackOnlyWhatClearChangedOnTheSameFile) {
+    const auto bitsOf = [this](const char* name) { return statOf(at(name)).st_mode & 07777; };
+    const auto make = [this](const char* name, mode_t bits) {
+        writeFile(at(name), "x");
+        ASSERT_EQ(chmod(QFile::encodeName(at(name)).constData(), bits), 0);
+    };
+
+    // A failed transfer: the same file is still there.
+    make("kept.jpg", 0444);
+    ASSERT_EQ(platform.clearAttributes(at("kept.jpg")), ErrorNumber::Success);
+    ASSERT_EQ(bitsOf("kept.jpg"), 0644u);
+    EXPECT_EQ(platform.restoreAttributes(at("kept.jpg")), ErrorNumber::Success);
+    EXPECT_EQ(bitsOf("kept.jpg"), 0444u);
+
+    // A transfer that replaced it: the new file keeps its own bits.
+    make("replaced.jpg", 0444);
+    ASSERT_EQ(platform.clearAttributes(at("replaced.jpg")), ErrorNumber::Success);
+    make("new.jpg", 0600);
+    ASSERT_EQ(rename(QFile::encodeName(at("new.jpg")).constData(),
+                     QFile::encodeName(at("replaced.jpg")).constData()),
+              0);
+    EXPECT_EQ(platform.restoreAttributes(at("replaced.jpg")), ErrorNumber::Success);
+    EXPECT_EQ(bitsOf("replaced.jpg"), 0600u);
+
+    // A file that was writable already, or another path, is left as it is.
+    make("plain.jpg", 0640);
+    make("other.jpg", 0444);
+    ASSERT_EQ(platform.clearAttributes(at("other.jpg")), ErrorNumber::Success);
+    ASSERT_EQ(platform.clearAttributes(at("plain.jpg")), ErrorNumber::Success);
+    ASSERT_EQ(chmod(QFile::encodeName(at("plain.jpg")).constData(), 0600), 0);
+    EXPECT_EQ(platform.restoreAttributes(at("plain.jpg")), ErrorNumber::Success);
+    EXPECT_EQ(bitsOf("plain.jpg"), 0600u);
+    EXPECT_EQ(platform.restoreAttributes(at("other.jpg")), ErrorNumber::Success);
+    EXPECT_EQ(bitsOf("other.jpg"), 0644u) << "only the last clear is remembered";
+}
+
 TEST_F(FileOperationsTest, DeleteRemovesAFileAndRefusesWhatIsNotOne) {
     writeFile(at("plain.jpg"), "x");
     writeFile(at("readonly.jpg"), "x");

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/failing_volume.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
@@ -22,6 +25,7 @@ namespace zubrik {
 namespace {
 
 using test::readFile;
+using test::VolumeKind;
 
 enum class Op { Copy, Move, CopyOver, MoveOver };
 constexpr std::array<Op, 4> kOps{Op::Copy, Op::Move, Op::CopyOver, Op::MoveOver};
@@ -44,7 +48,13 @@ struct Area {
     QString targetFolder;
     QString name = QStringLiteral("photo.jpg");
     QString skip;  // why the row cannot run here
+    // The target folder is the source folder, reached another way.
+    bool oneFolder = false;
+    // Memory cards hold no FIFOs; the row then goes without the FIFO beside the picture.
+    bool sourceHoldsFifo = true;
     std::vector<std::unique_ptr<test::SmallVolume>> volumes;
+    std::vector<std::unique_ptr<test::MountedVolume>> cards;
+    std::vector<std::unique_ptr<test::FailingVolume>> failing;
     std::vector<std::unique_ptr<test::ImmutableFile>> immutables;
 
     QString source() const { return sourceFolder + QLatin1Char('/') + name; }
@@ -58,6 +68,35 @@ struct Area {
             return {};
         }
         return volumes.back()->path();
+    }
+    // A memory card, or a second mount of `folder`; an empty path with the reason to skip.
+    QString mountCard(VolumeKind kind, const QString& folder = {}) {
+        cards.push_back(std::make_unique<test::MountedVolume>(kind, folder));
+        if (!cards.back()->isMounted()) {
+            skip = cards.back()->skipReason();
+            return {};
+        }
+        return cards.back()->path();
+    }
+    QString mountSourceCard(VolumeKind kind) {
+        sourceHoldsFifo = false;
+        return mountCard(kind);
+    }
+    // zubrik-fault-fs with these faults; they strike only during the click.
+    QString mountFailing(const QStringList& faults) {
+        if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+            skip = reason;
+            return {};
+        }
+        failing.push_back(std::make_unique<test::FailingVolume>(faults));
+        if (!failing.back()->isMounted()) {
+            skip = failing.back()->error();
+            return {};
+        }
+        return failing.back()->path();
+    }
+    void armFaults(bool on) {
+        for (const auto& volume : failing) on ? volume->arm() : volume->disarm();
     }
     void makeReadOnly() {
         if (!volumes.back()->makeReadOnly()) skip = QStringLiteral("cannot remount read-only");
@@ -83,10 +122,50 @@ struct Row {
     bool oldTargetWhenOverwriting;
     std::array<Outcome, 4> outcomes;            // for Copy, Move, CopyOver, MoveOver
     ErrorNumber reason = ErrorNumber::Success;  // the cause a failure message gives
+    // The source grows while it is read: afterwards it holds its old bytes and more.
+    bool sourceGrows = false;
 };
 
 const QByteArray kOldBytes("old bytes already at the target");
-const QString kNumberedName = QStringLiteral("photo0000.jpg");
+
+// The first numbered name: the digits go before the extension.
+QString numberedName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("0000") + name.mid(dot);
+}
+
+// A FAT32 or exFAT card with the target folder on it.
+Step targetOn(VolumeKind kind) {
+    return [kind](Area& a) { a.targetFolder = a.mountCard(kind); };
+}
+
+// The failing file system holding the source folder, or the target folder.
+Step sourceFailing(QStringList faults) {
+    return [faults](Area& a) { a.sourceFolder = a.mountFailing(faults); };
+}
+Step targetFailing(QStringList faults) {
+    return [faults](Area& a) { a.targetFolder = a.mountFailing(faults); };
+}
+
+// "A.jpg" is on the card, "a.jpg" comes: a different picture, which only the letter case tells
+// apart, so it is numbered even where replacing was asked for.
+Step caseOnlyClashOn(VolumeKind kind) {
+    return [kind](Area& a) {
+        a.name = QStringLiteral("a.jpg");
+        a.targetFolder = a.mountCard(kind);
+    };
+}
+void otherPictureInUpperCase(Area& a) {
+    test::writeFile(a.targetFolder + QStringLiteral("/A.jpg"), kOldBytes);
+}
+
+// A name FAT and exFAT cannot hold.
+Step refusedNameOn(VolumeKind kind) {
+    return [kind](Area& a) {
+        a.name = QStringLiteral("photo:1.jpg");
+        a.targetFolder = a.mountCard(kind);
+    };
+}
 
 std::vector<Row> rows() {
     using O = Outcome;
@@ -214,6 +293,177 @@ std::vector<Row> rows() {
          nothing,
          false,
          {O::Numbered, O::Numbered, O::Untouched, O::Untouched}},
+
+        // Memory cards through their FUSE and kernel drivers: no RENAME_NOREPLACE, no link, no
+        // permission bits; every mode must work all the same.
+        {"DestinationOnFat32Fuse",
+         targetOn(VolumeKind::Fat32Fuse),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnExfatFuse",
+         targetOn(VolumeKind::ExfatFuse),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnFat32Kernel",
+         targetOn(VolumeKind::Fat32Kernel),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"DestinationOnExfatKernel",
+         targetOn(VolumeKind::ExfatKernel),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"TargetNameTakenOnFat32Fuse",
+         targetOn(VolumeKind::Fat32Fuse),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
+        {"TargetNameTakenOnExfatFuse",
+         targetOn(VolumeKind::ExfatFuse),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
+        {"SourceOnFat32Fuse",
+         [](Area& a) { a.sourceFolder = a.mountSourceCard(VolumeKind::Fat32Fuse); },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"SourceOnExfatFuse",
+         [](Area& a) { a.sourceFolder = a.mountSourceCard(VolumeKind::ExfatFuse); },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"CardToCard",
+         [](Area& a) {
+             a.sourceFolder = a.mountSourceCard(VolumeKind::Fat32Fuse);
+             if (a.skip.isEmpty()) a.targetFolder = a.mountCard(VolumeKind::ExfatFuse);
+         },
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"CaseOnlyClashOnExfatFuse",
+         caseOnlyClashOn(VolumeKind::ExfatFuse),
+         otherPictureInUpperCase,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Numbered, O::Numbered}},
+        {"CaseOnlyClashOnFat32Fuse",
+         caseOnlyClashOn(VolumeKind::Fat32Fuse),
+         otherPictureInUpperCase,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Numbered, O::Numbered}},
+        {"NameFat32Refuses",
+         refusedNameOn(VolumeKind::Fat32Fuse),
+         nothing,
+         nothing,
+         false,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::NameRefused},
+        {"NameExfatRefuses",
+         refusedNameOn(VolumeKind::ExfatFuse),
+         nothing,
+         nothing,
+         false,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::NameRefused},
+
+        // The slot is the source folder through bindfs: other device numbers, the same file. A
+        // move with overwrite puts its copy over the very source; the name then no longer
+        // holds the file that was opened, so it stays, and the user is told.
+        {"SlotIsTheSourceFolderThroughASecondMount",
+         [](Area& a) {
+             a.oneFolder = true;
+             ASSERT_TRUE(QDir().mkpath(a.sourceFolder));
+             a.targetFolder = a.mountCard(VolumeKind::SecondMount, a.sourceFolder);
+         },
+         nothing,
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Untouched, O::SourceKept}},
+
+        // Sources that are not what their size says.
+        {"SourceEndsEarly",
+         sourceFailing({QStringLiteral("--end-at=131072")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::SourceChanged},
+        // On one volume a move is a rename, which reads nothing: the fault never shows.
+        {"SourceEndsEarlyOnTheSlotsVolume",
+         [](Area& a) {
+             const QString volume = a.mountFailing({QStringLiteral("--end-at=131072")});
+             a.sourceFolder = volume + QStringLiteral("/source");
+             a.targetFolder = volume + QStringLiteral("/target");
+         },
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Done, O::Failed, O::Done},
+         ErrorNumber::SourceChanged},
+        {"SourceReadFails",
+         sourceFailing({QStringLiteral("--read-error-at=100000")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"SourceGrowsWhileRead",
+         sourceFailing({QStringLiteral("--grow=262144")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::SourceChanged,
+         true},
+
+        // Destinations that fail part way, or refuse what the never-replace placement uses.
+        {"WriteFails",
+         targetFailing({QStringLiteral("--write-error-at=65536")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"DiskFullPartWay",
+         targetFailing({QStringLiteral("--full-at=65536")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DiskFull},
+        {"FsyncFails",
+         targetFailing({QStringLiteral("--fsync-error")}),
+         nothing,
+         nothing,
+         true,
+         {O::Failed, O::Failed, O::Failed, O::Failed},
+         ErrorNumber::DeviceIo},
+        {"NoRenameNoReplaceNorLink",
+         targetFailing({QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")}),
+         nothing,
+         nothing,
+         true,
+         {O::Done, O::Done, O::Done, O::Done}},
+        {"NoRenameNoReplaceNorLinkNameTaken",
+         targetFailing({QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")}),
+         [](Area& a) { test::writeFile(a.target(), kOldBytes); },
+         nothing,
+         false,
+         {O::Numbered, O::Numbered, O::Done, O::Done}},
     };
 }
 
@@ -245,6 +495,20 @@ std::map<std::string, std::string> snapshot(const QString& folder) {
         entries[info.fileName().toStdString()] = what;
     }
     return entries;
+}
+
+// libfuse renames a file removed while still open to .fuse_hidden*, and removes it only once
+// the kernel's asynchronous release arrives, a moment after close. Such a name is the driver's
+// and transient; it must go, but may take that moment.
+void waitForFuseHiddenToGo(const QString& folder) {
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (QDir(folder)
+                .entryList({QStringLiteral(".fuse_hidden*")}, QDir::Files | QDir::Hidden)
+                .isEmpty()) {
+            return;
+        }
+        QThread::msleep(10);
+    }
 }
 
 // A picture larger than the small volume, with bytes of its own.
@@ -286,6 +550,8 @@ protected:
         WindowTest::TearDown();
         area.immutables.clear();  // the temporary folders can go only once these are cleared
         area.volumes.clear();
+        area.failing.clear();
+        area.cards.clear();
     }
 
     void click(const char* name) {
@@ -306,10 +572,10 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const Op op = GetParam().op;
     const Outcome outcome = row.outcomes[static_cast<int>(op)];
 
+    area.sourceFolder = path(QStringLiteral("source"));
+    area.targetFolder = path(QStringLiteral("target"));
     row.placeFolders(area);
     if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
-    if (area.sourceFolder.isEmpty()) area.sourceFolder = path(QStringLiteral("source"));
-    if (area.targetFolder.isEmpty()) area.targetFolder = path(QStringLiteral("target"));
     ASSERT_TRUE(QDir().mkpath(area.sourceFolder));
     ASSERT_TRUE(QDir().mkpath(area.targetFolder));
 
@@ -317,7 +583,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const QByteArray bytes = readFile(area.source());
     ASSERT_GT(bytes.size(), 64 * 1024);
     // Sorted first were it listed: a FIFO would hang the preview the moment it were opened.
-    test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
+    if (area.sourceHoldsFifo) test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
     if (isOverwrite(op) && row.oldTargetWhenOverwriting) test::writeFile(area.target(), kOldBytes);
     row.prepare(area);
     if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
@@ -337,7 +603,9 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     const auto targetBefore = snapshot(area.targetFolder);
     const bool sourceWasThere = QFileInfo(area.source()).isFile();
 
+    area.armFaults(true);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    area.armFaults(false);
 
     // What the user is told.
     const QString failed =
@@ -362,21 +630,32 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     EXPECT_EQ(platform.endCalls, 0);
 
     // What is on disk: the file where it belongs and nothing else changed, no temporary left.
+    waitForFuseHiddenToGo(area.sourceFolder);
+    waitForFuseHiddenToGo(area.targetFolder);
     auto sourceAfter = sourceBefore;
     auto targetAfter = targetBefore;
+    // With one folder seen twice, every change shows in both.
+    auto& sourceSide = area.oneFolder ? targetAfter : sourceAfter;
     const bool arrived =
         outcome == Outcome::Done || outcome == Outcome::Numbered || outcome == Outcome::SourceKept;
+    const bool sourceGone = arrived && isMove(op) && outcome != Outcome::SourceKept;
+    if (row.sourceGrows && !sourceGone) {
+        // Its own bytes, then what the writer appended: whatever it holds now is the source.
+        const QByteArray grown = readFile(area.source());
+        EXPECT_TRUE(grown.startsWith(bytes));
+        EXPECT_GT(grown.size(), bytes.size());
+        sourceSide[area.name.toStdString()] = fingerprint(grown);
+    }
     if (arrived) {
         ASSERT_TRUE(sourceWasThere);
-        targetAfter[(outcome == Outcome::Numbered ? kNumberedName : area.name).toStdString()] =
-            fingerprint(bytes);
-        if (isMove(op) && outcome != Outcome::SourceKept) {
-            sourceAfter.erase(area.name.toStdString());
-        }
+        targetAfter[(outcome == Outcome::Numbered ? numberedName(area.name) : area.name)
+                        .toStdString()] = fingerprint(bytes);
+        if (sourceGone) sourceSide.erase(area.name.toStdString());
     }
+    if (area.oneFolder) sourceAfter = targetAfter;
     EXPECT_EQ(snapshot(area.sourceFolder), sourceAfter);
     EXPECT_EQ(snapshot(area.targetFolder), targetAfter);
-    if (sourceWasThere && !(arrived && isMove(op) && outcome != Outcome::SourceKept)) {
+    if (sourceWasThere && !sourceGone && !row.sourceGrows) {
         EXPECT_EQ(fingerprint(readFile(area.source())), fingerprint(bytes));
     }
     EXPECT_TRUE(test::leftoverTemporaries(area.sourceFolder).isEmpty());

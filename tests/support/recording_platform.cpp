@@ -66,7 +66,9 @@ FolderListing RecordingPlatform::listFolder(const QString& path) {
 }
 
 std::vector<Volume> RecordingPlatform::mountedVolumes() {
-    std::vector<Volume> volumes = RealPlatform::mountedVolumes();
+    // Never the machine's own mount table: tests running beside this one mount and unmount
+    // volumes of their own all the time.
+    std::vector<Volume> volumes{Volume{QStringLiteral("/"), QString()}};
     volumes.insert(volumes.end(), extraVolumes.begin(), extraVolumes.end());
     return volumes;
 }
@@ -74,5 +76,9 @@ std::vector<Volume> RecordingPlatform::mountedVolumes() {
 void RecordingPlatform::messageBox(QWidget*, const QString& text) { messages.append(text); }
 
 void RecordingPlatform::end() { ++endCalls; }
+
+void RecordingPlatform::sourceOpened(const QString& source) {
+    enter(Operation::SourceOpened, source);
+}
 
 }  // namespace zubrik

@@ -17,11 +17,13 @@ enum class Operation {
     DeleteFile,
     LoadPicture,
     ListFolder,
+    SourceOpened,  // a copy has opened its source and reads it next
 };
 
 // The real platform, except that message boxes and the end are recorded instead of shown or
 // carried out, a chosen operation can be made to fail with a chosen number, and a hook can
-// act just before an operation runs (to stage a race).
+// act just before an operation runs (to stage a race). The mounted volumes are the root and
+// extraVolumes, whatever the machine has mounted.
 class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;
@@ -44,6 +46,9 @@ public:
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
+
+protected:
+    void sourceOpened(const QString& source) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.

@@ -6,8 +6,11 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
-#include "core/path_join.h"
+#include "platform/file_names.h"
+#include "ui/paths.h"
 
 namespace zubrik {
 
@@ -60,9 +63,9 @@ QStringList chainOf(const QString& folder) {
 
 QString lineText(const QString& folder) {
     if (QDir(folder).isRoot()) {
-        return QDir::toNativeSeparators(folder);
+        return QDir::toNativeSeparators(shownName(folder));
     }
-    return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    return shownName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 }  // namespace
@@ -83,16 +86,32 @@ bool DirectoryList::setPath(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
-    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Joined by hand rather than through QDir::current(), which would lose a current folder's
+    // bytes that are not UTF-8.
+    const QString folder =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : joinPath(currentFolder(), path));
     FolderListing listing = platform_.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
     }
-    std::sort(listing.folders.begin(), listing.folders.end(),
-              [](const QString& a, const QString& b) {
-                  const int folded = a.compare(b, Qt::CaseInsensitive);
-                  return folded != 0 ? folded < 0 : a.compare(b, Qt::CaseSensitive) < 0;
-              });
+    // Sorted as shown; two names whose bytes differ can read alike, so the name decides last.
+    std::vector<std::pair<QString, QString>> shown;
+    shown.reserve(static_cast<std::size_t>(listing.folders.size()));
+    for (const QString& name : listing.folders) {
+        shown.emplace_back(shownName(name), name);
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        const int folded = a.first.compare(b.first, Qt::CaseInsensitive);
+        if (folded != 0) {
+            return folded < 0;
+        }
+        const int exact = a.first.compare(b.first, Qt::CaseSensitive);
+        return exact != 0 ? exact < 0 : a.second < b.second;
+    });
+    listing.folders.clear();
+    for (const auto& [text, name] : shown) {
+        listing.folders.append(name);
+    }
     fill(folder, listing.folders);
 
     const bool moved = folder != path_;
@@ -125,7 +144,6 @@ void DirectoryList::fill(const QString& folder, const QStringList& subfolders) {
     const QStringList chain = chainOf(folder);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
-    const std::string base = folder.toStdString();
 
     setUpdatesEnabled(false);
     clear();
@@ -137,8 +155,8 @@ void DirectoryList::fill(const QString& folder, const QStringList& subfolders) {
     }
     const int subDepth = static_cast<int>(chain.size());
     for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, name, this);
-        item->setData(kFolderRole, QString::fromStdString(joinPath(base, name.toStdString())));
+        auto* item = new QListWidgetItem(closedIcon, shownName(name), this);
+        item->setData(kFolderRole, joinPath(folder, name));
         item->setData(kDepthRole, subDepth);
     }
     setCurrentItem(open);

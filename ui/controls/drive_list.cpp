@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/file_names.h"
+
 namespace zubrik {
 
 namespace {
@@ -26,7 +28,7 @@ bool holds(const QString& root, const QString& path) {
 }
 
 QString lineText(const Volume& volume) {
-    const QString root = QDir::toNativeSeparators(volume.root);
+    const QString root = QDir::toNativeSeparators(shownName(volume.root));
     return volume.label.isEmpty() ? root : root + QStringLiteral("  [") + volume.label + u']';
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/file_names.h"
+
 namespace zubrik {
 
 namespace {
@@ -36,6 +38,20 @@ bool nameLess(const QString& a, const QString& b) {
     return a < b;
 }
 
+// Lines are ordered by the text shown, then by the name itself, since two names whose bytes
+// differ can read alike.
+bool lineLess(const FileList::Line& a, const FileList::Line& b) {
+    if (nameLess(a.text, b.text)) {
+        return true;
+    }
+    if (nameLess(b.text, a.text)) {
+        return false;
+    }
+    return a.name < b.name;
+}
+
+constexpr int kNameRole = Qt::UserRole;
+
 bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
 
 }  // namespace
@@ -64,28 +80,31 @@ void FileList::setPath(const QString& path) {
 }
 
 void FileList::readFolder() {
-    QStringList names;
+    std::vector<Line> lines;
     if (!path_.isEmpty()) {
         const FolderListing listing = platform_.listFolder(path_);
         if (listing.error == ErrorNumber::Success) {
-            names.reserve(listing.files.size());
+            lines.reserve(static_cast<std::size_t>(listing.files.size()));
             for (const QString& name : listing.files) {
-                if (matches(name)) {
-                    names.append(name);
+                Line line{name, shownName(name)};
+                if (matches(line)) {
+                    lines.push_back(std::move(line));
                 }
             }
         }
     }
-    std::sort(names.begin(), names.end(), nameLess);
+    std::sort(lines.begin(), lines.end(), lineLess);
 
     const bool wasChanging = std::exchange(changingByCode_, true);
     // A transfer adds or removes a line or two; rebuilding a thousand lines for that would
     // cost more than the rest of the click.
-    if (!applyChanges(names)) {
+    if (!applyChanges(lines)) {
         setUpdatesEnabled(false);
         clear();
-        addItems(names);
-        names_ = names;
+        for (const Line& line : lines) {
+            addItem(newItem(line));
+        }
+        lines_ = std::move(lines);
         setUpdatesEnabled(true);
     }
     setCurrentRow(-1);
@@ -93,17 +112,23 @@ void FileList::readFolder() {
     changingByCode_ = wasChanging;
 }
 
-bool FileList::applyChanges(const QStringList& names) {
+QListWidgetItem* FileList::newItem(const Line& line) {
+    auto* item = new QListWidgetItem(line.text);
+    item->setData(kNameRole, line.name);
+    return item;
+}
+
+bool FileList::applyChanges(const std::vector<Line>& lines) {
     constexpr int kMostChanges = 16;
     // Both lists are sorted the same way, so one merge finds what came and what went.
     const auto countChanges = [&] {
         int changes = 0;
-        qsizetype i = 0;
-        qsizetype j = 0;
-        while ((i < names_.size() || j < names.size()) && changes <= kMostChanges) {
-            if (j == names.size() || (i < names_.size() && nameLess(names_[i], names[j]))) {
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while ((i < lines_.size() || j < lines.size()) && changes <= kMostChanges) {
+            if (j == lines.size() || (i < lines_.size() && lineLess(lines_[i], lines[j]))) {
                 ++i;
-            } else if (i == names_.size() || nameLess(names[j], names_[i])) {
+            } else if (i == lines_.size() || lineLess(lines[j], lines_[i])) {
                 ++j;
             } else {
                 ++i;
@@ -117,15 +142,16 @@ bool FileList::applyChanges(const QStringList& names) {
     if (countChanges() > kMostChanges) {
         return false;
     }
-    int line = 0;
-    qsizetype j = 0;
-    while (line < names_.size() || j < names.size()) {
-        if (j == names.size() || (line < names_.size() && nameLess(names_[line], names[j]))) {
-            delete takeItem(line);
-            names_.removeAt(line);
-        } else if (line == names_.size() || nameLess(names[j], names_[line])) {
-            insertItem(line, names[j]);
-            names_.insert(line, names[j]);
+    std::size_t line = 0;
+    std::size_t j = 0;
+    while (line < lines_.size() || j < lines.size()) {
+        const int row = static_cast<int>(line);
+        if (j == lines.size() || (line < lines_.size() && lineLess(lines_[line], lines[j]))) {
+            delete takeItem(row);
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+        } else if (line == lines_.size() || lineLess(lines[j], lines_[line])) {
+            insertItem(row, newItem(lines[j]));
+            lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(line), lines[j]);
             ++line;
             ++j;
         } else {
@@ -166,18 +192,19 @@ void FileList::setPattern(const QString& pattern) {
     }
 }
 
-bool FileList::matches(const QString& name) const {
+bool FileList::matches(const Line& line) const {
     if (bySuffix_) {
         return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QString& suffix) {
-            return name.endsWith(suffix, Qt::CaseInsensitive);
+            return line.name.endsWith(suffix, Qt::CaseInsensitive);
         });
     }
-    return matcher_.match(name).hasMatch();
+    // The text shown, since an expression never matches a name that holds escaped bytes.
+    return matcher_.match(line.text).hasMatch();
 }
 
 QString FileList::fileName() const {
     const int line = listIndex();
-    return line < 0 ? QString() : item(line)->text();
+    return line < 0 ? QString() : item(line)->data(kNameRole).toString();
 }
 
 int FileList::listIndex() const {

@@ -3,18 +3,26 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace zubrik {
 
 // The files of one folder that match a pattern such as "*.gif;*.jpg;*.bmp" (case ignored),
-// sorted by name (case ignored, ties by case), hidden files left out, single selection.
+// sorted by name as shown (case ignored, ties by case), hidden files left out, single selection.
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
-// line already selected; a selection made from code raises nothing.
+// line already selected; a selection made from code raises nothing. A line shows its name as
+// the user reads it (see shownName); fileName() is the name itself, its bytes kept.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
     FileList(Platform& platform, QWidget* parent = nullptr);
+
+    struct Line {
+        QString name;  // as listed
+        QString text;  // as shown
+    };
 
     QString path() const { return path_; }
     // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
@@ -46,14 +54,15 @@ protected:
 
 private:
     void readFolder();
-    // Brings the lines in step with names by inserting and removing only the lines that
+    // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
-    bool applyChanges(const QStringList& names);
-    bool matches(const QString& name) const;
+    bool applyChanges(const std::vector<Line>& lines);
+    static QListWidgetItem* newItem(const Line& line);
+    bool matches(const Line& line) const;
 
     Platform& platform_;
     QString path_;
-    QStringList names_;  // the lines' texts, in order
+    std::vector<Line> lines_;  // in the order shown
     QString pattern_;
     // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
     // literal, otherwise one expression.

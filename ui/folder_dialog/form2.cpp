@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/file_names.h"
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -65,7 +66,7 @@ void Form2::Form_Load() {
     const int slot = owner_.state().nowIndex;
     if (owner_.state().slotHasFolder[slot]) {
         // A slot whose folder has gone opens at the nearest folder that is still there.
-        QString folder = QDir::cleanPath(owner_.sendFname(slot)->text());
+        QString folder = QDir::cleanPath(owner_.state().slotFolder[slot]);
         while (!dirList2->setPath(folder)) {
             const QString parent = QDir::cleanPath(folder + QStringLiteral("/.."));
             if (parent == folder) {
@@ -75,7 +76,7 @@ void Form2::Form_Load() {
         }
     }
     if (dirList2->path().isEmpty()) {
-        dirList2->setPath(QDir::currentPath());
+        dirList2->setPath(currentFolder());
     }
     DrvList2->setDrive(dirList2->path());
 }
@@ -94,10 +95,11 @@ void Form2::CmdOk2_Click() {
     QLineEdit* sendFname = owner_.sendFname(slot);
     QLineEdit* folderName = owner_.folderName(slot);
     sendFname->setFont(slotFont(false, false));
-    sendFname->setText(path);
+    sendFname->setText(shownName(path));
     folderName->setFont(slotFont(false, true));
-    folderName->setText(lastFolder);
+    folderName->setText(shownName(lastFolder));
     owner_.state().slotHasFolder[slot] = true;
+    owner_.state().slotFolder[slot] = path;
     accept();
 }
 

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QPushButton>
 
+#include "platform/file_names.h"
 #include "ui/check_value.h"
 #include "ui/controls/click_label.h"
 #include "ui/controls/directory_list.h"
@@ -36,7 +36,7 @@ void Form1::Form_Load() {
 // The lists start at the process's current folder with nothing selected or previewed; they
 // are filled before the handlers are connected so that nothing is previewed yet.
 void Form1::openAtCurrentFolder() {
-    const QString current = QDir::currentPath();
+    const QString current = currentFolder();
     dirList->setPath(current);
     drvList->setDrive(current);
     filList->setPath(dirList->path());

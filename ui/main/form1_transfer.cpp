@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "core/numbering.h"
+#include "platform/file_names.h"
 #include "ui/check_value.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
@@ -24,7 +25,7 @@ void Form1::CopyCmd_Click(int Index) {
         return;
     }
     const QString name = filList->fileName();
-    const QString folder = SendFname[Index]->text();
+    const QString folder = state_.slotFolder[Index];
     const QString srcPath = joinPath(filList->path(), name);
     const bool overwrite = checkValue(*Check2) == 1;
     const bool move = checkValue(*Check1) == 1;
@@ -56,18 +57,19 @@ bool Form1::numberTarget(const QString& name, const QString& folder, QString& ds
                          int& number) {
     NumberingLimits limits;
     limits.digits = state_.SeqLength;
-    limits.dot = state_.dot.toStdString();
+    // Numbered on the name's bytes, so that digits are added to exactly the bytes listed.
+    limits.dot = bytesOfName(state_.dot).toStdString();
     const NumberedTarget target = numberedTarget(
-        name.toStdString(), folder.toStdString(),
-        [this](const std::string& path) { return platform_.exists(QString::fromStdString(path)); },
-        limits, number);
+        bytesOfName(name).toStdString(), bytesOfName(folder).toStdString(),
+        [this](const std::string& path) { return platform_.exists(nameFromBytes(path)); }, limits,
+        number);
     if (target.exhausted) {
         // Nothing has been touched yet, so ending here leaves every file as it was.
         platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
         platform_.end();
         return false;
     }
-    dstPath = QString::fromStdString(target.path);
+    dstPath = nameFromBytes(target.path);
     number = target.number;
     return true;
 }
@@ -78,20 +80,25 @@ void Form1::transfer(const QString& srcPath, QString dstPath, const QString& nam
     if (cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound) {
         platform_.messageBox(this, QStringLiteral("属性変更エラー"));
     }
+    const QString clearedPath = dstPath;
     // When numbering, a name that was free when checked may be taken before the file gets
-    // there; it is never replaced, the next number is taken instead.
+    // there; it is never replaced, the next number is taken instead. An overwrite is told
+    // FileAlreadyExists for another picture whose name differs in letter case only (on a
+    // memory card): that one is numbered as well.
     const ReplaceMode mode = overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     ErrorNumber result = ErrorNumber::Success;
     for (;;) {
         result = move ? platform_.moveFile(srcPath, dstPath, mode)
                       : platform_.copyFile(srcPath, dstPath, mode);
-        if (result != ErrorNumber::FileAlreadyExists || overwrite) {
+        if (result != ErrorNumber::FileAlreadyExists) {
             break;
         }
         if (!numberTarget(name, folder, dstPath, number)) {
             return;
         }
     }
+    // The old target keeps its own bits unless the transfer replaced it.
+    platform_.restoreAttributes(clearedPath);
     if (result == ErrorNumber::SourceNotDeleted) {
         platform_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
     } else if (result != ErrorNumber::Success) {

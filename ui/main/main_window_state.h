@@ -24,6 +24,8 @@ struct MainWindowState {
     // Whether a slot has been given a folder; kept apart from the texts shown, so that a
     // folder that happens to be called "FolderName" still works.
     std::array<bool, kSlotCount> slotHasFolder{};
+    // Each slot's folder with its bytes kept; the slot's text is the path as the user reads it.
+    std::array<QString, kSlotCount> slotFolder{};
 };
 
 }  // namespace zubrik

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+
+#include "platform/file_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/directory_list.h"
@@ -193,6 +198,28 @@ TEST_F(DirectoryListTest, ArrowKeysMoveTheHighlightWithoutOpening) {
     EXPECT_EQ(list.currentRow(), openRow + 1);
     EXPECT_EQ(list.path(), mid_);
     EXPECT_EQ(changes.count(), 0);
+}
+
+// ア in Shift-JIS sorts after イ by its bytes but before it as shown; lines go as shown.
+TEST_F(DirectoryListTest, FoldersNamedInShiftJisAreShownReadablyAndOpenedByTheirBytes) {
+    const QByteArray shiftJis = QFile::encodeName(mid_) + "/\x83\x41";
+    ASSERT_EQ(mkdir(shiftJis.constData(), 0755), 0);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    const std::unique_ptr<const char, int (*)(const char*)> removed(shiftJis.constData(), rmdir);
+    ASSERT_TRUE(QDir().mkpath(mid_ + QStringLiteral("/イ")));
+
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    const QStringList shown = texts(list);
+    ASSERT_GE(shown.size(), 5);
+    EXPECT_EQ(shown.mid(shown.size() - 5),
+              (QStringList{"Alpha", "beta", "zeta", QStringLiteral("ア"), QStringLiteral("イ")}));
+
+    const QString folder = folders(list).at(shown.size() - 2);
+    EXPECT_EQ(bytesOfName(folder), shiftJis);
+    ASSERT_TRUE(list.setPath(folder));
+    EXPECT_EQ(bytesOfName(list.path()), shiftJis);
+    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("ア"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/drive_list.h"
@@ -35,13 +36,9 @@ protected:
 
 TEST_F(DriveListTest, ListsEachVolumeAsRootAndLabel) {
     DriveList list(platform_);
-    const QStringList texts = lines(list);
 
-    EXPECT_TRUE(texts.first() == "/" || texts.first().startsWith("/  ["))
-        << texts.first().toStdString();
-    EXPECT_TRUE(texts.contains("/zubrik-fake  [Fake]"));
-    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper"));
-    EXPECT_TRUE(texts.contains("/zubrik-fake/deeper/still  [Still]"));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
+                                        "/zubrik-fake/deeper/still  [Still]"}));
     EXPECT_EQ(list.drive(), "/");
 }
 
@@ -114,18 +111,19 @@ TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
 TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
     DriveList list(platform_);
     list.setDrive(kDeeper);
-    const int before = list.count();
 
     platform_.extraVolumes.push_back({"/zubrik-added", ""});
     list.refreshVolumes();
-    EXPECT_EQ(list.count(), before + 1);
+    EXPECT_EQ(lines(list),
+              (QStringList{"/", "/zubrik-added", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
+                           "/zubrik-fake/deeper/still  [Still]"}));
     EXPECT_EQ(list.drive(), kDeeper);
 
     // When it is unmounted, the volume now holding its mount point is current.
     platform_.extraVolumes = {{kFake, "Fake"}};
     list.refreshVolumes();
     EXPECT_EQ(list.drive(), kFake);
-    EXPECT_FALSE(lines(list).contains("/zubrik-fake/deeper"));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]"}));
 }
 
 TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
@@ -137,6 +135,18 @@ TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
     EXPECT_TRUE(lines(list).contains("/zubrik-plugged-in  [USB]"));
     EXPECT_EQ(list.drive(), kDeeper);
     list.hidePopup();
+}
+
+// A card mounted under its Shift-JIS label (カード) reads as Japanese and is opened by its bytes.
+TEST_F(DriveListTest, AMountPointThatIsNotUtf8IsShownReadablyAndKeepsItsBytes) {
+    const QByteArray card = "/zubrik-fake/\x83\x4a\x81\x5b\x83\x68";
+    platform_.extraVolumes.push_back({nameFromBytes(card), "CARD"});
+    DriveList list(platform_);
+    const int line =
+        static_cast<int>(lines(list).indexOf(QStringLiteral("/zubrik-fake/カード  [CARD]")));
+    ASSERT_GE(line, 0) << lines(list).join(u'|').toStdString();
+    list.setCurrentIndex(line);
+    EXPECT_EQ(bytesOfName(list.drive()), card);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <vector>
+
+#include "platform/file_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/file_list.h"
@@ -93,6 +98,53 @@ TEST_F(FileListTest, SortsByNameIgnoringCaseThenByCase) {
     EXPECT_EQ(lines(list),
               (QStringList{"10.jpg", "9.jpg", "_x.jpg", "a.bmp", "a.bmp.gif", "A.gif", "B.jpg",
                            "b.jpg", "c.gif", "Émile.jpg", "émile.jpg", "写真.jpg"}));
+}
+
+// Shift-JIS 写真.jpg, Latin-1 café.jpg and a real U+FFFD name: shown readably, sorted as shown
+// (the two that read alike by their names), matched by any pattern, and given back by bytes.
+TEST_F(FileListTest, NamesThatAreNotUtf8AreShownMatchedAndGivenBackByTheirBytes) {
+    const std::vector<QByteArray> names{"\x8e\xca\x90\x5e.jpg", "caf\xe9.jpg",
+                                        "caf\xef\xbf\xbd.jpg", "cafe.jpg"};
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    struct Files {
+        std::vector<QByteArray> paths;
+        ~Files() {
+            for (const QByteArray& path : paths) unlink(path.constData());
+        }
+    } made;
+    for (const QByteArray& name : names) {
+        made.paths.push_back(QFile::encodeName(folder_.path()) + '/' + name);
+        const int fd =
+            open(made.paths.back().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    struct Case {
+        QString pattern;
+        std::vector<QByteArray> expected;  // in the order shown
+    };
+    const std::vector<Case> cases{
+        {"*.jpg", {names[3], names[1], names[2], names[0]}},
+        {"caf?.j?g", {names[3], names[1], names[2]}},
+        {QStringLiteral("写*"), {names[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        FileList list(platform_);
+        list.setPattern(c.pattern);
+        list.setPath(folder_.path());
+        std::vector<QByteArray> listed;
+        for (int i = 0; i < list.listCount(); ++i) {
+            list.setSelected(i, true);
+            listed.push_back(bytesOfName(list.fileName()));
+        }
+        EXPECT_EQ(listed, c.expected);
+        if (c.expected.size() == names.size()) {
+            EXPECT_EQ(lines(list),
+                      (QStringList{"cafe.jpg", QStringLiteral("caf\uFFFD.jpg"),
+                                   QStringLiteral("caf\uFFFD.jpg"), QStringLiteral("写真.jpg")}));
+        }
+    }
 }
 
 TEST_F(FileListTest, ListsReadOnlyFiles) {

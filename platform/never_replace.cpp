@@ -1,0 +1,70 @@
+#include "platform/never_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/posix_support.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace zubrik::posix {
+
+namespace {
+
+// The claim is ours while the name still names the empty file we made.
+bool stillOurClaim(const char* path, const struct stat& claim) {
+    struct stat now {};
+    return lstat(path, &now) == 0 && sameInode(now, claim) && S_ISREG(now.st_mode) &&
+           now.st_size == 0;
+}
+
+int renameOverClaim(const char* from, const char* to) {
+    FileDescriptor fd(open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.isOpen()) return errno;
+    const struct timespec times[2] = {{kClaimTime, 0}, {kClaimTime, 0}};
+    futimens(fd.get(), times);  // a mark for whoever finds it; the name is held without it
+    struct stat claim {};
+    const int statError = fstat(fd.get(), &claim) == 0 ? 0 : errno;
+    const int closeError = fd.close();
+    if (statError != 0 || closeError != 0) {
+        const int error = statError != 0 ? statError : closeError;
+        if (statError == 0 && stillOurClaim(to, claim)) unlink(to);
+        return error;
+    }
+    // Whoever replaced the claim in the meantime owns the name now.
+    if (!stillOurClaim(to, claim)) return EEXIST;
+    if (rename(from, to) != 0) {
+        const int error = errno;
+        if (stillOurClaim(to, claim)) unlink(to);
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int renameNoReplace(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Without RENAME_NOREPLACE a link refuses a taken name just as well.
+    if (link(from, to) == 0) {
+        if (unlink(from) == 0) return 0;
+        const int error = errno;
+        unlink(to);  // undo, so that the caller's clean-up leaves nothing behind
+        return error;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // FAT and exFAT through FUSE have no links either. Whatever else stopped the link, the
+    // claim meets it again and reports it.
+    return renameOverClaim(from, to);
+}
+
+}  // namespace zubrik::posix

@@ -1,0 +1,199 @@
+// Copies and moves onto memory cards: FAT32 and exFAT through the FUSE drivers and the kernel's.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+#include <cerrno>
+
+#include "platform/never_replace.h"
+#include "platform/real_platform.h"
+#include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
+
+namespace zubrik {
+namespace {
+
+using test::MountedVolume;
+using test::readFile;
+using test::VolumeKind;
+using test::writeFile;
+
+// Everything in a folder, hidden files too: a claim or temporary file left over shows.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class CardTransferTest : public testing::TestWithParam<VolumeKind> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(local.isValid());
+        card = std::make_unique<MountedVolume>(GetParam());
+        if (!card->isMounted()) GTEST_SKIP() << card->skipReason().toStdString();
+    }
+
+    QString onCard(const QString& name) const { return card->filePath(name); }
+    QString onDisk(const QString& name) const { return local.filePath(name); }
+
+    QTemporaryDir local;
+    std::unique_ptr<MountedVolume> card;
+    RealPlatform platform;
+};
+
+TEST_P(CardTransferTest, EveryKindOfTransferWorks) {
+    const struct {
+        const char* what;
+        bool move;
+        ReplaceMode mode;
+        bool sourceOnCard;
+        bool targetTaken;
+        ErrorNumber expected;
+    } cases[] = {
+        {"copy to a free name", false, ReplaceMode::NeverReplace, false, false,
+         ErrorNumber::Success},
+        {"copy never onto a taken name", false, ReplaceMode::NeverReplace, false, true,
+         ErrorNumber::FileAlreadyExists},
+        {"copy over a taken name", false, ReplaceMode::Replace, false, true, ErrorNumber::Success},
+        {"copy within the card", false, ReplaceMode::NeverReplace, true, false,
+         ErrorNumber::Success},
+        {"move onto the card", true, ReplaceMode::NeverReplace, false, false, ErrorNumber::Success},
+        {"move never onto a taken name", true, ReplaceMode::NeverReplace, false, true,
+         ErrorNumber::FileAlreadyExists},
+        {"move over a taken name", true, ReplaceMode::Replace, false, true, ErrorNumber::Success},
+        {"move within the card", true, ReplaceMode::NeverReplace, true, false,
+         ErrorNumber::Success},
+        {"move within the card never onto a taken name", true, ReplaceMode::NeverReplace, true,
+         true, ErrorNumber::FileAlreadyExists},
+        {"move within the card over a taken name", true, ReplaceMode::Replace, true, true,
+         ErrorNumber::Success},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString caseName = QStringLiteral("case%1").arg(++number);
+        const QString sourceFolder = c.sourceOnCard ? onCard(caseName + "-from") : onDisk(caseName);
+        const QString targetFolder = onCard(caseName);
+        ASSERT_TRUE(QDir().mkpath(sourceFolder));
+        ASSERT_TRUE(QDir().mkpath(targetFolder));
+        const QString from = sourceFolder + "/photo.jpg";
+        const QString to = targetFolder + "/photo.jpg";
+        const QByteArray content = test::someBytes(300 * 1024 + number, number);
+        writeFile(from, content);
+        if (c.targetTaken) writeFile(to, "old bytes");
+
+        const ErrorNumber result =
+            c.move ? platform.moveFile(from, to, c.mode) : platform.copyFile(from, to, c.mode);
+
+        EXPECT_EQ(result, c.expected);
+        const bool done = c.expected == ErrorNumber::Success;
+        EXPECT_EQ(readFile(to), done ? content : QByteArray("old bytes"));
+        EXPECT_EQ(QFileInfo::exists(from), !(done && c.move));
+        if (QFileInfo::exists(from)) {
+            EXPECT_EQ(readFile(from), content);
+        }
+        EXPECT_EQ(entries(targetFolder), QStringList{"photo.jpg"});
+        EXPECT_EQ(entries(sourceFolder),
+                  QFileInfo::exists(from) ? QStringList{"photo.jpg"} : QStringList{});
+    }
+}
+
+// The card finds "A.jpg" when asked for "a.jpg"; the file there is another picture all the
+// same, which neither mode may replace.
+TEST_P(CardTransferTest, ANameThatDiffersOnlyInLetterCaseIsAnotherPicture) {
+    writeFile(onCard("A.jpg"), "the first picture");
+    writeFile(onDisk("a.jpg"), "the second picture");
+    ASSERT_TRUE(QFileInfo::exists(onCard("a.jpg"))) << "this card tells letter case apart";
+
+    for (const ReplaceMode mode : {ReplaceMode::Replace, ReplaceMode::NeverReplace}) {
+        EXPECT_EQ(platform.copyFile(onDisk("a.jpg"), onCard("a.jpg"), mode),
+                  ErrorNumber::FileAlreadyExists);
+        EXPECT_EQ(platform.moveFile(onDisk("a.jpg"), onCard("a.jpg"), mode),
+                  ErrorNumber::FileAlreadyExists);
+    }
+    EXPECT_EQ(readFile(onCard("A.jpg")), "the first picture");
+    EXPECT_EQ(entries(card->path()), QStringList{"A.jpg"});
+    EXPECT_EQ(readFile(onDisk("a.jpg")), "the second picture");
+}
+
+TEST_P(CardTransferTest, ANameTheCardRefusesSaysSo) {
+    for (const char* name :
+         {"a:b.jpg", "a?b.jpg", "a*b.jpg", "a\"b.jpg", "a<b.jpg", "a>b.jpg", "a|b.jpg"}) {
+        SCOPED_TRACE(name);
+        writeFile(onDisk(name), "picture");
+        for (const ReplaceMode mode : {ReplaceMode::Replace, ReplaceMode::NeverReplace}) {
+            EXPECT_EQ(platform.copyFile(onDisk(name), onCard(name), mode),
+                      ErrorNumber::NameRefused);
+            EXPECT_EQ(platform.moveFile(onDisk(name), onCard(name), mode),
+                      ErrorNumber::NameRefused);
+        }
+        EXPECT_EQ(readFile(onDisk(name)), "picture");
+        EXPECT_EQ(entries(card->path()), QStringList{});
+    }
+}
+
+// A card holds no extended attributes and few permission bits: the picture arrives anyway,
+// with its modification time where the card keeps times (fusefat keeps none).
+TEST_P(CardTransferTest, MetadataTheCardCannotHoldIsLeftOut) {
+    writeFile(onCard("probe"), {});
+    test::setModificationTime(onCard("probe"), {1400000000, 0});
+    const bool keepsTimes = test::statOf(onCard("probe")).st_mtim.tv_sec == 1400000000;
+    ASSERT_TRUE(QFile::remove(onCard("probe")));
+    const QString from = onDisk("tagged.jpg");
+    writeFile(from, "picture");
+    const QByteArray native = QFile::encodeName(from);
+    ASSERT_EQ(setxattr(native.constData(), "user.tag", "red", 3, 0), 0);
+    ASSERT_EQ(chmod(native.constData(), 0400), 0);
+    test::setModificationTime(from, {1400000000, 0});
+
+    EXPECT_EQ(platform.copyFile(from, onCard("tagged.jpg"), ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+    EXPECT_EQ(platform.moveFile(from, onCard("moved.jpg"), ReplaceMode::Replace),
+              ErrorNumber::Success);
+    // Within the card a move is a rename, which must not date the picture anew either.
+    ASSERT_TRUE(QDir(card->path()).mkdir("sorted"));
+    EXPECT_EQ(platform.moveFile(onCard("moved.jpg"), onCard("sorted/moved.jpg"),
+                                ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+
+    for (const char* name : {"tagged.jpg", "sorted/moved.jpg"}) {
+        EXPECT_EQ(readFile(onCard(name)), "picture") << name;
+        if (keepsTimes) {
+            EXPECT_EQ(test::statOf(onCard(name)).st_mtim.tv_sec, 1400000000) << name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(from));
+}
+
+// Where neither RENAME_NOREPLACE nor links exist the name is claimed first: a taken name
+// stays as it was, and a rename that fails leaves no claim behind.
+TEST_P(CardTransferTest, NeverReplacingRenameLeavesNoClaim) {
+    const QByteArray from = QFile::encodeName(onCard("coming.jpg"));
+    const QByteArray free = QFile::encodeName(onCard("free.jpg"));
+    const QByteArray taken = QFile::encodeName(onCard("taken.jpg"));
+    writeFile(onCard("coming.jpg"), "coming");
+    writeFile(onCard("taken.jpg"), "taken");
+
+    EXPECT_EQ(posix::renameNoReplace(from.constData(), taken.constData()), EEXIST);
+    EXPECT_EQ(readFile(onCard("taken.jpg")), "taken");
+    EXPECT_EQ(readFile(onCard("coming.jpg")), "coming");
+
+    const QByteArray missing = QFile::encodeName(onCard("missing.jpg"));
+    EXPECT_NE(posix::renameNoReplace(missing.constData(), free.constData()), 0);
+    EXPECT_FALSE(QFileInfo::exists(onCard("free.jpg")));
+
+    EXPECT_EQ(posix::renameNoReplace(from.constData(), free.constData()), 0);
+    EXPECT_EQ(readFile(onCard("free.jpg")), "coming");
+    EXPECT_EQ(entries(card->path()), (QStringList{"free.jpg", "taken.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardTransferTest,
+                         testing::Values(VolumeKind::Fat32Fuse, VolumeKind::ExfatFuse,
+                                         VolumeKind::Fat32Kernel, VolumeKind::ExfatKernel),
+                         [](const testing::TestParamInfo<VolumeKind>& row) {
+                             return std::string(MountedVolume::kindName(row.param));
+                         });
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,387 @@
+// zubrik-fault-fs: a passthrough of a backing folder that fails on purpose, the way memory
+// cards, cameras and FUSE drivers have been seen to fail. One mount serves one test case.
+//
+//   zubrik-fault-fs [fault options] BACKING MOUNTPOINT [fuse options, e.g. -f]
+//
+//   --files=PATTERN        the data faults below hit only names matching PATTERN (fnmatch(3),
+//                          against the name the file was opened by; default: every file)
+//   --arm-file=NAME        the data faults hit only while BACKING/NAME exists (that name is
+//                          hidden in the mount), so that a test can prepare and preview first
+//   --end-at=N             reads stop at byte N, while stat still tells the full size
+//   --read-error-at=N      reading byte N fails with EIO (the bytes before it are delivered)
+//   --write-error-at=N     writing byte N fails with EIO (the bytes before it are written)
+//   --full-at=N            writing byte N fails with ENOSPC
+//   --fsync-error          fsync fails with EIO
+//   --grow=N               each read appends to the backing file until N bytes were added, like
+//                          a camera still writing the file
+//   --no-rename-noreplace  renameat2 with RENAME_NOREPLACE fails with EINVAL
+//   --no-link              link fails with EPERM
+//
+// The two refusals are what the FUSE FAT and exFAT drivers do; they apply to every name.
+#define FUSE_USE_VERSION 31
+
+#include <fuse.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr off_t kNever = std::numeric_limits<off_t>::max();
+constexpr size_t kGrowthPerRead = 64 * 1024;
+
+struct Faults {
+    std::string backing;
+    std::string files = "*";
+    std::string armFile;
+    off_t endAt = kNever;
+    off_t readErrorAt = kNever;
+    off_t writeErrorAt = kNever;
+    off_t fullAt = kNever;
+    bool fsyncError = false;
+    off_t grow = 0;
+    bool noRenameNoReplace = false;
+    bool noLink = false;
+};
+
+// The mount runs single-threaded (-s), so this state needs no lock.
+Faults faults;
+std::map<uint64_t, bool> openFiles;  // descriptor -> whether its name matches --files
+off_t grown = 0;
+
+std::string backingPath(const char* path) { return faults.backing + path; }
+
+std::string_view nameOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool isArmFile(const char* path) {
+    return !faults.armFile.empty() && path[0] == '/' && faults.armFile == path + 1;
+}
+
+bool armed() {
+    if (faults.armFile.empty()) return true;
+    return access(backingPath(("/" + faults.armFile).c_str()).c_str(), F_OK) == 0;
+}
+
+// Whether the data faults hit this open file now.
+bool hit(const fuse_file_info* fi) {
+    const auto found = openFiles.find(fi->fh);
+    return found != openFiles.end() && found->second && armed();
+}
+
+int failure() { return -errno; }
+
+void* initMount(fuse_conn_info*, fuse_config* cfg) {
+    cfg->use_ino = 1;
+    // Every stat and read reaches this process: a size that changes, a read that ends early.
+    cfg->entry_timeout = 0;
+    cfg->attr_timeout = 0;
+    cfg->negative_timeout = 0;
+    cfg->direct_io = 1;
+    // Open files are removed at once, not renamed to .fuse_hidden names a test would see.
+    cfg->hard_remove = 1;
+    return nullptr;
+}
+
+int getAttributes(const char* path, struct stat* st, fuse_file_info* fi) {
+    if (isArmFile(path)) return -ENOENT;
+    const int result =
+        fi ? fstat(static_cast<int>(fi->fh), st) : lstat(backingPath(path).c_str(), st);
+    return result == 0 ? 0 : failure();
+}
+
+int readLink(const char* path, char* buffer, size_t size) {
+    const ssize_t length = readlink(backingPath(path).c_str(), buffer, size - 1);
+    if (length < 0) return failure();
+    buffer[length] = '\0';
+    return 0;
+}
+
+int makeNode(const char* path, mode_t mode, dev_t device) {
+    return mknod(backingPath(path).c_str(), mode, device) == 0 ? 0 : failure();
+}
+
+int makeFolder(const char* path, mode_t mode) {
+    return mkdir(backingPath(path).c_str(), mode) == 0 ? 0 : failure();
+}
+
+int removeFile(const char* path) {
+    if (isArmFile(path)) return -ENOENT;
+    return unlink(backingPath(path).c_str()) == 0 ? 0 : failure();
+}
+
+int removeFolder(const char* path) { return rmdir(backingPath(path).c_str()) == 0 ? 0 : failure(); }
+
+int makeSymlink(const char* target, const char* path) {
+    return symlink(target, backingPath(path).c_str()) == 0 ? 0 : failure();
+}
+
+int renameEntry(const char* from, const char* to, unsigned int flags) {
+    if (faults.noRenameNoReplace && (flags & RENAME_NOREPLACE)) return -EINVAL;
+    return renameat2(AT_FDCWD, backingPath(from).c_str(), AT_FDCWD, backingPath(to).c_str(),
+                     flags) == 0
+               ? 0
+               : failure();
+}
+
+int makeLink(const char* from, const char* to) {
+    if (faults.noLink) return -EPERM;
+    return link(backingPath(from).c_str(), backingPath(to).c_str()) == 0 ? 0 : failure();
+}
+
+int changeMode(const char* path, mode_t mode, fuse_file_info* fi) {
+    const int result =
+        fi ? fchmod(static_cast<int>(fi->fh), mode) : chmod(backingPath(path).c_str(), mode);
+    return result == 0 ? 0 : failure();
+}
+
+int changeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
+    const int result = fi ? fchown(static_cast<int>(fi->fh), uid, gid)
+                          : lchown(backingPath(path).c_str(), uid, gid);
+    return result == 0 ? 0 : failure();
+}
+
+int truncateFile(const char* path, off_t size, fuse_file_info* fi) {
+    const int result =
+        fi ? ftruncate(static_cast<int>(fi->fh), size) : truncate(backingPath(path).c_str(), size);
+    return result == 0 ? 0 : failure();
+}
+
+int setTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
+    const int result =
+        fi ? futimens(static_cast<int>(fi->fh), times)
+           : utimensat(AT_FDCWD, backingPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return result == 0 ? 0 : failure();
+}
+
+void remember(const char* path, fuse_file_info* fi, int fd) {
+    fi->fh = static_cast<uint64_t>(fd);
+    const std::string name(nameOf(path));
+    openFiles[fi->fh] = fnmatch(faults.files.c_str(), name.c_str(), 0) == 0;
+}
+
+int openFile(const char* path, fuse_file_info* fi) {
+    if (isArmFile(path)) return -ENOENT;
+    const int fd = open(backingPath(path).c_str(), fi->flags & ~O_NOFOLLOW);
+    if (fd < 0) return failure();
+    remember(path, fi, fd);
+    return 0;
+}
+
+int createFile(const char* path, mode_t mode, fuse_file_info* fi) {
+    const int fd = open(backingPath(path).c_str(), fi->flags | O_CREAT, mode);
+    if (fd < 0) return failure();
+    remember(path, fi, fd);
+    return 0;
+}
+
+// Appends the next part of the growth, as the writer behind the file would.
+void growBacking(const char* path) {
+    if (grown >= faults.grow) return;
+    std::vector<char> more(
+        static_cast<size_t>(std::min<off_t>(faults.grow - grown, kGrowthPerRead)));
+    for (size_t i = 0; i < more.size(); ++i) {
+        more[i] = static_cast<char>((grown + static_cast<off_t>(i)) * 31 + 7);
+    }
+    const int writer = open(backingPath(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (writer < 0) return;
+    if (write(writer, more.data(), more.size()) == static_cast<ssize_t>(more.size())) {
+        grown += static_cast<off_t>(more.size());
+    }
+    close(writer);
+}
+
+int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+    const int fd = static_cast<int>(fi->fh);
+    if (hit(fi)) {
+        if (offset >= faults.endAt) return 0;
+        if (offset >= faults.readErrorAt) return -EIO;
+        const off_t stop = std::min(faults.endAt, faults.readErrorAt);
+        if (stop != kNever && offset + static_cast<off_t>(size) > stop) {
+            size = static_cast<size_t>(stop - offset);
+        }
+        if (path) growBacking(path);
+    }
+    const ssize_t got = pread(fd, buffer, size, offset);
+    return got < 0 ? failure() : static_cast<int>(got);
+}
+
+int writeFile(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+    if (hit(fi)) {
+        const off_t stop = std::min(faults.writeErrorAt, faults.fullAt);
+        if (offset >= stop) return stop == faults.fullAt ? -ENOSPC : -EIO;
+        if (stop != kNever && offset + static_cast<off_t>(size) > stop) {
+            size = static_cast<size_t>(stop - offset);
+        }
+    }
+    const ssize_t written = pwrite(static_cast<int>(fi->fh), buffer, size, offset);
+    return written < 0 ? failure() : static_cast<int>(written);
+}
+
+int fileSystemStatus(const char* path, struct statvfs* st) {
+    return statvfs(backingPath(path).c_str(), st) == 0 ? 0 : failure();
+}
+
+int flushFile(const char*, fuse_file_info*) { return 0; }
+
+int releaseFile(const char*, fuse_file_info* fi) {
+    openFiles.erase(fi->fh);
+    close(static_cast<int>(fi->fh));
+    return 0;
+}
+
+int syncFile(const char*, int dataOnly, fuse_file_info* fi) {
+    if (faults.fsyncError && hit(fi)) return -EIO;
+    const int fd = static_cast<int>(fi->fh);
+    return (dataOnly ? fdatasync(fd) : fsync(fd)) == 0 ? 0 : failure();
+}
+
+int setAttribute(const char* path, const char* name, const char* value, size_t size, int flags) {
+    return lsetxattr(backingPath(path).c_str(), name, value, size, flags) == 0 ? 0 : failure();
+}
+
+int getAttribute(const char* path, const char* name, char* value, size_t size) {
+    const ssize_t length = lgetxattr(backingPath(path).c_str(), name, value, size);
+    return length < 0 ? failure() : static_cast<int>(length);
+}
+
+int listAttributes(const char* path, char* list, size_t size) {
+    const ssize_t length = llistxattr(backingPath(path).c_str(), list, size);
+    return length < 0 ? failure() : static_cast<int>(length);
+}
+
+int removeAttribute(const char* path, const char* name) {
+    return lremovexattr(backingPath(path).c_str(), name) == 0 ? 0 : failure();
+}
+
+int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+               fuse_readdir_flags) {
+    DIR* folder = opendir(backingPath(path).c_str());
+    if (!folder) return failure();
+    const bool atRoot = std::strcmp(path, "/") == 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (atRoot && !faults.armFile.empty() && faults.armFile == entry->d_name) continue;
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        if (fill(buffer, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0))) break;
+    }
+    closedir(folder);
+    return 0;
+}
+
+int checkAccess(const char* path, int mask) {
+    if (isArmFile(path)) return -ENOENT;
+    return access(backingPath(path).c_str(), mask) == 0 ? 0 : failure();
+}
+
+bool readOffset(const char* argument, const char* option, off_t& value) {
+    const size_t length = std::strlen(option);
+    if (std::strncmp(argument, option, length) != 0) return false;
+    value = static_cast<off_t>(std::strtoll(argument + length, nullptr, 10));
+    return true;
+}
+
+bool readText(const char* argument, const char* option, std::string& value) {
+    const size_t length = std::strlen(option);
+    if (std::strncmp(argument, option, length) != 0) return false;
+    value = argument + length;
+    return true;
+}
+
+bool readFlag(const char* argument, const char* option, bool& value) {
+    if (std::strcmp(argument, option) != 0) return false;
+    value = true;
+    return true;
+}
+
+bool readFaultOption(const char* a) {
+    return readText(a, "--files=", faults.files) || readText(a, "--arm-file=", faults.armFile) ||
+           readOffset(a, "--end-at=", faults.endAt) ||
+           readOffset(a, "--read-error-at=", faults.readErrorAt) ||
+           readOffset(a, "--write-error-at=", faults.writeErrorAt) ||
+           readOffset(a, "--full-at=", faults.fullAt) || readOffset(a, "--grow=", faults.grow) ||
+           readFlag(a, "--fsync-error", faults.fsyncError) ||
+           readFlag(a, "--no-rename-noreplace", faults.noRenameNoReplace) ||
+           readFlag(a, "--no-link", faults.noLink);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The first plain argument is the backing folder; the rest goes to libfuse.
+    std::vector<char*> fuseArguments{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (readFaultOption(argv[i])) continue;
+        if (argv[i][0] != '-' && faults.backing.empty()) {
+            char resolved[PATH_MAX];
+            if (!realpath(argv[i], resolved)) {
+                std::perror(argv[i]);
+                return 2;
+            }
+            faults.backing = resolved;
+            continue;
+        }
+        fuseArguments.push_back(argv[i]);
+    }
+    if (faults.backing.empty()) {
+        std::fprintf(stderr, "usage: %s [fault options] BACKING MOUNTPOINT [-f]\n", argv[0]);
+        return 2;
+    }
+    // One request at a time keeps the fault state simple; the tests need no speed here.
+    static char singleThreaded[] = "-s";
+    static char fsName[] = "-ofsname=zubrik-fault-fs";
+    fuseArguments.push_back(singleThreaded);
+    fuseArguments.push_back(fsName);
+
+    fuse_operations operations{};
+    operations.init = initMount;
+    operations.getattr = getAttributes;
+    operations.readlink = readLink;
+    operations.mknod = makeNode;
+    operations.mkdir = makeFolder;
+    operations.unlink = removeFile;
+    operations.rmdir = removeFolder;
+    operations.symlink = makeSymlink;
+    operations.rename = renameEntry;
+    operations.link = makeLink;
+    operations.chmod = changeMode;
+    operations.chown = changeOwner;
+    operations.truncate = truncateFile;
+    operations.utimens = setTimes;
+    operations.open = openFile;
+    operations.create = createFile;
+    operations.read = readFile;
+    operations.write = writeFile;
+    operations.statfs = fileSystemStatus;
+    operations.flush = flushFile;
+    operations.release = releaseFile;
+    operations.fsync = syncFile;
+    operations.setxattr = setAttribute;
+    operations.getxattr = getAttribute;
+    operations.listxattr = listAttributes;
+    operations.removexattr = removeAttribute;
+    operations.readdir = readFolder;
+    operations.access = checkAccess;
+    return fuse_main(static_cast<int>(fuseArguments.size()), fuseArguments.data(), &operations,
+                     nullptr);
+}
