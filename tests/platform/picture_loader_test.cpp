@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "platform/jpeg_coding.h"
 #include "platform/jpeg_scan_count.h"
-#include "platform/real_platform.h"
 #include "tests/support/gif_bytes.h"
 #include "tests/support/jpeg_bytes.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -80,14 +79,7 @@ bool looksLikeTheColour(QRgb pixel) {
            qAbs(qBlue(pixel) - qBlue(kColour)) < 24;
 }
 
-class PictureLoaderTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    RealPlatform platform;
-};
+using PictureLoaderTest = test::PlatformTest;
 
 TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
     writeFile(at("photo.jpg"), encoded(solid(300, 200), "JPEG"));

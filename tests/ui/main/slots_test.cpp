@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(SlotsTest, TheDialogIsMadeAsDescribedAndDestroyedAfterUse) {
+TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedAfterUse) {
     open();
     QPointer<QDialog> seen;
     withDialog(2, [&](QDialog& dialog) {
