@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
 
     Report report;
     addPictureRows(folder, report);
+    addBmpRows(folder, report);
     addClickRows(folder, report);
     addAheadMemoryRows(folder, report);
     addListingRows(folder, report);
