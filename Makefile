@@ -1,57 +1,35 @@
-# The two set-up commands: `make run` opens the program, `make test` runs every test.
+# Developer targets. The first four are the commands of ./zubrik (see the README), which needs
+# no make; the others build what they need beside them.
 JOBS ?= $(shell nproc)
+export JOBS
 RELEASE := build/release
-TESTING := build/test
-
-.PHONY: deps run test format bench screenshot deb test-sanitize fuzz
 BENCHING := build/bench
-
-deps:
-	./scripts/install-deps.sh
-
-run: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
-	cmake --build $(RELEASE) --target zubrik
-	./$(RELEASE)/app/zubrik
-
-test: deps
-	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=ON
-	cmake --build $(TESTING) -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
-
-# The tests again under AddressSanitizer, LeakSanitizer and UBSan, stopping at the first report.
-SANITIZING := build/sanitize
-test-sanitize: deps
-	cmake -S . -B $(SANITIZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=ON -DZUBRIK_SANITIZE=ON
-	cmake --build $(SANITIZING) -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen \
-	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	ctest --test-dir $(SANITIZING) --output-on-failure -j $(JOBS)
-
-# A short run of each fuzz target; not part of CI.
-FUZZING := build/fuzz
 FUZZ_SECONDS ?= 30
-fuzz: deps
-	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUBRIK_TESTS=OFF -DZUBRIK_FUZZ=ON \
-	    -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_numbering fuzz_picture
-	./fuzz/run.sh $(FUZZING) $(FUZZ_SECONDS)
 
-screenshot: deps
+.PHONY: run test test-sanitize fuzz format screenshot deb bench
+
+run test test-sanitize format:
+	./zubrik $@
+
+# A short run of each fuzz target; CI runs a few seconds of it.
+fuzz:
+	./zubrik fuzz $(FUZZ_SECONDS)
+
+screenshot:
+	./scripts/install-deps.sh run
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
 
-deb: deps
+deb:
+	./scripts/install-deps.sh run test
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && cpack -G DEB -B $(CURDIR)/build/package
 
-bench: deps
+bench:
+	./scripts/install-deps.sh run bench
 	cmake -S . -B $(BENCHING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF -DZUBRIK_BENCH=ON
 	cmake --build $(BENCHING) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCHING)/bench/zubrik-bench
-
-format:
-	find app core platform sorting ui tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

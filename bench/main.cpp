@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
 
     Report report;
     addPictureRows(folder, report);
+    addBmpRows(folder, report);
     addLoopRows(folder, report);
     addListingRows(folder, report);
     addForecastRows(folder, report);

@@ -216,27 +216,14 @@ void addFormatRow(const std::string& name, const QString& path, QSize natural, R
                 fasterText(medianRatio(fulls, previews)), "-", Holds::NoBar});
 }
 
-void addOtherFormatRows(const QString& folder, Report& report) {
-    std::fprintf(stderr, "bench: GIF and BMP previews\n");
+void addGifRow(const QString& folder, Report& report) {
+    std::fprintf(stderr, "bench: GIF preview\n");
     const QSize gifSize(4000, 3000);
     const QString gif = folder + QStringLiteral("/large-4000x3000.gif");
     if (writeGif(gif, PhotoPixels(gifSize.width(), gifSize.height(), 31))) {
         addFormatRow("3 GIF 4000 x 3000, 256 colours", gif, gifSize, report);
     } else {
         failedRow(report, "3 GIF 4000 x 3000", "the picture could not be written");
-    }
-
-    const QSize bmpSize(6000, 4000);
-    const QString bmp = folder + QStringLiteral("/large-6000x4000.bmp");
-    QImage image(bmpSize, QImage::Format_RGB888);
-    const PhotoPixels pixels(bmpSize.width(), bmpSize.height(), 37);
-    for (int y = 0; y < bmpSize.height(); ++y) pixels.row(y, image.scanLine(y));
-    const bool written = image.save(bmp, "BMP");
-    image = QImage();
-    if (written) {
-        addFormatRow("3 BMP 6000 x 4000, 24 bit", bmp, bmpSize, report);
-    } else {
-        failedRow(report, "3 BMP 6000 x 4000", "the picture could not be written");
     }
 }
 
@@ -250,7 +237,7 @@ void addPictureRows(const QString& folder, Report& report) {
     }
     addJpegRows(folder, tiny, report);
     addHugeJpegRow(folder, tiny, report);
-    addOtherFormatRows(folder, report);
+    addGifRow(folder, report);
 }
 
 }  // namespace zubrik::bench

@@ -8,13 +8,16 @@ build=${1:?build dir}
 seconds=${2:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-for target in numbering picture; do
+for target in numbering picture bmp; do
     corpus=$build/fuzz-corpus/$target
     findings=$build/fuzz-findings/$target
     mkdir -p "$corpus" "$findings"
     inputs=("$corpus" "$root/fuzz/seeds/$target")
     if [ "$target" = picture ] && [ -d "$root/../shared/corpus" ]; then
         inputs+=("$root/../shared/corpus")
+    fi
+    if [ "$target" = bmp ] && [ -d "$root/../shared/corpus/bmpsuite-2.8" ]; then
+        inputs+=("$root/../shared/corpus/bmpsuite-2.8")
     fi
     echo "== fuzz_$target for ${seconds}s"
     QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$target" \

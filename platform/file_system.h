@@ -12,7 +12,8 @@ namespace zubrik {
 
 // What a transfer may do with a file that already stands at the target path.
 enum class ReplaceMode {
-    Replace,       // replace it in one atomic rename
+    Replace,       // replace it in one atomic rename; never a file whose name differs in
+                   // letter case only (a memory card's other picture): FileAlreadyExists
     NeverReplace,  // fail with FileAlreadyExists rather than replace it
 };
 

@@ -1,4 +1,5 @@
 // Moving a file: a rename where one is possible, otherwise a durable copy and then the delete.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -55,6 +56,9 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
         if (error != EXDEV) return posix::errorFromErrno(error);
     }
 
+    // Held until the delete, so that a FUSE driver that numbers inodes as names are looked
+    // up keeps this file's number for the check below.
+    const posix::FileDescriptor held(open(from.constData(), O_PATH | O_CLOEXEC));
     struct stat copied {};
     if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Durable, &copied,
                                             [this, &source] { sourceOpened(source); });

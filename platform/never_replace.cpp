@@ -29,6 +29,10 @@ int renameOverClaim(const char* from, const char* to) {
     if (!fd.isOpen()) return errno;
     const struct timespec times[2] = {{kClaimTime, 0}, {kClaimTime, 0}};
     futimens(fd.get(), times);  // a mark for whoever finds it; the name is held without it
+    // FUSE drivers that number inodes as names are looked up may renumber a file nobody
+    // holds; an O_PATH descriptor holds it without being an open file to the driver, which
+    // would otherwise hide rather than remove the file the rename replaces.
+    const FileDescriptor held(open(to, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat claim {};
     const int statError = fstat(fd.get(), &claim) == 0 ? 0 : errno;
     const int closeError = fd.close();

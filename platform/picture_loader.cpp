@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/bmp_reader.h"
 #include "platform/jpeg_coding.h"
+#include "platform/jpeg_scan_count.h"
 #include "platform/posix_support.h"
 #include "platform/real_platform.h"
 
@@ -36,6 +38,19 @@ bool exceedsAllocationLimit(QSize size) {
 }
 
 ErrorNumber openRegularFile(const QString& path, QFile& file);
+
+// The most pixels a whole decode may have under the allocation limit; 0 for no limit.
+qint64 mostPixelsDecodedWhole() {
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
+}
+
+// Each scan of a progressive JPEG costs a pass over all of its blocks: a file of one scan
+// repeated thousands of times would hold the decoder for minutes.
+bool hasTooManyScans(const QString& path) {
+    QFile again;
+    return openRegularFile(path, again) != ErrorNumber::Success ||
+           jpegScanCount(again) > kMostJpegScans;
+}
 
 // Whether a picture too large to decode whole still previews within bounds: a sequential JPEG
 // is decoded at 1/8 scale, a row of blocks at a time, so a panorama of up to a gigapixel takes
@@ -98,11 +113,23 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
     if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
         return failed(error);
     }
+    // BMP files are read here first: shrunk while they are read, and run-length ones with no
+    // pixel left undefined. What that reader leaves alone goes to Qt's.
+    const BmpPicture bmp = readBmp(file, sizeFor, mostPixelsDecodedWhole());
+    if (bmp.verdict == BmpVerdict::Faulty) return failed(ErrorNumber::InvalidPicture);
+    if (bmp.verdict == BmpVerdict::Decoded) {
+        return LoadedPicture{ErrorNumber::Success, bmp.naturalSize, bmp.image};
+    }
+    if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
+
     // No file name given to the reader: the content decides the format, not the extension.
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     reader.setQuality(kSmoothScalingQuality);
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
+    if (reader.format() == "jpeg" && hasTooManyScans(path)) {
+        return failed(ErrorNumber::InvalidPicture);
+    }
 
     const QSize header = reader.size();
     if (isUsable(header) && exceedsAllocationLimit(header) &&

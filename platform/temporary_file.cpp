@@ -77,9 +77,11 @@ int TemporaryFile::create(const QByteArray& folder) {
 
 TemporaryFile::~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!placed_ && error_ == 0) unlink(path_.constData());
-    // Unlocked only once the name has gone or is the target's.
+    // Every descriptor is closed before the unlink: a FUSE volume keeps a file removed while
+    // open as a visible .fuse_hidden file. A clean-up that takes the unlocked file meanwhile
+    // only removes what is being removed anyway.
     if (lockFd_ >= 0) ::close(lockFd_);
+    if (!placed_ && error_ == 0) unlink(path_.constData());
 }
 
 int TemporaryFile::close() {
@@ -103,6 +105,8 @@ void removeLeftoverTemporaries(const QByteArray& folder) {
         if (!fd.isOpen() || fstat(fd.get(), &locked) != 0 || !S_ISREG(locked.st_mode)) continue;
         // A running copy holds its lock until its file is gone or placed.
         if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // Closed before the unlink, so that a FUSE volume does not keep it as .fuse_hidden.
+        fd.close();
         struct stat named {};
         if (fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             posix::sameInode(named, locked)) {

@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# As root it installs what is missing; otherwise it prints the command to run.
+# Installs the Debian packages that a task needs and that are not installed yet.
+#   install-deps.sh run [test] [bench] [fuzz]
+# run: building and running the program; test: the tests, the format check and the package
+# checks; bench: the benchmarks; fuzz: the libFuzzer build. Without arguments: all of them.
+# As root it runs apt-get itself; otherwise through sudo when the user may use it (sudo asks for
+# the password), else it says how to run it as root and fails. Recommended packages are never
+# pulled in: each set lists everything it needs.
 set -euo pipefail
 
-packages=(
-    g++ make cmake ninja-build pkg-config
+run_packages=(
+    g++ cmake ninja-build
     qt6-base-dev libgl-dev
-    googletest libgtest-dev libbenchmark-dev
     fonts-noto-cjk fonts-liberation
-    libjpeg-turbo-progs libjpeg-dev
+)
+test_packages=(
+    make pkg-config
+    googletest libgtest-dev
     clang-format
     dpkg-dev file desktop-file-utils appstream
-    clang libclang-rt-14-dev
     fuse3 libfuse3-dev fusefat exfat-fuse exfatprogs dosfstools bindfs attr acl
 )
+bench_packages=(
+    libbenchmark-dev
+    libjpeg-turbo-progs libjpeg-dev
+)
+fuzz_packages=(
+    clang libclang-rt-14-dev
+)
+
+if [ $# -eq 0 ]; then
+    set -- run test bench fuzz
+fi
+packages=()
+for set_name in "$@"; do
+    case $set_name in
+    run) packages+=("${run_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown set '$set_name' (run, test, bench, fuzz)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,13 +56,21 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
+needs_root() {
+    echo "Installing needs root: su -c 'apt-get update && ${install[*]}'" >&2
     exit 1
-fi
+}
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+as_root=()
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${#missing[@]} packages: ${missing[*]}"
+else
+    command -v sudo >/dev/null 2>&1 || needs_root
+    echo "Installing ${#missing[@]} packages through sudo: ${missing[*]}"
+    # sudo -n true passes when no password is needed; otherwise sudo -v asks for it.
+    sudo -n true 2>/dev/null || sudo -v || needs_root
+    as_root=(sudo)
+fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

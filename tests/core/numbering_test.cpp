@@ -63,6 +63,12 @@ TEST(NumberedTarget, FindsTheFirstFreeNumberedName) {
          {"IMG_0012.jpg", "IMG_0013.jpg", "IMG_0014.jpg"},
          "IMG_0015.jpg",
          15},
+        // IMG_0003.jpg arrived as IMG_0004.jpg, so the camera's own IMG_0004.jpg moves on too.
+        {"a shifted camera name pushes the next one on",
+         "IMG_0004.jpg",
+         {"IMG_0003.jpg", "IMG_0004.jpg"},
+         "IMG_0005.jpg",
+         5},
         {"whole name is the number", "1234.gif", {"1234.gif"}, "1235.gif", 1235},
         {"last dot splits", "my.photo.jpg", {"my.photo.jpg"}, "my.photo0000.jpg", 0},
         {"tail with a dot", "ver1.25.jpg", {"ver1.25.jpg"}, "ver1.250000.jpg", 0},

@@ -39,6 +39,58 @@ png_header() {
                              (($5 * 256 + $6) * 256 + $7) * 256 + $8, $10 }'
 }
 
+# The licence as Debian reads it (machine-readable copyright), the changelog under the name a
+# native package gives it, and the manual page.
+check_documents() {
+    local usr=$1
+    local doc=$usr/share/doc/zubrik
+    local copyright=$doc/copyright
+    if [ ! -f "$copyright" ]; then
+        fail "usr/share/doc/zubrik/copyright is missing"
+    else
+        [ "$(head -n 1 "$copyright")" = \
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+            fail "copyright: the first line is not the machine-readable format's Format field"
+        grep -qx 'Files: \*' "$copyright" || fail "copyright: no 'Files: *' paragraph"
+        grep -q '^Copyright: .' "$copyright" || fail "copyright: no Copyright field"
+        # Each licence a Files paragraph names needs a paragraph of its own with the text.
+        local name
+        while read -r name; do
+            awk -v name="$name" '
+                $0 == "License: " name { found = 1; next }
+                found && /^ ./ { lines++ }
+                found && !/^ / { found = 0 }
+                END { exit lines >= 3 ? 0 : 1 }' "$copyright" ||
+                fail "copyright: licence '$name' has no paragraph with its text"
+        done < <(awk '/^Files:/ { files = 1 } /^$/ { files = 0 }
+                      files && sub(/^License: /, "") { print }' "$copyright" | sort -u)
+        # The metainfo names the same licence in SPDX, where Debian's Expat is MIT.
+        local spdx
+        spdx=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' \
+            "$usr/share/metainfo/$app_id.metainfo.xml")
+        grep -qx "License: $([ "$spdx" = MIT ] && echo Expat || echo "$spdx")" "$copyright" ||
+            fail "copyright: the licence is not the metainfo's $spdx"
+    fi
+
+    [ ! -e "$doc/changelog.Debian.gz" ] ||
+        fail "changelog.Debian.gz is for packages with a Debian revision; this one is native"
+    if ! gzip -dc "$doc/changelog.gz" >"$work/changelog" 2>/dev/null; then
+        fail "usr/share/doc/zubrik/changelog.gz is missing or not gzip"
+    elif command -v dpkg-parsechangelog >/dev/null; then
+        changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/parse.log")
+        [ -n "$changelog_version" ] && [ ! -s "$work/parse.log" ] ||
+            fail "changelog: dpkg-parsechangelog: $(cat "$work/parse.log")"
+        [ "$(dpkg-parsechangelog -l "$work/changelog" -S Source 2>/dev/null)" = zubrik ] ||
+            fail "changelog: the first entry is not for zubrik"
+    else
+        echo "note: dpkg-parsechangelog is not installed; the changelog is not parsed" >&2
+    fi
+
+    local manual=$usr/share/man/man1/zubrik.1.gz
+    gzip -dc "$manual" 2>/dev/null | grep -q '^\.TH ZUBRIK 1' ||
+        fail "usr/share/man/man1/zubrik.1.gz is missing or not the manual page of zubrik"
+}
+
 check_tree() {
     local usr=$root/usr
 
@@ -114,6 +166,8 @@ check_tree() {
         fi
     fi
 
+    check_documents "$usr"
+
     # A package ships the program and its data, nothing for building against it.
     local stray
     stray=$(cd "$root" && find . -type f ! -path './usr/bin/*' ! -path './usr/share/*')
@@ -168,6 +222,15 @@ deb)
 
     dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
     check_tree
+    [ "${changelog_version:-}" = "$version" ] ||
+        fail "the changelog's latest version is '${changelog_version:-}', not $version"
+    if command -v lintian >/dev/null; then
+        # Errors and warnings only; the hardening notes are information.
+        lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+            fail "lintian: $(grep -E '^[EW]:' "$work/lintian.log")"
+    else
+        echo "note: lintian is not installed; not run" >&2
+    fi
     # The release AppStream announces must be the package's version.
     grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
         fail "metainfo has no release $version"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <functional>
 
-#include "platform/real_platform.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -24,16 +24,16 @@ using test::writeFile;
 
 constexpr timespec kOddTime{1234567890, 123456789};
 
-class CopyFileTest : public testing::Test {
+// Copies go from the fixture's folder into a second one.
+class CopyFileTest : public test::PlatformTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(source.isValid());
+        PlatformTest::SetUp();
         ASSERT_TRUE(target.isValid());
     }
 
-    QTemporaryDir source;
+    QTemporaryDir& source = folder;
     QTemporaryDir target;
-    RealPlatform platform;
 };
 
 TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {

@@ -1,6 +1,5 @@
 // exists, clear attributes, delete and same-file on a real temporary folder.
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@
 #include <unistd.h>
 #include <functional>
 
-#include "platform/real_platform.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -18,14 +17,7 @@ using test::makeSymlink;
 using test::statOf;
 using test::writeFile;
 
-class FileOperationsTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    RealPlatform platform;
-};
+using FileOperationsTest = test::PlatformTest;
 
 TEST_F(FileOperationsTest, ExistsForEveryKindOfNameAndOnlyThen) {
     writeFile(at("plain.jpg"), "x");

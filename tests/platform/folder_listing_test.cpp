@@ -1,6 +1,5 @@
 // Folder listing and the volume list, on real folders.
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 
-#include "platform/real_platform.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -24,14 +23,7 @@ QStringList sorted(QStringList names) {
     return names;
 }
 
-class FolderListingTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    RealPlatform platform;
-};
+using FolderListingTest = test::PlatformTest;
 
 TEST_F(FolderListingTest, ListsVisibleFilesAndFoldersOnly) {
     writeFile(at("a.jpg"), "x");

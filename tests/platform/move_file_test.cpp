@@ -1,12 +1,11 @@
 // Moving: a rename on one volume, a durable copy and then the delete across volumes.
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "platform/real_platform.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -21,14 +20,7 @@ using test::writeFile;
 
 constexpr timespec kOddTime{1300000000, 987654321};
 
-class MoveFileTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    RealPlatform platform;
-};
+using MoveFileTest = test::PlatformTest;
 
 TEST_F(MoveFileTest, OnOneVolumeItIsARename) {
     ASSERT_TRUE(QDir(folder.path()).mkdir("sorted"));

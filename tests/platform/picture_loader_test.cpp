@@ -3,14 +3,15 @@
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "platform/jpeg_coding.h"
-#include "platform/real_platform.h"
+#include "platform/jpeg_scan_count.h"
 #include "tests/support/gif_bytes.h"
+#include "tests/support/jpeg_bytes.h"
+#include "tests/support/platform_test.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -78,14 +79,7 @@ bool looksLikeTheColour(QRgb pixel) {
            qAbs(qBlue(pixel) - qBlue(kColour)) < 24;
 }
 
-class PictureLoaderTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    RealPlatform platform;
-};
+using PictureLoaderTest = test::PlatformTest;
 
 TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
     writeFile(at("photo.jpg"), encoded(solid(300, 200), "JPEG"));
@@ -284,6 +278,89 @@ TEST_F(PictureLoaderTest, BeyondTheLimitOnlyASequentialJpegUpToAGigapixelPreview
         if (c.shown) {
             EXPECT_EQ(picture.naturalSize, QSize(c.width, c.height)) << c.name;
             EXPECT_EQ(picture.image.size(), QSize(273, 234)) << c.name;
+        }
+    }
+}
+
+QImage gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+    }
+    return image;
+}
+
+TEST(JpegScanCountTest, CountsTheScansByTheirMarkersOnly) {
+    const QByteArray progressive = test::progressiveJpeg(gradient(64, 48));
+    QImage grey = gradient(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    const QByteArray greyProgressive = test::progressiveJpeg(grey);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"baseline", encoded(gradient(64, 48), "JPEG"), 1},
+        {"progressive, libjpeg's script for colour", progressive, 10},
+        {"progressive grey", greyProgressive, 6},
+        {"one scan twice more", test::withSmallestScanRepeated(progressive, 2), 12},
+        {"a scan repeated 10,000 times: counting stops past the bound",
+         test::withSmallestScanRepeated(progressive, 10000), kMostJpegScans + 1},
+        // Two scans whose coded data holds a coded 0xFF, a restart marker and fill bytes; a
+        // segment that holds the scan marker's bytes; stray bytes between segments.
+        {"coded data and segments that look like scans",
+         QByteArray::fromHex("ffd8"
+                             "ffe10006ffdaffda"
+                             "ffda000400"
+                             "0012ff0034ffd356ffff"
+                             "ffda00040000"
+                             "78"
+                             "ffc4000400"
+                             "00"
+                             "1234"
+                             "ffda00040000"
+                             "ffd9"),
+         3},
+        {"nothing after the end", QByteArray::fromHex("ffd8ffd9ffda00040000"), 0},
+        {"cut in a scan header", QByteArray::fromHex("ffd8ffda00"), 0},
+        {"not a JPEG", QByteArray("GIF89a"), 0},
+        {"empty", QByteArray(), 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(jpegScanCount(buffer), c.expected) << c.name;
+    }
+}
+
+// A JPEG of more scans than any encoder writes is refused before it is decoded; one within
+// the bound still shows.
+TEST_F(PictureLoaderTest, AJpegWithARepeatedScanIsRefusedUnlessWithinTheBound) {
+    const QByteArray progressive = test::progressiveJpeg(gradient(64, 48));
+    const struct {
+        const char* name;
+        int extra;
+        bool shown;
+    } cases[] = {
+        {"10 scans", 0, true},
+        {"256 scans", kMostJpegScans - 10, true},
+        {"257 scans", kMostJpegScans - 9, false},
+        {"10,010 scans", 10000, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(at("scans.jpg"), test::withSmallestScanRepeated(progressive, c.extra));
+        bool asked = false;
+        const LoadedPicture picture = platform.loadPicture(at("scans.jpg"), [&asked](QSize n) {
+            asked = true;
+            return n;
+        });
+        EXPECT_EQ(picture.error == ErrorNumber::Success, c.shown) << c.name;
+        EXPECT_EQ(asked, c.shown) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(picture.image.size(), QSize(64, 48)) << c.name;
+        } else {
+            EXPECT_EQ(picture.error, ErrorNumber::InvalidPicture) << c.name;
         }
     }
 }

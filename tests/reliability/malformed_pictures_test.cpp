@@ -10,7 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/gif_bytes.h"
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
@@ -147,15 +149,34 @@ void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString
     }
 }
 
-QByteArray progressiveJpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
-    EXPECT_GE(bytes.indexOf("\xFF\xC2"), 0) << "not progressive";
-    return bytes;
+// A small run-length BMP that uses every kind of code: runs, literal runs, deltas, early ends
+// of line and of the picture.
+QByteArray runLengthBmp() {
+    test::BmpParts parts;
+    parts.width = 40;
+    parts.height = 30;
+    parts.bitsPerPixel = 8;
+    parts.compression = 1;
+    for (int i = 0; i < 16; ++i) parts.colours.push_back(qRgb(i * 16, 255 - i * 16, i * 7));
+    QByteArray codes;
+    for (int row = 0; row < 30; ++row) {
+        if (row % 5 == 3) {  // skip the rest of this row and two pixels into the next
+            codes.append(QByteArray::fromHex("00020201"));
+            codes.append(QByteArray::fromHex("0a05"));
+        } else {
+            codes.append(static_cast<char>(12));
+            codes.append(static_cast<char>(row % 16));
+            codes.append(QByteArray::fromHex("0005"));  // five indices as they stand
+            codes.append(QByteArray::fromHex("0102030405"));
+            codes.append('\0');  // padding to a 16-bit word
+            codes.append(static_cast<char>(23));
+            codes.append(static_cast<char>(15 - row % 16));
+        }
+        codes.append(QByteArray::fromHex("0000"));
+    }
+    codes.append(QByteArray::fromHex("0001"));
+    parts.pixels = codes;
+    return test::bmpBytes(parts);
 }
 
 std::vector<Sample> damagedSamples() {
@@ -163,7 +184,7 @@ std::vector<Sample> damagedSamples() {
     const QByteArray jpeg = encoded(gradient(64, 48), "JPEG");
     addDamaged(samples, QStringLiteral("jpeg"), QStringLiteral(".jpg"), jpeg, jpegFields(jpeg),
                true);
-    const QByteArray progressive = progressiveJpeg(gradient(64, 48));
+    const QByteArray progressive = test::progressiveJpeg(gradient(64, 48));
     addDamaged(samples, QStringLiteral("progressive"), QStringLiteral(".jpg"), progressive,
                jpegFields(progressive));
     // The fuzzer's find as it was: 137 bytes of progressive JPEG claiming 20039 x 35152.
@@ -174,9 +195,14 @@ std::vector<Sample> damagedSamples() {
              "PT09PT09PT09PT09PT09PT//CABEIiVBORwMBIgACEQEDEQEA+o1x/8QAFxEAAwEAAAAAAAAA"
              "AAAAAAAAAAIEEf/aAAgBAwEBPwGWAAAAAAI="),
          Expect::Refused});
+    // One scan repeated 10,000 times: each copy is a whole pass for the decoder.
+    samples.push_back({QStringLiteral("progressive-scan-repeated-10000.jpg"),
+                       test::withSmallestScanRepeated(progressive, 10000), Expect::Refused});
     addDamaged(samples, QStringLiteral("gif"), QStringLiteral(".gif"), gif(40, 30), gifFields());
     addDamaged(samples, QStringLiteral("bmp"), QStringLiteral(".bmp"),
                encoded(gradient(40, 30), "BMP"), bmpFields());
+    addDamaged(samples, QStringLiteral("bmp-rle"), QStringLiteral(".bmp"), runLengthBmp(),
+               bmpFields());
     return samples;
 }
 

@@ -36,11 +36,14 @@ QString lineText(const Volume& volume) {
 
 DriveList::DriveList(Platform& platform, QWidget* parent) : QComboBox(parent), platform_(platform) {
     refreshVolumes();
-    // Only a pick of another volume is a change; re-picking the shown one would send the
-    // folder list back to that volume's root for nothing.
+    // A pick of the volume already shown is told apart: it is no change, yet the window may
+    // need it (when it has no folder open, it is the only way to open that volume).
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || index >= static_cast<int>(volumes_.size()) ||
-            volumes_[index].root == shownRoot_) {
+        if (index < 0 || index >= static_cast<int>(volumes_.size())) {
+            return;
+        }
+        if (volumes_[index].root == shownRoot_) {
+            emit pickedAgain();
             return;
         }
         shownRoot_ = volumes_[index].root;

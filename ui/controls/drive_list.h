@@ -9,7 +9,8 @@
 namespace zubrik {
 
 // The mounted volumes, each shown as its root and label, sorted by root. changed() is raised
-// only when the user picks another volume; setting the drive from code is silent.
+// when the user picks another volume, pickedAgain() when the user picks the one already
+// shown; setting the drive from code is silent.
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
 
 signals:
     void changed();
+    void pickedAgain();
 
 private:
     // Line of the deepest volume whose root holds path, -1 when none does.

@@ -1,6 +1,7 @@
 #include "ui/controls/file_list.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -238,6 +239,28 @@ void FileList::setSelected(int line, bool on) {
 }
 
 void FileList::refresh() { readFolder(); }
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool nothingSelected =
+        listIndex() < 0 && count() > 0 && event->modifiers() == Qt::NoModifier;
+    // With nothing selected, the first Down or Up selects the line with the focus frame (the
+    // first line, once the list has been tabbed into) rather than the one past it, so that a
+    // walk from the keyboard misses no picture.
+    if (nothingSelected && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        setCurrentRow(currentRow() >= 0 ? currentRow() : 0, QItemSelectionModel::ClearAndSelect);
+        scrollToItem(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+    // Home or Page Up on the line that has the frame moves nothing, so it would select nothing.
+    const bool jump = key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp ||
+                      key == Qt::Key_PageDown;
+    if (nothingSelected && jump && listIndex() < 0 && currentRow() >= 0) {
+        setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+    }
+}
 
 void FileList::mousePressEvent(QMouseEvent* event) {
     // Pressing the line that is already selected changes no selection, yet it is a click.

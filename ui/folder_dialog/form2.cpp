@@ -1,6 +1,7 @@
 #include "ui/folder_dialog/form2.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,12 @@ Form2::Form2(Platform& platform, QWidget* parent, const std::optional<QString>& 
     buildControls();
     Form_Load();
     connect(DrvList2, &DriveList::changed, this, &Form2::DrvList2_Change);
+    // As in the main window: with no folder to stay in, the shown volume picked again opens it.
+    connect(DrvList2, &DriveList::pickedAgain, this, [this] {
+        if (!dirList2->setPath(dirList2->path())) {
+            DrvList2_Change();
+        }
+    });
     connect(CmdOk2, &QPushButton::clicked, this, &Form2::CmdOk2_Click);
     connect(CmdCancel2, &QPushButton::clicked, this, &Form2::CmdCancel2_Click);
     DrvList2->setFocus();
@@ -62,19 +69,25 @@ void Form2::buildControls() {
 void Form2::Form_Load() {
     if (slotFolder_) {
         // A slot whose folder has gone opens at the nearest folder that is still there.
-        QString folder = QDir::cleanPath(*slotFolder_);
-        while (!dirList2->setPath(folder)) {
-            const QString parent = QDir::cleanPath(folder + QStringLiteral("/.."));
-            if (parent == folder) {
-                break;
-            }
-            folder = parent;
-        }
+        openNearest(*slotFolder_);
     }
     if (dirList2->path().isEmpty()) {
         dirList2->setPath(currentFolder());
     }
-    DrvList2->setDrive(dirList2->path());
+    // With nothing open the drive list still shows where the dialog tried to open.
+    DrvList2->setDrive(dirList2->path().isEmpty() ? currentFolder() : dirList2->path());
+}
+
+void Form2::openNearest(const QString& path) {
+    QString folder = QDir::cleanPath(path);
+    while (!dirList2->setPath(folder)) {
+        // Not cleanPath(folder + "/.."): that climbs above the root forever ("/.." stays).
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) {
+            return;
+        }
+        folder = parent;
+    }
 }
 
 void Form2::DrvList2_Change() {
@@ -84,7 +97,17 @@ void Form2::DrvList2_Change() {
 }
 
 void Form2::CmdOk2_Click() {
-    chosenFolder_ = dirList2->path();
+    // Only a folder that is there now is taken. With none open, or the open one gone, the
+    // slot keeps what it had and the dialog stays, showing where the user can go on from.
+    const QString path = dirList2->path();
+    if (!dirList2->setPath(path)) {
+        if (!path.isEmpty()) {
+            openNearest(path);
+            DrvList2->setDrive(dirList2->path());
+        }
+        return;
+    }
+    chosenFolder_ = path;
     accept();
 }
 

@@ -16,7 +16,8 @@ class DirectoryList;
 class DriveList;
 
 // The destination folder dialog: made for one use, it opens at the slot's folder (if it has
-// one) and, on OK, holds the folder that is open in its list for the main window to take.
+// one) and, on OK, holds the folder that is open in its list for the main window to take. OK
+// without a folder that can be opened now chooses nothing and leaves the dialog open.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ protected:
 
 private:
     void buildControls();
+    // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
+    void openNearest(const QString& path);
 
     Platform& platform_;
     std::optional<QString> slotFolder_;

@@ -50,6 +50,13 @@ void Form1::connectHandlers() {
     connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
     connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
     connect(drvList, &DriveList::changed, this, &Form1::DrvList_Change);
+    // The shown volume picked again opens it when there is no folder to stay in: the start
+    // folder could not be listed, or the open one has gone.
+    connect(drvList, &DriveList::pickedAgain, this, [this] {
+        if (!dirList->setPath(dirList->path())) {
+            DrvList_Change();
+        }
+    });
     connect(dirList, &DirectoryList::changed, this, &Form1::dirList_Change);
     connect(filList, &FileList::clicked, this, &Form1::filList_Click);
     connect(&destinations_, &Destinations::changed, this, &Form1::showSlotFolder);

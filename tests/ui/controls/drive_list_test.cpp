@@ -88,6 +88,7 @@ TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     list.setDrive(kDeeper);
     QSignalSpy changes(&list, &DriveList::changed);
+    QSignalSpy again(&list, &DriveList::pickedAgain);
 
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.drive(), kDeepest);
@@ -97,15 +98,19 @@ TEST_F(DriveListTest, ChangedOnlyWhenTheUserPicksAnotherVolume) {
     EXPECT_EQ(list.drive(), kDeeper);
     EXPECT_EQ(changes.count(), 2);
 
-    // Picking the line already shown from the popup is no change.
+    EXPECT_EQ(again.count(), 0);
+
+    // Picking the line already shown from the popup is no change, but it is told.
     list.showPopup();
     QTest::keyClick(list.view(), Qt::Key_Return);
     EXPECT_EQ(list.drive(), kDeeper);
     EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(again.count(), 1);
 
     list.setDrive(kFake);
     list.refreshVolumes();
     EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(again.count(), 1);
 }
 
 TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {

@@ -1,5 +1,7 @@
 #include <QComboBox>
+#include <QFileInfo>
 
+#include "tests/ui/controls/qstring_printer.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -106,6 +108,56 @@ TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
     EXPECT_EQ(folders()->path(), two);
     EXPECT_EQ(files()->listCount(), 2);
     EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        QStringList previewed;  // in order; the last one is selected at the end
+    };
+    const std::vector<Case> cases = {
+        {"Down", {Qt::Key_Down}, {"f0.jpg"}},
+        {"Up", {Qt::Key_Up}, {"f0.jpg"}},
+        {"Down, Down", {Qt::Key_Down, Qt::Key_Down}, {"f0.jpg", "f1.jpg"}},
+        {"Up, Down", {Qt::Key_Up, Qt::Key_Down}, {"f0.jpg", "f1.jpg"}},
+        {"Down, Up", {Qt::Key_Down, Qt::Key_Up}, {"f0.jpg"}},
+        {"Home", {Qt::Key_Home}, {"f0.jpg"}},
+        {"Page Up", {Qt::Key_PageUp}, {"f0.jpg"}},
+        {"End", {Qt::Key_End}, {"f2.jpg"}},
+        {"Page Down", {Qt::Key_PageDown}, {"f2.jpg"}},
+    };
+    // The program starts in a folder of three pictures, with nothing selected.
+    for (int i = 0; i < 3; ++i) {
+        writePicture(path(QStringLiteral("f%1.jpg").arg(i)), 16 + i, 16, "JPEG");
+    }
+    QStringList previewed;
+    platform.beforeOperation = [&](Operation operation, const QString& file) {
+        if (operation == Operation::LoadPicture) {
+            previewed << QFileInfo(file).fileName();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(files()->listIndex(), -1);
+        previewed.clear();
+
+        // The file list follows the exit button in the tab order.
+        auto* exit = find<QPushButton>(QStringLiteral("cmdExit"));
+        exit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(exit, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), files());
+        for (Qt::Key key : c.keys) {
+            QTest::keyClick(files(), key);
+        }
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(files()->fileName(), c.previewed.last());
+        EXPECT_TRUE(window->state().picLoaded);
+    }
+    EXPECT_EQ(platform.endCalls, 0);
 }
 
 }  // namespace

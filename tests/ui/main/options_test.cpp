@@ -4,6 +4,7 @@
 
 #include "tests/ui/window_fixture.h"
 #include "ui/check_value.h"
+#include "ui/controls/wrap_button.h"
 
 namespace zubrik {
 namespace {
@@ -45,6 +46,20 @@ TEST_F(OptionsTest, Label1SwitchesTheModeAndEveryCaptionWithIt) {
     EXPECT_EQ(value("Check1"), 0);
     EXPECT_EQ(captions(), modeCaptions(false));
     EXPECT_EQ(value("Check2"), 0);
+}
+
+TEST_F(OptionsTest, TransferButtonsBreakTheirCaptionBetweenWords) {
+    open();
+    for (int i = 0; i < kSlotCount; ++i) {
+        auto* button = find<WrapButton>(QStringLiteral("CopyCmd(%1)").arg(i));
+        EXPECT_EQ(button->captionLines(), QStringList({"ｺﾋﾟｰ", "実行"})) << i;
+    }
+    clickLabel("Label1");
+    for (int i = 0; i < kSlotCount; ++i) {
+        auto* button = find<WrapButton>(QStringLiteral("CopyCmd(%1)").arg(i));
+        EXPECT_EQ(button->text(), QStringLiteral("移動実行"));
+        EXPECT_EQ(button->captionLines(), QStringList({"移動", "実行"})) << i;
+    }
 }
 
 TEST_F(OptionsTest, ClickingTheBoxItselfChangesTheValueButNoCaption) {

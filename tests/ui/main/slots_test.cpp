@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -7,6 +8,7 @@
 
 #include <functional>
 
+#include "tests/ui/controls/qstring_printer.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 
@@ -20,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(SlotsTest, TheDialogIsMadeAsDescribedAndDestroyedAfterUse) {
+TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedAfterUse) {
     open();
     QPointer<QDialog> seen;
     withDialog(2, [&](QDialog& dialog) {
@@ -139,6 +141,77 @@ TEST_F(SlotsTest, ReopeningOpensAtTheSlotsFolderOrItsNearestSurvivingParent) {
         choose(dialog, {}, "CmdCancel2");
     });
 }
+
+// OK when the dialog has no folder that can be opened now: nothing open (the start folder could
+// not be listed), or the open folder deleted after it was opened.
+struct OkCase {
+    const char* name;
+    bool slotHadAFolder;
+    bool nothingOpen;  // else the open folder is deleted before OK
+};
+
+void PrintTo(const OkCase& c, std::ostream* out) { *out << c.name; }
+
+class OkWithoutAFolderTest : public SlotsTest, public testing::WithParamInterface<OkCase> {};
+
+TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
+    const OkCase& c = GetParam();
+    const QString source = path(QStringLiteral("source"));
+    const QString kept = path(QStringLiteral("kept"));
+    const QString doomed = path(QStringLiteral("dest/doomed"));
+    for (const QString& folder : {source, kept, doomed}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    writePicture(source + QStringLiteral("/f0.jpg"), 8, 8, "JPEG");
+    open();
+    if (c.slotHadAFolder) {
+        chooseSlotFolder(0, kept);
+    }
+    const QString textBefore = box("SendFname", 0)->text();
+    const QString nameBefore = box("FolderName", 0)->text();
+    const bool italicBefore = box("SendFname", 0)->font().italic();
+
+    if (c.nothingOpen) {
+        platform.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
+    }
+    withDialog(0, [&](QDialog& dialog) {
+        platform.clearFailures();
+        auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        if (c.nothingOpen) {
+            ASSERT_TRUE(folders->path().isEmpty());
+        } else {
+            ASSERT_TRUE(folders->setPath(doomed));
+            ASSERT_TRUE(QDir(doomed).removeRecursively());
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2")), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        // The list shows where the user can go on from.
+        EXPECT_EQ(folders->path(), c.nothingOpen ? QString() : path(QStringLiteral("dest")));
+        choose(dialog, {}, "CmdCancel2");
+    });
+
+    EXPECT_EQ(window->state().slotHasFolder[0], c.slotHadAFolder);
+    EXPECT_EQ(box("SendFname", 0)->text(), textBefore);
+    EXPECT_EQ(box("FolderName", 0)->text(), nameBefore);
+    EXPECT_EQ(box("SendFname", 0)->font().italic(), italicBefore);
+
+    // A transfer reaches the slot's own folder or nothing; never the process's current folder.
+    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("f0.jpg"))));
+    EXPECT_EQ(QFile::exists(kept + QStringLiteral("/f0.jpg")), c.slotHadAFolder);
+    EXPECT_TRUE(QFile::exists(source + QStringLiteral("/f0.jpg")));
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ok, OkWithoutAFolderTest,
+                         testing::Values(OkCase{"NothingOpen", false, true},
+                                         OkCase{"OpenFolderGone", false, false},
+                                         OkCase{"NothingOpenSlotKeepsItsFolder", true, true},
+                                         OkCase{"OpenFolderGoneSlotKeepsItsFolder", true, false}),
+                         [](const testing::TestParamInfo<OkCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace zubrik

@@ -69,7 +69,7 @@ TEST_F(StartupTest, CaptionsAndTextsAreTheCopyModeOnes) {
     EXPECT_EQ(exitItem->text(), QStringLiteral("終了(&X)"));
 }
 
-TEST_F(StartupTest, StateOptionsAndSlotBoxesStartAsDescribed) {
+TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
     Form1& form = open();
     const MainWindowState& state = form.state();
     EXPECT_EQ(state.maxHeight, 361);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIODevice>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/bmp_header.h"
+
+namespace zubrik {
+
+// Decodes the run-length codes of an RLE4 or RLE8 file from the device's position, handing
+// on every row once, bottom row first, as layout.width pixels of blue, green, red and alpha
+// bytes (premultiplied). Every code is checked against the picture's bounds; a run past the
+// edge is cut, and the pixels the codes skip (delta, early end of line or of picture, data
+// that ends) are transparent.
+void decodeRle(QIODevice& device, const BmpLayout& layout,
+               const std::function<void(const std::uint32_t* row)>& takeRow);
+
+}  // namespace zubrik
