@@ -17,7 +17,7 @@ class DriveList;
 
 // The destination folder dialog: made for one use, it opens at the slot's folder (if it has
 // one) and, on OK, holds the folder that is open in its list for the main window to take. OK
-// without a folder that can be opened now takes none and leaves the dialog open.
+// without a folder that can be opened now chooses nothing and leaves the dialog open.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
