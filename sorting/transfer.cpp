@@ -55,6 +55,9 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
     const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
     outcome.attributesNotCleared =
         cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
+    if (outcome.attributesNotCleared && request.attributesNotCleared) {
+        request.attributesNotCleared();
+    }
     const QString clearedPath = outcome.finalPath;
     // When numbering, a name that was free when checked may be taken before the file gets
     // there; it is never replaced, the next number is taken instead. An overwrite is told

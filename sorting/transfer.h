@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "core/numbering.h"
 #include "platform/file_system.h"
 
@@ -16,6 +18,9 @@ struct TransferRequest {
     bool move = false;
     bool overwrite = false;       // replace a file of the same name instead of numbering
     NumberingLimits numbering{};  // its dot in the bytes of a name
+    // Told at once when the target's write permission cannot be given, before the copy goes
+    // on all the same, so that the user hears of it where it happened.
+    std::function<void()> attributesNotCleared{};
 };
 
 enum class TransferResult {

@@ -210,6 +210,30 @@ TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
 }
 
+// The user hears of the attribute error before the copy goes on, not after it.
+TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("source"));
+    const QString slot = root.filePath(QStringLiteral("slot"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(slot));
+    writeFile(source + QStringLiteral("/a.jpg"), "picture");
+    RecordingPlatform platform;
+    platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
+    std::vector<std::string> order;
+    platform.beforeOperation = [&order](Operation operation, const QString&) {
+        if (operation == Operation::CopyFile) order.emplace_back("copy");
+    };
+    Destinations destinations;
+    destinations.setFolder(0, slot);
+    TransferRequest request{.sourceFolder = source, .name = QStringLiteral("a.jpg")};
+    request.attributesNotCleared = [&order] { order.emplace_back("told"); };
+    const TransferOutcome outcome = transferFile(platform, destinations, request);
+    EXPECT_TRUE(outcome.attributesNotCleared);
+    EXPECT_EQ(outcome.result, TransferResult::Done);
+    EXPECT_EQ(order, (std::vector<std::string>{"told", "copy"}));
+}
+
 TEST(Destinations, TellAFolderFromNoneAndSayWhichSlotChanged) {
     Destinations destinations;
     QList<int> changed;

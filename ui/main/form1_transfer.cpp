@@ -32,14 +32,14 @@ void Form1::CopyCmd_Click(int Index) {
     request.move = checkValue(*Check1) == 1;
     request.numbering.digits = state_.SeqLength;
     request.numbering.dot = bytesOfName(state_.dot).toStdString();
+    request.attributesNotCleared = [this] {
+        platform_.messageBox(this, QStringLiteral("属性変更エラー"));
+    };
 
     const TransferOutcome outcome = transferFile(platform_, destinations_, request);
     history_.record(request, outcome);
     updateUndoAction();
     showTransferStatus(request, outcome);
-    if (outcome.attributesNotCleared) {
-        platform_.messageBox(this, QStringLiteral("属性変更エラー"));
-    }
     if (outcome.result == TransferResult::NumbersRanOut) {
         // Nothing has been touched, so ending here leaves every file as it was.
         platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
