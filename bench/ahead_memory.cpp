@@ -4,18 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTextStream>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "bench/jpeg_files.h"
 #include "bench/measure.h"
+#include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
 #include "platform/real_platform.h"
 #include "ui/controls/directory_list.h"
@@ -30,25 +29,6 @@ constexpr const char* kArgument = "--ahead-memory";
 constexpr int kPresses = 12;
 constexpr double kBarMb = 32;
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-            return std::stol(line.substr(length + 1));
-        }
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 struct Measured {
     bool ok = false;
     double ratio = 0;
@@ -59,28 +39,23 @@ struct Measured {
 
 Measured measure(const QString& folder, const QString& warmUp, bool ahead) {
     Measured measured;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kArgument), folder, warmUp,
-                 ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) {
-        child.kill();
-        child.waitForFinished();
+    std::optional<QString> output =
+        runThisProgram({QString::fromLatin1(kArgument), folder, warmUp,
+                        ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")},
+                       environment);
+    if (!output) {
         measured.failure = QStringLiteral("the probe did not finish");
         return measured;
     }
-    QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QTextStream fields(&output);
+    QTextStream fields(&*output);
     QString verdict;
     long idle = 0;
     long above = 0;
     fields >> verdict >> measured.ratio >> idle >> above;
     measured.ok = verdict == QLatin1String("ok");
-    if (!measured.ok) measured.failure = output;
+    if (!measured.ok) measured.failure = *output;
     measured.idleMb = idle / 1024.0;
     measured.aboveMb = above / 1024.0;
     return measured;
