@@ -31,23 +31,6 @@ constexpr double kSpeedBar = 4.0;
 constexpr double kPeakBarMb = 8;
 constexpr double kRefusalBarMs = 1000;
 
-std::string sizeText(QSize size) {
-    return std::to_string(size.width()) + " x " + std::to_string(size.height());
-}
-
-std::string timesText(double ratio) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f x faster", ratio);
-    return buffer;
-}
-
-double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
-        ratios.push_back(top[i] / bottom[i]);
-    return median(ratios);
-}
-
 void put32(QByteArray& out, quint32 value) {
     char bytes[4];
     qToLittleEndian<quint32>(value, bytes);
@@ -107,7 +90,7 @@ void addSpeedRow(const std::string& what, const QString& path, QSize natural, bo
                  Report& report) {
     RealPlatform platform;
     const std::string name = what + " (" + std::to_string(QFileInfo(path).size() / 1024) +
-                             " KB) at " + sizeText(shownSize(natural));
+                             " KB) at " + formatSize(shownSize(natural));
     if (previewPicture(platform, path).size() != shownSize(natural) ||
         fullDecodeScaled(path).isNull()) {
         report.add({name, "not measured", "the picture did not decode", "-", "-", Holds::No});
@@ -120,7 +103,7 @@ void addSpeedRow(const std::string& what, const QString& path, QSize natural, bo
     }
     const double ratio = medianRatio(fulls, previews);
     report.add({name, formatMs(median(previews)),
-                "Qt full decode + smooth scale " + formatMs(median(fulls)), timesText(ratio),
+                "Qt full decode + smooth scale " + formatMs(median(fulls)), formatFaster(ratio),
                 withBar ? "≥ 4 x faster" : "-",
                 withBar ? holdsIf(ratio >= kSpeedBar) : Holds::NoBar});
 }
