@@ -2,11 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTextStream>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -116,15 +113,10 @@ void addAheadMemoryRows(const QString& folder, Report& report) {
     const QString source = folder + QStringLiteral("/ahead-memory");
     const QString warmUp = folder + QStringLiteral("/ahead-memory-warm-up");
     const QString picture = folder + QStringLiteral("/ahead-memory-photo.jpg");
-    bool made = QDir().mkpath(source) && QDir().mkpath(warmUp) &&
-                writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90) &&
-                writeJpeg(warmUp + QStringLiteral("/small.jpg"), PhotoPixels(16, 16, 47), 90);
-    for (int i = 0; made && i < kPresses + 4; ++i) {
-        const QString linkName =
-            source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        made = link(QFile::encodeName(picture).constData(),
-                    QFile::encodeName(linkName).constData()) == 0;
-    }
+    const bool made =
+        QDir().mkpath(warmUp) && writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90) &&
+        writeJpeg(warmUp + QStringLiteral("/small.jpg"), PhotoPixels(16, 16, 47), 90) &&
+        makeFolderOfLinks(picture, source, kPresses + 4);
     if (!made) {
         report.add({name, "not measured", "the folder could not be made", "-", "-", Holds::No});
         return;
