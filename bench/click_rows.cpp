@@ -209,12 +209,11 @@ void addClickRows(const QString& folder, Report& report) {
                 break;
         }
         report.add({name + ", user-paced (pause " + formatMs(pauseMs) + ")", formatMs(userMs),
-                    comparison, formatTimes(clickedMs / userMs) + " faster", bar, holdsIf(holds)});
+                    comparison, formatFaster(clickedMs / userMs), bar, holdsIf(holds)});
         const double heldRatio = median(heldAgainstClicked);
         report.add({name + ", back to back", formatMs(heldMs),
-                    "decoded on the click " + formatMs(clickedMs),
-                    formatTimes(heldRatio) + " faster", "≤ decoded on the click",
-                    holdsIf(heldRatio >= 1)});
+                    "decoded on the click " + formatMs(clickedMs), formatFaster(heldRatio),
+                    "≤ decoded on the click", holdsIf(heldRatio >= 1)});
     }
 }
 
