@@ -28,8 +28,6 @@ void Form1::showSlotFolder(int slot) {
     SendFname[slot]->setText(shownName(path));
     FolderName[slot]->setFont(slotFont(false, true));
     FolderName[slot]->setText(shownName(lastFolder));
-    state_.slotHasFolder[slot] = destinations_.hasFolder(slot);
-    state_.slotFolder[slot] = path;
 }
 
 }  // namespace zubrik
