@@ -1,7 +1,7 @@
 #include "sorting/clash_forecast.h"
 
-#include "platform/file_names.h"
 #include "sorting/destinations.h"
+#include "sorting/numbered_path.h"
 #include "sorting/paths.h"
 
 namespace zubrik {
@@ -21,17 +21,13 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
             forecast.clash = Clash::Replaced;
         return forecast;
     }
-    // Numbered on the name's bytes, as the transfer numbers it.
-    const NumberedTarget numbered = numberedTarget(
-        bytesOfName(name).toStdString(), bytesOfName(folder).toStdString(),
-        [&files](const std::string& path) { return files.exists(nameFromBytes(path)); }, numbering);
+    const NumberedPath numbered = numberedPath(files, folder, name, numbering);
     if (numbered.exhausted) {
         forecast.clash = Clash::NumbersRanOut;
         return forecast;
     }
     forecast.clash = Clash::Numbered;
-    const QString numberedPath = nameFromBytes(numbered.path);
-    forecast.targetName = numberedPath.mid(numberedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    forecast.targetName = numbered.path.mid(numbered.path.lastIndexOf(QLatin1Char('/')) + 1);
     return forecast;
 }
 

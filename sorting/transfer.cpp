@@ -1,7 +1,7 @@
 #include "sorting/transfer.h"
 
-#include "platform/file_names.h"
 #include "sorting/destinations.h"
+#include "sorting/numbered_path.h"
 #include "sorting/paths.h"
 
 namespace zubrik {
@@ -11,13 +11,10 @@ namespace {
 // The first free numbered target after number; false when the numbers ran out.
 bool numberTarget(FileSystem& files, const TransferRequest& request, const QString& folder,
                   QString& path, int& number) {
-    // Numbered on the name's bytes, so that digits are added to exactly the bytes listed.
-    const NumberedTarget target = numberedTarget(
-        bytesOfName(request.name).toStdString(), bytesOfName(folder).toStdString(),
-        [&files](const std::string& candidate) { return files.exists(nameFromBytes(candidate)); },
-        request.numbering, number);
+    const NumberedPath target =
+        numberedPath(files, folder, request.name, request.numbering, number);
     if (target.exhausted) return false;
-    path = nameFromBytes(target.path);
+    path = target.path;
     number = target.number;
     return true;
 }

@@ -1,11 +1,11 @@
 // The destination slots: each select button opens the folder dialog for its slot.
-#include <QDir>
 #include <QLineEdit>
 
 #include "platform/file_names.h"
 #include "ui/folder_dialog/form2.h"
 #include "ui/fonts.h"
 #include "ui/main/form1.h"
+#include "ui/status_text.h"
 
 namespace zubrik {
 
@@ -22,14 +22,10 @@ void Form1::SendCmd_Click(int Index) {
 
 void Form1::showSlotFolder(int slot) {
     const QString path = destinations_.folder(slot);
-    // A file-system root is shown whole; any other folder by its last name.
-    const QString lastFolder = QDir(path).isRoot() ? path : QDir(path).dirName();
     SendFname[slot]->setFont(slotFont(false, false));
     SendFname[slot]->setText(shownName(path));
     FolderName[slot]->setFont(slotFont(false, true));
-    FolderName[slot]->setText(shownName(lastFolder));
-    state_.slotHasFolder[slot] = destinations_.hasFolder(slot);
-    state_.slotFolder[slot] = path;
+    FolderName[slot]->setText(shownFolderName(path));
 }
 
 }  // namespace zubrik

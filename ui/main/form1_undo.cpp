@@ -1,6 +1,7 @@
 // Undo: the newest transfer put right, and its picture selected again to be sorted anew.
 #include <QAction>
 #include <QDir>
+#include <QSignalBlocker>
 
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
@@ -27,10 +28,18 @@ void Form1::M_Edit_Undo_Click() {
 }
 
 void Form1::selectRestored(const HistoryEntry& entry) {
+    const QString listed = filList->path();
     if (QDir(entry.sourceFolder) != QDir(dirList->path())) {
+        // Quietly: the folder is listed and previewed once, below, at the restored line, not
+        // first at the remembered one.
+        const QSignalBlocker quiet(dirList);
         dirList->setPath(entry.sourceFolder);
     }
-    filList->refresh();
+    if (dirList->path() == listed) {
+        filList->refresh();
+    } else {
+        filList->setPath(dirList->path());
+    }
     const int line = filList->lineOf(entry.name);
     if (line >= 0) state_.nowListIndex = line;
     dirList_Change();

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <array>
-
-#include "sorting/destinations.h"
-
 namespace zubrik {
 
 // The main window's state that lives from one event to the next. Form_Load gives every field
@@ -21,12 +17,6 @@ struct MainWindowState {
     double maxRatio = 0;
     int SeqLength = 0;
     QString dot;
-    // Whether a slot has been given a folder, as the destinations say; kept apart from the
-    // texts shown, so that a folder that happens to be called "FolderName" still works.
-    std::array<bool, kSlotCount> slotHasFolder{};
-    // Each slot's folder with its bytes kept, as the destinations say; the slot's text is the
-    // path as the user reads it.
-    std::array<QString, kSlotCount> slotFolder{};
 };
 
 }  // namespace zubrik

@@ -263,6 +263,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(SortingAidsTest, AnUndoFromAnotherFolderPreviewsOnlyTheRestoredPicture) {
+    // The line the window remembers holds a picture that cannot be shown: an undo that went
+    // by it on the way to the restored line would say so.
+    test::writeFile(source + QStringLiteral("/f00.jpg"), "not a picture");
+    writePicture(source + QStringLiteral("/f01.jpg"), 20, 16, "JPEG");
+    const QString other = path(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    writePicture(other + QStringLiteral("/g00.jpg"), 20, 16, "JPEG");
+    Form1& form = openReady();
+    click(QStringLiteral("Label1"));  // move: the remembered line stays on f00.jpg
+    files()->setCurrentRow(1);
+    ASSERT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    ASSERT_TRUE(form.state().picLoaded);
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/f01.jpg")));
+    auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
+    ASSERT_TRUE(folders->setPath(other));
+    ASSERT_TRUE(form.state().picLoaded);
+    platform.messages.clear();
+
+    undoByKey();
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f01.jpg")));
+    EXPECT_EQ(QDir(folders->path()), QDir(source));
+    EXPECT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    EXPECT_TRUE(form.state().picLoaded);
+    EXPECT_EQ(platform.messages, QStringList{});
+}
+
 TEST_F(SortingAidsTest, AnOverwriteTheTrashCannotTakeGoesOnAndItsUndoSaysSo) {
     makeSource(1);
     test::writeFile(target + QStringLiteral("/f00.jpg"), "old");

@@ -96,7 +96,7 @@ TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
         auto* folderName = find<QLineEdit>(slotName("FolderName", i));
         EXPECT_EQ(folderName->palette().color(QPalette::Text), QColor(Qt::yellow));
         EXPECT_EQ(folderName->palette().color(QPalette::Base), QColor(Qt::black));
-        EXPECT_FALSE(state.slotHasFolder[i]);
+        EXPECT_FALSE(form.destinations().hasFolder(i));
     }
 
     const QFont boss = find<QPushButton>(QStringLiteral("cmdExit"))->font();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "core/numbering.h"
+#include "platform/file_system.h"
+
+namespace zubrik {
+
+struct NumberedPath {
+    bool exhausted = false;  // no free number up to the limit
+    QString path;            // the free path when not exhausted
+    int number = 0;          // the sequence number used
+};
+
+// The first free numbered path for the name in the folder, numbered on the names' bytes so
+// that digits are added to exactly the bytes listed. The transfer and the slot cue both ask
+// here, so the cue names the file the transfer will make. startAfter as in numberedTarget.
+NumberedPath numberedPath(FileSystem& files, const QString& folder, const QString& name,
+                          const NumberingLimits& limits, int startAfter = -1);
+
+}  // namespace zubrik
