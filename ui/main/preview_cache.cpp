@@ -132,6 +132,10 @@ int PreviewCache::pictureCount() const {
 
 qint64 PreviewCache::byteCount() const {
     const std::lock_guard lock(mutex_);
+    return bytesKept();
+}
+
+qint64 PreviewCache::bytesKept() const {
     qint64 bytes = 0;
     for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
     return bytes;
@@ -188,12 +192,7 @@ void PreviewCache::work() {
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }
 
 void PreviewCache::trim() {
-    const auto total = [this] {
-        qint64 bytes = 0;
-        for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
-        return bytes;
-    };
-    while (static_cast<int>(entries_.size()) > kMostPictures || total() > kMostBytes) {
+    while (static_cast<int>(entries_.size()) > kMostPictures || bytesKept() > kMostBytes) {
         std::shared_ptr<Entry> oldest;
         for (const std::shared_ptr<Entry>& entry : entries_) {
             if (entry->state != Entry::State::Decoding && (!oldest || entry->used < oldest->used)) {

@@ -68,6 +68,7 @@ private:
     void startWorkers();
     void work();
     void dropQueued(const std::shared_ptr<Entry>& entry);
+    qint64 bytesKept() const;  // with the mutex held
     // Keeps the pictures used last within the bounds; none being decoded is dropped.
     void trim();
 
