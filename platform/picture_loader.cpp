@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <optional>
 
 #include "platform/bmp_reader.h"
 #include "platform/jpeg_coding.h"
@@ -37,33 +38,40 @@ bool exceedsAllocationLimit(QSize size) {
     return limit > 0 && qint64(size.width()) * size.height() * 4 > limit;
 }
 
-ErrorNumber openRegularFile(const QString& path, QFile& file);
-
 // The most pixels a whole decode may have under the allocation limit; 0 for no limit.
 qint64 mostPixelsDecodedWhole() {
     return qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
 }
 
+// Reads the file from its start with `look`, then puts it back where it was: the reader that
+// owns the file goes on from there, as if nothing had been read.
+template <typename Look>
+auto lookFromStart(QFile& file, Look look) -> std::optional<decltype(look(file))> {
+    const qint64 where = file.pos();
+    if (!file.seek(0)) return std::nullopt;
+    auto seen = look(file);
+    if (!file.seek(where)) return std::nullopt;
+    return seen;
+}
+
 // Each scan of a progressive JPEG costs a pass over all of its blocks: a file of one scan
 // repeated thousands of times would hold the decoder for minutes.
-bool hasTooManyScans(const QString& path) {
-    QFile again;
-    return openRegularFile(path, again) != ErrorNumber::Success ||
-           jpegScanCount(again) > kMostJpegScans;
+bool hasTooManyScans(QFile& file) {
+    const auto scans = lookFromStart(file, [](QFile& from) { return jpegScanCount(from); });
+    return !scans || *scans > kMostJpegScans;
 }
 
 // Whether a picture too large to decode whole still previews within bounds: a sequential JPEG
 // is decoded at 1/8 scale, a row of blocks at a time, so a panorama of up to a gigapixel takes
 // about 0.4 s and 75 MB (measured), the most a lying header of that kind can cost.
-bool previewsSmall(const QString& path, const QImageReader& reader, QSize header) {
+bool previewsSmall(QFile& file, const QImageReader& reader, QSize header) {
     constexpr qint64 kLargestSequentialJpeg = 1'000'000'000;
     if (reader.format() != "jpeg" ||
         qint64(header.width()) * header.height() > kLargestSequentialJpeg) {
         return false;
     }
-    QFile again;
-    return openRegularFile(path, again) == ErrorNumber::Success &&
-           jpegCoding(again) == JpegCoding::Sequential;
+    return lookFromStart(file, [](QFile& from) { return jpegCoding(from); }) ==
+           JpegCoding::Sequential;
 }
 
 // Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
@@ -127,13 +135,13 @@ LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor
     reader.setAutoTransform(true);
     reader.setQuality(kSmoothScalingQuality);
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
-    if (reader.format() == "jpeg" && hasTooManyScans(path)) {
+    if (reader.format() == "jpeg" && hasTooManyScans(file)) {
         return failed(ErrorNumber::InvalidPicture);
     }
 
     const QSize header = reader.size();
     if (isUsable(header) && exceedsAllocationLimit(header) &&
-        !previewsSmall(path, reader, header)) {
+        !previewsSmall(file, reader, header)) {
         return failed(ErrorNumber::InvalidPicture);
     }
     if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {

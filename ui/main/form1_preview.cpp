@@ -41,7 +41,6 @@ void Form1::ShowPreview() {
                                          scale.maxWidth, scale.maxHeight);
     Picture1->setGeometry(kPreviewLeft, kPreviewTop, shown.roundedWidth, shown.roundedHeight);
     Picture1->show();
-    picture.image.setDevicePixelRatio(scale.pixelRatio);
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
 }

@@ -55,13 +55,7 @@ PreviewCache::~PreviewCache() {
 LoadedPicture PreviewCache::take(const QString& path, const PreviewScale& scale) {
     const FileIdentity now = decoder_.pictureIdentity(path);
     std::unique_lock lock(mutex_);
-    std::shared_ptr<Entry> entry = find(path, scale);
-    if (!entry) {
-        entry = std::make_shared<Entry>();
-        entry->path = path;
-        entry->scale = scale;
-        entries_.push_back(entry);
-    }
+    const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
     entry->used = ++lastUse_;  // the last to be dropped while it is waited for
     if (entry->state == Entry::State::Queued) dropQueued(entry);
     if (entry->state == Entry::State::Decoding) {
@@ -95,15 +89,9 @@ void PreviewCache::decodeAhead(const QStringList& paths, const PreviewScale& sca
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const FileIdentity& file = files[static_cast<size_t>(i)];
         if (!file.exists) continue;  // nothing to decode; its preview will say so
-        std::shared_ptr<Entry> entry = find(paths[i], scale);
-        if (!entry) {
-            entry = std::make_shared<Entry>();
-            entry->path = paths[i];
-            entry->scale = scale;
-            entries_.push_back(entry);
-        } else if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) {
-            continue;
-        } else if (entry->state == Entry::State::Ready && entry->file != file) {
+        const std::shared_ptr<Entry> entry = findOrAdd(paths[i], scale);
+        if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) continue;
+        if (entry->state == Entry::State::Ready && entry->file != file) {
             // Changed since its decode: decoded again.
             entry->state = Entry::State::Queued;
             entry->picture = LoadedPicture{};
@@ -144,6 +132,10 @@ int PreviewCache::pictureCount() const {
 
 qint64 PreviewCache::byteCount() const {
     const std::lock_guard lock(mutex_);
+    return bytesKept();
+}
+
+qint64 PreviewCache::bytesKept() const {
     qint64 bytes = 0;
     for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
     return bytes;
@@ -155,6 +147,16 @@ std::shared_ptr<PreviewCache::Entry> PreviewCache::find(const QString& path,
         return entry->path == path && entry->scale == scale;
     });
     return found == entries_.end() ? nullptr : *found;
+}
+
+std::shared_ptr<PreviewCache::Entry> PreviewCache::findOrAdd(const QString& path,
+                                                             const PreviewScale& scale) {
+    if (std::shared_ptr<Entry> found = find(path, scale)) return found;
+    auto added = std::make_shared<Entry>();
+    added->path = path;
+    added->scale = scale;
+    entries_.push_back(added);
+    return added;
 }
 
 void PreviewCache::startWorkers() {
@@ -190,12 +192,7 @@ void PreviewCache::work() {
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }
 
 void PreviewCache::trim() {
-    const auto total = [this] {
-        qint64 bytes = 0;
-        for (const std::shared_ptr<Entry>& entry : entries_) bytes += entry->bytes();
-        return bytes;
-    };
-    while (static_cast<int>(entries_.size()) > kMostPictures || total() > kMostBytes) {
+    while (static_cast<int>(entries_.size()) > kMostPictures || bytesKept() > kMostBytes) {
         std::shared_ptr<Entry> oldest;
         for (const std::shared_ptr<Entry>& entry : entries_) {
             if (entry->state != Entry::State::Decoding && (!oldest || entry->used < oldest->used)) {

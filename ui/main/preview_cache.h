@@ -63,9 +63,12 @@ private:
     struct Entry;
 
     std::shared_ptr<Entry> find(const QString& path, const PreviewScale& scale) const;
+    // The entry kept for the path and scale, or a new one yet to be decoded.
+    std::shared_ptr<Entry> findOrAdd(const QString& path, const PreviewScale& scale);
     void startWorkers();
     void work();
     void dropQueued(const std::shared_ptr<Entry>& entry);
+    qint64 bytesKept() const;  // with the mutex held
     // Keeps the pictures used last within the bounds; none being decoded is dropped.
     void trim();
 
