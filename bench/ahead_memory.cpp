@@ -2,20 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTextStream>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "bench/jpeg_files.h"
 #include "bench/measure.h"
+#include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
 #include "platform/real_platform.h"
 #include "ui/controls/directory_list.h"
@@ -30,25 +26,6 @@ constexpr const char* kArgument = "--ahead-memory";
 constexpr int kPresses = 12;
 constexpr double kBarMb = 32;
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-            return std::stol(line.substr(length + 1));
-        }
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 struct Measured {
     bool ok = false;
     double ratio = 0;
@@ -59,28 +36,23 @@ struct Measured {
 
 Measured measure(const QString& folder, const QString& warmUp, bool ahead) {
     Measured measured;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kArgument), folder, warmUp,
-                 ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) {
-        child.kill();
-        child.waitForFinished();
+    std::optional<QString> output =
+        runThisProgram({QString::fromLatin1(kArgument), folder, warmUp,
+                        ahead ? QStringLiteral("ahead") : QStringLiteral("on-the-click")},
+                       environment);
+    if (!output) {
         measured.failure = QStringLiteral("the probe did not finish");
         return measured;
     }
-    QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QTextStream fields(&output);
+    QTextStream fields(&*output);
     QString verdict;
     long idle = 0;
     long above = 0;
     fields >> verdict >> measured.ratio >> idle >> above;
     measured.ok = verdict == QLatin1String("ok");
-    if (!measured.ok) measured.failure = output;
+    if (!measured.ok) measured.failure = *output;
     measured.idleMb = idle / 1024.0;
     measured.aboveMb = above / 1024.0;
     return measured;
@@ -141,15 +113,10 @@ void addAheadMemoryRows(const QString& folder, Report& report) {
     const QString source = folder + QStringLiteral("/ahead-memory");
     const QString warmUp = folder + QStringLiteral("/ahead-memory-warm-up");
     const QString picture = folder + QStringLiteral("/ahead-memory-photo.jpg");
-    bool made = QDir().mkpath(source) && QDir().mkpath(warmUp) &&
-                writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90) &&
-                writeJpeg(warmUp + QStringLiteral("/small.jpg"), PhotoPixels(16, 16, 47), 90);
-    for (int i = 0; made && i < kPresses + 4; ++i) {
-        const QString linkName =
-            source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        made = link(QFile::encodeName(picture).constData(),
-                    QFile::encodeName(linkName).constData()) == 0;
-    }
+    const bool made =
+        QDir().mkpath(warmUp) && writeJpeg(picture, PhotoPixels(6000, 4000, 47), 90) &&
+        writeJpeg(warmUp + QStringLiteral("/small.jpg"), PhotoPixels(16, 16, 47), 90) &&
+        makeFolderOfLinks(picture, source, kPresses + 4);
     if (!made) {
         report.add({name, "not measured", "the folder could not be made", "-", "-", Holds::No});
         return;

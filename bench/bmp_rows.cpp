@@ -20,6 +20,7 @@
 #include "bench/rows.h"
 #include "platform/jpeg_scan_count.h"
 #include "platform/real_platform.h"
+#include "tests/support/jpeg_bytes.h"
 
 namespace zubrik::bench {
 
@@ -30,23 +31,6 @@ constexpr int kProbeRuns = 3;
 constexpr double kSpeedBar = 4.0;
 constexpr double kPeakBarMb = 8;
 constexpr double kRefusalBarMs = 1000;
-
-std::string sizeText(QSize size) {
-    return std::to_string(size.width()) + " x " + std::to_string(size.height());
-}
-
-std::string timesText(double ratio) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f x faster", ratio);
-    return buffer;
-}
-
-double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
-        ratios.push_back(top[i] / bottom[i]);
-    return median(ratios);
-}
 
 void put32(QByteArray& out, quint32 value) {
     char bytes[4];
@@ -107,7 +91,7 @@ void addSpeedRow(const std::string& what, const QString& path, QSize natural, bo
                  Report& report) {
     RealPlatform platform;
     const std::string name = what + " (" + std::to_string(QFileInfo(path).size() / 1024) +
-                             " KB) at " + sizeText(shownSize(natural));
+                             " KB) at " + formatSize(shownSize(natural));
     if (previewPicture(platform, path).size() != shownSize(natural) ||
         fullDecodeScaled(path).isNull()) {
         report.add({name, "not measured", "the picture did not decode", "-", "-", Holds::No});
@@ -120,7 +104,7 @@ void addSpeedRow(const std::string& what, const QString& path, QSize natural, bo
     }
     const double ratio = medianRatio(fulls, previews);
     report.add({name, formatMs(median(previews)),
-                "Qt full decode + smooth scale " + formatMs(median(fulls)), timesText(ratio),
+                "Qt full decode + smooth scale " + formatMs(median(fulls)), formatFaster(ratio),
                 withBar ? "≥ 4 x faster" : "-",
                 withBar ? holdsIf(ratio >= kSpeedBar) : Holds::NoBar});
 }
@@ -161,39 +145,6 @@ QByteArray progressiveJpeg(const PhotoPixels& pixels) {
     return writer.write(image) ? bytes : QByteArray();
 }
 
-// Where each scan's share of the file ends: after its coded data, at the next marker that is
-// not a restart (a coded 0xFF is followed by 0x00).
-qsizetype scanEnd(const QByteArray& jpeg, qsizetype scan) {
-    for (qsizetype at = jpeg.indexOf('\xFF', scan + 2); at >= 0 && at + 1 < jpeg.size();
-         at = jpeg.indexOf('\xFF', at + 1)) {
-        const auto next = static_cast<unsigned char>(jpeg[at + 1]);
-        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) return at;
-    }
-    return -1;
-}
-
-QByteArray withSmallestScanRepeated(const QByteArray& jpeg, int extra) {
-    // A scan's share starts where the one before ends, so that it takes along the Huffman
-    // tables it uses; the copies go right after it, where those tables are in force.
-    qsizetype start = -1;
-    qsizetype length = 0;
-    qsizetype previousEnd = -1;
-    for (qsizetype scan = jpeg.indexOf("\xFF\xDA"); scan >= 0;) {
-        const qsizetype end = scanEnd(jpeg, scan);
-        if (end < 0) break;
-        const qsizetype from = previousEnd >= 0 ? previousEnd : scan;
-        if (start < 0 || end - from < length) {
-            start = from;
-            length = end - from;
-        }
-        previousEnd = end;
-        scan = jpeg.indexOf("\xFF\xDA", end);
-    }
-    if (start < 0) return {};
-    return jpeg.left(start + length) + jpeg.mid(start, length).repeated(extra) +
-           jpeg.mid(start + length);
-}
-
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -205,9 +156,9 @@ void addScanBombRows(const QString& folder, Report& report) {
     const QString bomb = folder + QStringLiteral("/scans-10010.jpg");
     // Just within the bound: what the most scans a file may have cost to decode.
     const QString most = folder + QStringLiteral("/scans-256.jpg");
-    if (!writeBytes(bomb, withSmallestScanRepeated(jpeg, 10000)) ||
-        !writeBytes(most, withSmallestScanRepeated(progressiveJpeg(PhotoPixels(6000, 4000, 43)),
-                                                   kMostJpegScans - 10))) {
+    if (!writeBytes(bomb, test::withSmallestScanRepeated(jpeg, 10000)) ||
+        !writeBytes(most, test::withSmallestScanRepeated(
+                              progressiveJpeg(PhotoPixels(6000, 4000, 43)), kMostJpegScans - 10))) {
         report.add({"3 JPEG scan bomb", "not measured", "the files could not be written", "-", "-",
                     Holds::No});
         return;

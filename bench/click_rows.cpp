@@ -3,10 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -52,23 +49,6 @@ const char* actionName(Action action) {
     return "";
 }
 
-QString pictureName(int number) {
-    return QStringLiteral("IMG_%1.jpg").arg(number, 4, 10, QLatin1Char('0'));
-}
-
-// Hard links to one photo, so that 400 of them take the room of one.
-bool makeSourceFolder(const QString& picture, const QString& source, int files) {
-    if (!QDir().mkpath(source)) return false;
-    for (int i = 0; i < files; ++i) {
-        const QString name = source + QLatin1Char('/') + pictureName(i);
-        if (link(QFile::encodeName(picture).constData(), QFile::encodeName(name).constData()) !=
-            0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Waits as a user looking at the picture does, the window's events running meanwhile.
 void pause(double ms) {
     const Clock::time_point until = Clock::now() + std::chrono::microseconds(long(ms * 1000));
@@ -107,7 +87,7 @@ public:
     ClickRun(const QString& folder, const QString& picture, int number)
         : source_(folder + QStringLiteral("/run-%1").arg(number)),
           target_(folder + QStringLiteral("/run-%1-target").arg(number)) {
-        made_ = makeSourceFolder(picture, source_, kFiles) && QDir().mkpath(target_);
+        made_ = makeFolderOfLinks(picture, source_, kFiles) && QDir().mkpath(target_);
     }
 
     bool made() const { return made_; }
@@ -229,12 +209,11 @@ void addClickRows(const QString& folder, Report& report) {
                 break;
         }
         report.add({name + ", user-paced (pause " + formatMs(pauseMs) + ")", formatMs(userMs),
-                    comparison, formatTimes(clickedMs / userMs) + " faster", bar, holdsIf(holds)});
+                    comparison, formatFaster(clickedMs / userMs), bar, holdsIf(holds)});
         const double heldRatio = median(heldAgainstClicked);
         report.add({name + ", back to back", formatMs(heldMs),
-                    "decoded on the click " + formatMs(clickedMs),
-                    formatTimes(heldRatio) + " faster", "≤ decoded on the click",
-                    holdsIf(heldRatio >= 1)});
+                    "decoded on the click " + formatMs(clickedMs), formatFaster(heldRatio),
+                    "≤ decoded on the click", holdsIf(heldRatio >= 1)});
     }
 }
 

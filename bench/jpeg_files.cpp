@@ -1,6 +1,9 @@
 #include "bench/jpeg_files.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -115,6 +118,16 @@ QSize decodeJpegScaled(const QString& path, unsigned denominator) {
     const bool ok = decompress(info, errors, file.get(), denominator, buffer, size);
     jpeg_destroy_decompress(&info);
     return ok ? size : QSize();
+}
+
+bool makeFolderOfLinks(const QString& picture, const QString& folder, int files) {
+    if (!QDir().mkpath(folder)) return false;
+    const QByteArray target = QFile::encodeName(picture);
+    for (int i = 0; i < files; ++i) {
+        const QString name = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        if (link(target.constData(), QFile::encodeName(name).constData()) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace zubrik::bench

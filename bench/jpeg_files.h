@@ -16,4 +16,8 @@ bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality);
 // djpeg's -outfile /dev/null would. Returns the decoded size, empty on failure.
 QSize decodeJpegScaled(const QString& path, unsigned denominator);
 
+// A folder of IMG_0000.jpg, IMG_0001.jpg and on, each a hard link to the one photo, so that a
+// folder of many takes the room of one. False when it cannot be made.
+bool makeFolderOfLinks(const QString& picture, const QString& folder, int files);
+
 }  // namespace zubrik::bench

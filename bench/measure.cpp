@@ -15,4 +15,11 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
+        ratios.push_back(top[i] / bottom[i]);
+    return median(ratios);
+}
+
 }  // namespace zubrik::bench

@@ -19,4 +19,7 @@ double timeMs(Work&& work) {
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
 double median(std::vector<double> values);
 
+// The median of top[i] / bottom[i].
+double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom);
+
 }  // namespace zubrik::bench

@@ -19,7 +19,9 @@ namespace zubrik::bench {
 namespace {
 
 constexpr const char* kProbeArgument = "--probe";
-constexpr int kProbeTimeoutMs = 120000;
+constexpr int kChildTimeoutMs = 120000;
+
+}  // namespace
 
 // A field of /proc/self/status in kB; -1 when missing. The mm's own high-water mark, unlike
 // getrusage's ru_maxrss, which after exec still carries the parent's size from before it.
@@ -42,8 +44,6 @@ bool resetPeak() {
     clear.flush();
     return static_cast<bool>(clear);
 }
-
-}  // namespace
 
 bool isProbeRun(int argc, char** argv) {
     return argc == 5 && std::strcmp(argv[1], kProbeArgument) == 0;
@@ -78,26 +78,35 @@ int probeMain(int argc, char** argv) {
     return 0;
 }
 
-ProbeResult runProbe(ProbeKind kind, const QString& picture, const QString& warmUp) {
-    ProbeResult result;
+std::optional<QString> runThisProgram(const QStringList& arguments,
+                                      const QProcessEnvironment& environment) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kProbeArgument),
-                 kind == ProbeKind::FullDecode ? QStringLiteral("full") : QStringLiteral("preview"),
-                 picture, warmUp});
-    if (!child.waitForFinished(kProbeTimeoutMs) || child.exitStatus() != QProcess::NormalExit) {
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(kChildTimeoutMs) || child.exitStatus() != QProcess::NormalExit) {
         child.kill();
         child.waitForFinished();
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+}
+
+ProbeResult runProbe(ProbeKind kind, const QString& picture, const QString& warmUp) {
+    ProbeResult result;
+    std::optional<QString> output = runThisProgram(
+        {QString::fromLatin1(kProbeArgument),
+         kind == ProbeKind::FullDecode ? QStringLiteral("full") : QStringLiteral("preview"),
+         picture, warmUp});
+    if (!output) {
         result.failure = QStringLiteral("the probe did not finish");
         return result;
     }
-    QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QTextStream fields(&output);
+    QTextStream fields(&*output);
     QString verdict;
     fields >> verdict;
     if (verdict != QLatin1String("ok") && verdict != QLatin1String("nopicture")) {
-        result.failure = output;
+        result.failure = *output;
         return result;
     }
     long idle = 0;

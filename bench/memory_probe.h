@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace zubrik::bench {
 
@@ -21,6 +25,17 @@ struct ProbeResult {
 // the image plugin and the decoder counts as idle, as it would in a program already showing
 // pictures.
 ProbeResult runProbe(ProbeKind kind, const QString& picture, const QString& warmUp);
+
+// Runs this program again with the arguments and returns what it printed, trimmed; nothing when
+// it did not finish within two minutes.
+std::optional<QString> runThisProgram(
+    const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// A field of /proc/self/status in kB, such as VmRSS or VmHWM; -1 when missing.
+long statusKb(const char* field);
+// Lowers the high-water mark VmHWM to the present size; false when the kernel refuses.
+bool resetPeak();
 
 // The child's side: true when the arguments ask for a probe.
 bool isProbeRun(int argc, char** argv);

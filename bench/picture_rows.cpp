@@ -38,21 +38,6 @@ constexpr double kPeakBarMb = 64;
 
 std::string text(const QString& value) { return value.toStdString(); }
 
-std::string sizeText(QSize size) {
-    return std::to_string(size.width()) + " x " + std::to_string(size.height());
-}
-
-// ratio: the other way's time over the preview's.
-std::string fasterText(double ratio) {
-    char buffer[32];
-    if (ratio >= 1) {
-        std::snprintf(buffer, sizeof buffer, "%.2f x faster", ratio);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.2f x slower", 1 / ratio);
-    }
-    return buffer;
-}
-
 // Wall time of a whole run of a program, or -1 when it cannot be started or fails.
 double processMs(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -66,14 +51,6 @@ double processMs(const std::vector<std::string>& arguments) {
     if (waitpid(child, &status, 0) != child) return -1;
     const double ms = millisecondsSince(start);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-// The median of top[i] / bottom[i].
-double medianRatio(const std::vector<double>& top, const std::vector<double>& bottom) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
-        ratios.push_back(top[i] / bottom[i]);
-    return median(ratios);
 }
 
 std::vector<std::string> djpegEighth(const QString& path) {
@@ -93,7 +70,7 @@ void addJpegRows(const QString& folder, const QString& tiny, Report& report) {
     }
     const std::string name = "1 JPEG 6000 x 4000 q90 (" +
                              std::to_string(QFileInfo(photo).size() / 1024) + " KB) at " +
-                             sizeText(shownSize(QSize(6000, 4000)));
+                             formatSize(shownSize(QSize(6000, 4000)));
 
     RealPlatform platform;
     // Warm: the plugin loaded and the file in the page cache, as in a program already running.
@@ -129,7 +106,7 @@ void addJpegRows(const QString& folder, const QString& tiny, Report& report) {
     const double toReference = medianRatio(previews, references);
     report.add(
         {name, formatMs(previewMs),
-         "libjpeg 1/8 in-process (" + sizeText(reference) + ") " + formatMs(median(references)),
+         "libjpeg 1/8 in-process (" + formatSize(reference) + ") " + formatMs(median(references)),
          formatTimes(toReference), "≤ 1.15 x", holdsIf(toReference <= kDjpegBar)});
     if (haveDjpeg) {
         const double djpegMs = median(djpegs) - median(djpegStarts);
@@ -142,7 +119,7 @@ void addJpegRows(const QString& folder, const QString& tiny, Report& report) {
     }
     const double speedUp = medianRatio(fulls, previews);
     report.add({"1 same picture", formatMs(previewMs),
-                "full decode + smooth scale " + formatMs(median(fulls)), fasterText(speedUp),
+                "full decode + smooth scale " + formatMs(median(fulls)), formatFaster(speedUp),
                 "≥ 2 x faster", holdsIf(speedUp >= kFullDecodeBar)});
 }
 
@@ -195,7 +172,7 @@ void addHugeJpegRow(const QString& folder, const QString& tiny, Report& report) 
             : "full decode + smooth scale " + formatMs(median(fullTimes)) + ", peak +" +
                   formatMb(fullPeak);
     report.add({name, formatMs(previewMs) + ", peak +" + formatMb(worstPeak), comparison,
-                fullTimes.empty() ? "-" : fasterText(median(fullTimes) / previewMs),
+                fullTimes.empty() ? "-" : formatFaster(median(fullTimes) / previewMs),
                 "previews, peak < 64 MB", holdsIf(worstPeak < kPeakBarMb)});
 }
 
@@ -213,7 +190,7 @@ void addFormatRow(const std::string& name, const QString& path, QSize natural, R
     }
     report.add({name + " (" + std::to_string(QFileInfo(path).size() / 1024) + " KB)",
                 formatMs(median(previews)), "full decode + smooth scale " + formatMs(median(fulls)),
-                fasterText(medianRatio(fulls, previews)), "-", Holds::NoBar});
+                formatFaster(medianRatio(fulls, previews)), "-", Holds::NoBar});
 }
 
 void addGifRow(const QString& folder, Report& report) {

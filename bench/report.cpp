@@ -83,6 +83,14 @@ std::string formatMb(double mb) { return format("%.1f MB", mb); }
 
 std::string formatTimes(double ratio) { return format("%.2f x", ratio); }
 
+std::string formatFaster(double ratio) {
+    return ratio >= 1 ? format("%.2f x faster", ratio) : format("%.2f x slower", 1 / ratio);
+}
+
+std::string formatSize(QSize size) {
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
 std::string formatPercent(double fraction) { return format("%+.1f %%", fraction * 100); }
 
 Holds holdsIf(bool condition) { return condition ? Holds::Yes : Holds::No; }

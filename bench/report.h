@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ std::string formatMs(double ms);
 std::string formatMb(double mb);
 // "1.08 x"
 std::string formatTimes(double ratio);
+// "1.08 x faster" or "1.08 x slower"; ratio: the other way's time over ours.
+std::string formatFaster(double ratio);
+// "6000 x 4000"
+std::string formatSize(QSize size);
 // "+3.1 %"
 std::string formatPercent(double fraction);
 Holds holdsIf(bool condition);
