@@ -11,7 +11,6 @@
 #include "platform/real_platform.h"
 #include "platform/refused_name.h"
 #include "platform/safe_copy.h"
-#include "platform/temporary_file.h"
 #include "platform/transfer_check.h"
 
 namespace zubrik {
@@ -38,7 +37,7 @@ ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target,
     if (check.error != ErrorNumber::Success || check.sameFile) return check.error;
     struct stat sourceEntry {};  // the name itself, which a rename moves
     if (lstat(from.constData(), &sourceEntry) != 0) return posix::errorFromErrno(errno);
-    removeLeftoverTemporaries(posix::folderOf(to));
+    removeLeftoversOnce(posix::folderOf(to));
 
     // A link renamed into another folder would point elsewhere, or nowhere, from there: what
     // arrives is the picture itself, and the link leaves the source folder.

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 #include <optional>
+#include <set>
 
 #include "platform/platform.h"
 
@@ -37,6 +38,11 @@ protected:
     virtual void sourceOpened(const QString& /*source*/) {}
 
 private:
+    // Leftovers come only from a copy killed in an earlier run (this run removes its own), so
+    // each destination folder is searched for them once, at its first transfer, rather than
+    // read through on every click.
+    void removeLeftoversOnce(const QByteArray& folder);
+
     // What clearAttributes changed, for restoreAttributes.
     struct ClearedFile {
         QByteArray path;
@@ -45,6 +51,7 @@ private:
         mode_t bits = 0;
     };
     std::optional<ClearedFile> cleared_;
+    std::set<QByteArray> cleanedFolders_;
 };
 
 // The one decoding allocation limit, set once at start-up.

@@ -137,8 +137,15 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
     return ErrorNumber::Success;
 }
 
+void RealPlatform::removeLeftoversOnce(const QByteArray& folder) {
+    // A folder that could not be read (not there yet) is tried again at its next transfer.
+    if (cleanedFolders_.count(folder) == 0 && removeLeftoverTemporaries(folder)) {
+        cleanedFolders_.insert(folder);
+    }
+}
+
 ErrorNumber RealPlatform::copyFile(const QString& source, const QString& target, ReplaceMode mode) {
-    removeLeftoverTemporaries(posix::folderOf(posix::nativePath(target)));
+    removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
     return safeCopy(source, target, mode, Durability::Flushed, nullptr,
                     [this, &source] { sourceOpened(source); });
 }

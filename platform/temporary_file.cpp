@@ -90,9 +90,9 @@ int TemporaryFile::close() {
     return result == 0 ? 0 : errno;
 }
 
-void removeLeftoverTemporaries(const QByteArray& folder) {
+bool removeLeftoverTemporaries(const QByteArray& folder) {
     DIR* dir = opendir(folder.constData());
-    if (dir == nullptr) return;
+    if (dir == nullptr) return false;
     std::vector<QByteArray> names;
     while (const dirent* entry = readdir(dir)) {
         if (isOurTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
@@ -114,6 +114,7 @@ void removeLeftoverTemporaries(const QByteArray& folder) {
         }
     }
     closedir(dir);
+    return true;
 }
 
 }  // namespace zubrik

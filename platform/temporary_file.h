@@ -33,7 +33,7 @@ private:
 
 // Removes the temporary files in the folder that a copy left when it was killed: those with
 // exactly our name pattern that no running copy holds locked. Never fails; what cannot be
-// removed stays.
-void removeLeftoverTemporaries(const QByteArray& folder);
+// removed stays. False when the folder could not be read at all (not there, not mounted).
+bool removeLeftoverTemporaries(const QByteArray& folder);
 
 }  // namespace zubrik

@@ -93,9 +93,9 @@ TEST_F(CopySafetyTest, ExtendedAttributesAndAclsAreKept) {
     }
 }
 
-// A kill -9 leaves a temporary file behind; the next transfer into that folder removes it,
-// but never a file a running copy (here another process) still holds, nor a name of someone
-// else's. On this disk and on the cards through FUSE.
+// A kill -9 leaves a temporary file behind; the next run's first transfer into that folder
+// removes it, but never a file a running copy (here another process) still holds, nor a name
+// of someone else's. On this disk and on the cards through FUSE.
 class LeftoverTest : public testing::TestWithParam<int> {};
 
 TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
@@ -149,14 +149,27 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     }
     EXPECT_EQ(readFile(target + "/photo.jpg"), "picture");
 
-    // Once its holder is gone it is a leftover too, and a move clears it as well.
+    // The folder is read for leftovers only at its first transfer of a run: one that appears
+    // later (another instance killed meanwhile) waits for the next run, and the live one,
+    // its holder now gone, stays for this run too.
     holder.kill();
     holder.waitForFinished();
-    writeFile(local.filePath("next.jpg"), "picture");
-    EXPECT_EQ(platform.moveFile(local.filePath("next.jpg"), target + "/next.jpg",
+    writeFile(stale, someBytes(4096, 3));
+    writeFile(local.filePath("again.jpg"), "picture");
+    EXPECT_EQ(platform.copyFile(local.filePath("again.jpg"), target + "/again.jpg",
                                 ReplaceMode::NeverReplace),
               ErrorNumber::Success);
+    EXPECT_TRUE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(live));
+
+    // The next run clears both, with a move as well.
+    RealPlatform nextRun;
+    writeFile(local.filePath("next.jpg"), "picture");
+    EXPECT_EQ(nextRun.moveFile(local.filePath("next.jpg"), target + "/next.jpg",
+                               ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
     EXPECT_FALSE(QFileInfo::exists(live));
+    EXPECT_FALSE(QFileInfo::exists(stale));
     for (const QString& name : notOurs) EXPECT_TRUE(QFileInfo::exists(target + "/" + name));
 }
 
@@ -168,6 +181,20 @@ INSTANTIATE_TEST_SUITE_P(Folders, LeftoverTest,
                                                   : std::string(MountedVolume::kindName(
                                                         static_cast<VolumeKind>(row.param)));
                          });
+
+// A destination that is not there at the first transfer (a card not yet put in) is searched
+// for leftovers once it is.
+TEST_F(CopySafetyTest, AFolderThatCameLaterIsStillCleared) {
+    writeFile(at("photo.jpg"), "picture");
+    EXPECT_EQ(platform.copyFile(at("photo.jpg"), at("card/photo.jpg"), ReplaceMode::NeverReplace),
+              ErrorNumber::PathNotFound);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("card"));
+    writeFile(at("card/.zubrik-Ab12Cd.tmp"), someBytes(4096, 1));
+
+    EXPECT_EQ(platform.copyFile(at("photo.jpg"), at("card/photo.jpg"), ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+    EXPECT_TRUE(leftoverTemporaries(at("card")).isEmpty());
+}
 
 // The source changes between the moment the copy opened it and its last byte: the copy must
 // not take the target's place, and a move (across volumes, so that it copies) keeps its source.
