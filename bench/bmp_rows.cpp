@@ -18,7 +18,7 @@
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
-#include "platform/jpeg_scan_count.h"
+#include "platform/pictures/jpeg_scan_count.h"
 #include "platform/real_platform.h"
 #include "tests/support/jpeg_bytes.h"
 

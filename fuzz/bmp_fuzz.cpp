@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/bmp_reader.h"
+#include "platform/pictures/bmp_reader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "core/preview_fit.h"
-#include "platform/real_platform.h"
+#include "platform/pictures/real_picture_decoder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wanted = QSize(std::max(1, shown.roundedWidth), std::max(1, shown.roundedHeight));
         return wanted;
     };
-    zubrik::RealPlatform platform;
+    zubrik::RealPictureDecoder platform;
     const zubrik::LoadedPicture picture = platform.loadPicture(path, sizeFor);
     if (picture.error != zubrik::ErrorNumber::Success) {
         check(picture.image.isNull(), "a failure came with a picture");

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/numbering.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zubrik {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/numbering.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zubrik {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "sorting/transfer.h"
 
 namespace zubrik {

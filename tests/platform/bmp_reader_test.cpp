@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/bmp_header.h"
-#include "platform/bmp_reader.h"
+#include "platform/pictures/bmp_header.h"
+#include "platform/pictures/bmp_reader.h"
 #include "platform/real_platform.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/test_files.h"

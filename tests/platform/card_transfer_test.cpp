@@ -7,7 +7,7 @@
 #include <sys/xattr.h>
 #include <cerrno>
 
-#include "platform/never_replace.h"
+#include "platform/files/never_replace.h"
 #include "platform/real_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/volume_mounts.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/jpeg_coding.h"
-#include "platform/jpeg_scan_count.h"
+#include "platform/pictures/jpeg_coding.h"
+#include "platform/pictures/jpeg_scan_count.h"
 #include "tests/support/gif_bytes.h"
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/platform_test.h"

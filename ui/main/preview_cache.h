@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/picture_decoder.h"
+#include "platform/pictures/picture_decoder.h"
 
 namespace zubrik {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/file_names.h"
-#include "platform/real_platform.h"
+#include "platform/files/real_file_system.h"
 
 namespace zubrik {
 
@@ -78,7 +78,7 @@ std::vector<MountPoint> mountPointsNotUtf8() {
 
 }  // namespace
 
-std::vector<Volume> RealPlatform::mountedVolumes() {
+std::vector<Volume> RealFileSystem::mountedVolumes() {
     std::vector<Volume> volumes;
     bool haveRoot = false;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/platform.h"
+#include "platform/files/file_system.h"
 
 namespace zubrik {
 

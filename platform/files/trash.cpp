@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/never_replace.h"
+#include "platform/files/never_replace.h"
+#include "platform/files/real_file_system.h"
+#include "platform/files/safe_copy.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
-#include "platform/safe_copy.h"
 
 namespace zubrik {
 
@@ -224,7 +224,7 @@ ErrorNumber placeInTrash(const QString& path, const QByteArray& file, const QByt
 
 }  // namespace
 
-TrashResult RealPlatform::keepInTrash(const QString& path) {
+TrashResult RealFileSystem::keepInTrash(const QString& path) {
     TrashResult result;
     const auto failed = [&result](ErrorNumber error) {
         result.error = error;
@@ -285,8 +285,8 @@ TrashResult RealPlatform::keepInTrash(const QString& path) {
     return failed(ErrorNumber::FileAlreadyExists);
 }
 
-ErrorNumber RealPlatform::restoreFromTrash(const TrashedFile& trashed, const QString& path,
-                                           ReplaceMode mode) {
+ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const QString& path,
+                                             ReplaceMode mode) {
     const QByteArray kept = posix::nativePath(trashed.path);
     const QByteArray to = posix::nativePath(path);
     struct stat info {};
@@ -300,7 +300,7 @@ ErrorNumber RealPlatform::restoreFromTrash(const TrashedFile& trashed, const QSt
     return posix::errorFromErrno(posix::syncFolder(posix::folderOf(to)));
 }
 
-ErrorNumber RealPlatform::forgetTrashed(const TrashedFile& trashed) {
+ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
     const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
     if (removed != ErrorNumber::Success) return removed;
     unlink(posix::nativePath(trashed.infoPath).constData());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/bmp_header.h"
+#include "platform/pictures/bmp_header.h"
 
 namespace zubrik {
 

@@ -1,4 +1,4 @@
-#include "platform/jpeg_coding.h"
+#include "platform/pictures/jpeg_coding.h"
 
 namespace zubrik {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "platform/file_names.h"
+#include "platform/files/real_file_system.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
 
 namespace zubrik {
 
@@ -49,7 +49,7 @@ ErrorNumber openError(int error) {
 
 }  // namespace
 
-FolderListing RealPlatform::listFolder(const QString& path) {
+FolderListing RealFileSystem::listFolder(const QString& path) {
     FolderListing listing;
     const QByteArray native = posix::nativePath(path);
     if (native.isEmpty()) {

@@ -1,12 +1,12 @@
 // Which file a picture's name stands for, for telling a decoded picture from a changed file.
 #include <sys/stat.h>
 
+#include "platform/pictures/real_picture_decoder.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
 
 namespace zubrik {
 
-FileIdentity RealPlatform::pictureIdentity(const QString& path) {
+FileIdentity RealPictureDecoder::pictureIdentity(const QString& path) {
     // stat, not lstat: the decoder reads what a link points to, and that is what may change.
     struct stat info {};
     if (path.isEmpty() || stat(posix::nativePath(path).constData(), &info) != 0) return {};

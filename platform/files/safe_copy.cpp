@@ -1,5 +1,5 @@
-#include "platform/safe_copy.h"
-#include "platform/transfer_check.h"
+#include "platform/files/safe_copy.h"
+#include "platform/files/transfer_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/file_metadata.h"
-#include "platform/never_replace.h"
+#include "platform/files/file_metadata.h"
+#include "platform/files/never_replace.h"
+#include "platform/files/real_file_system.h"
+#include "platform/files/refused_name.h"
+#include "platform/files/temporary_file.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
-#include "platform/refused_name.h"
-#include "platform/temporary_file.h"
 
 namespace zubrik {
 
@@ -137,14 +137,22 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
     return ErrorNumber::Success;
 }
 
-void RealPlatform::removeLeftoversOnce(const QByteArray& folder) {
+void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (cleanedFolders_.count(folder) != 0) return;
+    }
     // A folder that could not be read (not there yet) is tried again at its next transfer.
-    if (cleanedFolders_.count(folder) == 0 && removeLeftoverTemporaries(folder)) {
+    // Two threads cleaning one folder at once is harmless: a leftover is removed only under
+    // its lock.
+    if (removeLeftoverTemporaries(folder)) {
+        const std::lock_guard lock(mutex_);
         cleanedFolders_.insert(folder);
     }
 }
 
-ErrorNumber RealPlatform::copyFile(const QString& source, const QString& target, ReplaceMode mode) {
+ErrorNumber RealFileSystem::copyFile(const QString& source, const QString& target,
+                                     ReplaceMode mode) {
     removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
     return safeCopy(source, target, mode, Durability::Flushed, nullptr,
                     [this, &source] { sourceOpened(source); });

@@ -4,18 +4,19 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/files/real_file_system.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
 
 namespace zubrik {
 
-bool RealPlatform::exists(const QString& path) {
+bool RealFileSystem::exists(const QString& path) {
     // lstat: a dangling link is a name that is taken, too.
     struct stat info {};
     return !path.isEmpty() && lstat(posix::nativePath(path).constData(), &info) == 0;
 }
 
-ErrorNumber RealPlatform::clearAttributes(const QString& path) {
+ErrorNumber RealFileSystem::clearAttributes(const QString& path) {
+    const std::lock_guard lock(mutex_);
     cleared_.reset();  // only the last clear is ever put back
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
@@ -43,8 +44,9 @@ ErrorNumber RealPlatform::clearAttributes(const QString& path) {
     return ErrorNumber::Success;
 }
 
-ErrorNumber RealPlatform::restoreAttributes(const QString& path) {
+ErrorNumber RealFileSystem::restoreAttributes(const QString& path) {
     const QByteArray native = posix::nativePath(path);
+    const std::lock_guard lock(mutex_);
     if (!cleared_ || cleared_->path != native) return ErrorNumber::Success;
     const ClearedFile cleared = *cleared_;
     cleared_.reset();
@@ -60,7 +62,7 @@ ErrorNumber RealPlatform::restoreAttributes(const QString& path) {
     return ErrorNumber::Success;
 }
 
-ErrorNumber RealPlatform::deleteFile(const QString& path) {
+ErrorNumber RealFileSystem::deleteFile(const QString& path) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty() || lstat(native.constData(), &info) != 0) {
@@ -75,7 +77,7 @@ ErrorNumber RealPlatform::deleteFile(const QString& path) {
     return ErrorNumber::Success;
 }
 
-bool RealPlatform::isSameFile(const QString& first, const QString& second) {
+bool RealFileSystem::isSameFile(const QString& first, const QString& second) {
     struct stat a {};
     struct stat b {};
     if (first.isEmpty() || second.isEmpty()) return false;
@@ -83,13 +85,13 @@ bool RealPlatform::isSameFile(const QString& first, const QString& second) {
            stat(posix::nativePath(second).constData(), &b) == 0 && posix::sameInode(a, b);
 }
 
-FileIdentity RealPlatform::identify(const QString& path) {
+FileIdentity RealFileSystem::identify(const QString& path) {
     struct stat info {};
     if (path.isEmpty() || lstat(posix::nativePath(path).constData(), &info) != 0) return {};
     return posix::identityOf(info);
 }
 
-ErrorNumber RealPlatform::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
+ErrorNumber RealFileSystem::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty() || lstat(native.constData(), &info) != 0) {

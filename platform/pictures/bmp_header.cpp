@@ -1,4 +1,4 @@
-#include "platform/bmp_header.h"
+#include "platform/pictures/bmp_header.h"
 
 #include <QtEndian>
 

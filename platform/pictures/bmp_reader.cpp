@@ -1,4 +1,4 @@
-#include "platform/bmp_reader.h"
+#include "platform/pictures/bmp_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/area_shrink.h"
-#include "platform/bmp_header.h"
-#include "platform/bmp_rle.h"
+#include "platform/pictures/area_shrink.h"
+#include "platform/pictures/bmp_header.h"
+#include "platform/pictures/bmp_rle.h"
 
 namespace zubrik {
 

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/bmp_reader.h"
-#include "platform/jpeg_coding.h"
-#include "platform/jpeg_scan_count.h"
+#include "platform/pictures/bmp_reader.h"
+#include "platform/pictures/jpeg_coding.h"
+#include "platform/pictures/jpeg_scan_count.h"
+#include "platform/pictures/real_picture_decoder.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
 
 namespace zubrik {
 
@@ -114,7 +114,7 @@ LoadedPicture decodeWhole(QImageReader& reader, const DecodeSizeFor& sizeFor) {
 
 }  // namespace
 
-LoadedPicture RealPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
+LoadedPicture RealPictureDecoder::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
     if (path.isEmpty()) return LoadedPicture{ErrorNumber::Success, QSize(0, 0), QImage()};
 
     QFile file;

@@ -1,11 +1,11 @@
-#include "platform/bmp_rle.h"
+#include "platform/pictures/bmp_rle.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_source.h"
+#include "platform/pictures/byte_source.h"
 
 namespace zubrik {
 

@@ -1,4 +1,4 @@
-#include "platform/area_shrink.h"
+#include "platform/pictures/area_shrink.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/refused_name.h"
+#include "platform/files/refused_name.h"
 
 #include <sys/stat.h>
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <functional>
 
-#include "platform/platform.h"
+#include "platform/files/file_system.h"
 
 namespace zubrik {
 

@@ -1,6 +1,6 @@
-#include "platform/jpeg_scan_count.h"
+#include "platform/pictures/jpeg_scan_count.h"
 
-#include "platform/byte_source.h"
+#include "platform/pictures/byte_source.h"
 
 namespace zubrik {
 

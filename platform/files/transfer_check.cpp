@@ -1,4 +1,4 @@
-#include "platform/transfer_check.h"
+#include "platform/files/transfer_check.h"
 
 #include <dirent.h>
 #include <cerrno>

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/file_metadata.h"
-#include "platform/never_replace.h"
+#include "platform/files/file_metadata.h"
+#include "platform/files/never_replace.h"
+#include "platform/files/real_file_system.h"
+#include "platform/files/refused_name.h"
+#include "platform/files/safe_copy.h"
+#include "platform/files/transfer_check.h"
 #include "platform/posix_support.h"
-#include "platform/real_platform.h"
-#include "platform/refused_name.h"
-#include "platform/safe_copy.h"
-#include "platform/transfer_check.h"
 
 namespace zubrik {
 
@@ -30,7 +30,8 @@ bool sourceIsWhatWasCopied(const QByteArray& from, const struct stat& entryBefor
 
 }  // namespace
 
-ErrorNumber RealPlatform::moveFile(const QString& source, const QString& target, ReplaceMode mode) {
+ErrorNumber RealFileSystem::moveFile(const QString& source, const QString& target,
+                                     ReplaceMode mode) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
     const TransferCheck check = checkTransfer(from, to, mode);

@@ -1,4 +1,4 @@
-#include "platform/never_replace.h"
+#include "platform/files/never_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/types.h>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/files/file_system.h"
+
+namespace zubrik {
+
+// The file system on this machine. Callable from any thread: what it remembers between calls
+// is behind one lock.
+class RealFileSystem : public virtual FileSystem {
+public:
+    bool exists(const QString& path) override;
+    ErrorNumber clearAttributes(const QString& path) override;
+    ErrorNumber restoreAttributes(const QString& path) override;
+    ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
+    ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
+    ErrorNumber deleteFile(const QString& path) override;
+    bool isSameFile(const QString& first, const QString& second) override;
+    FileIdentity identify(const QString& path) override;
+    ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) override;
+    TrashResult keepInTrash(const QString& path) override;
+    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+                                 ReplaceMode mode) override;
+    ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
+    FolderListing listFolder(const QString& path) override;
+    std::vector<Volume> mountedVolumes() override;
+
+protected:
+    // A copy has the source open and its size noted, and reads it next. A test variant
+    // changes the source here.
+    virtual void sourceOpened(const QString& /*source*/) {}
+
+private:
+    // Leftovers come only from a copy killed in an earlier run (this run removes its own), so
+    // each destination folder is searched for them once, at its first transfer, rather than
+    // read through on every click.
+    void removeLeftoversOnce(const QByteArray& folder);
+
+    // What clearAttributes changed, for restoreAttributes.
+    struct ClearedFile {
+        QByteArray path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t bits = 0;
+    };
+    std::mutex mutex_;  // guards the two below
+    std::optional<ClearedFile> cleared_;
+    std::set<QByteArray> cleanedFolders_;
+};
+
+}  // namespace zubrik

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/pictures/picture_decoder.h"
+
+namespace zubrik {
+
+// Qt's readers, with the BMP reader and the JPEG bounds of this program in front of them.
+// Holds nothing, so any number of threads may decode at once.
+class RealPictureDecoder : public virtual PictureDecoder {
+public:
+    LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const QString& path) override;
+};
+
+// The one decoding allocation limit, set once at start-up.
+void setPictureAllocationLimit();
+
+}  // namespace zubrik

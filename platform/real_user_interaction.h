@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/user_interaction.h"
+
+namespace zubrik {
+
+class RealUserInteraction : public virtual UserInteraction {
+public:
+    void messageBox(QWidget* parent, const QString& text) override;
+    void end() override;
+};
+
+}  // namespace zubrik
