@@ -46,6 +46,10 @@ ErrorNumber errorFromErrno(int error) {
     }
 }
 
+ErrorNumber fileErrorFromErrno(int error) {
+    return error == ENOENT || error == ENOTDIR ? ErrorNumber::FileNotFound : errorFromErrno(error);
+}
+
 QByteArray folderOf(const QByteArray& path) {
     qsizetype end = path.size();
     while (end > 1 && path[end - 1] == '/') --end;  // "a/b/" names b

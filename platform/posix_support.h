@@ -18,6 +18,9 @@ QByteArray nativePath(const QString& path);
 // The error number for a failed system call; callers that know better (a missing folder
 // rather than a missing file) check errno themselves first.
 ErrorNumber errorFromErrno(int error);
+// The same for a call on one file's name: nothing of that name (ENOENT, or a path through
+// something that is no folder) is FileNotFound.
+ErrorNumber fileErrorFromErrno(int error);
 
 // The folder a path is in, "." for a bare name.
 QByteArray folderOf(const QByteArray& path);

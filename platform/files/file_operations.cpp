@@ -65,15 +65,10 @@ ErrorNumber RealFileSystem::restoreAttributes(const QString& path) {
 ErrorNumber RealFileSystem::deleteFile(const QString& path) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
-    if (native.isEmpty() || lstat(native.constData(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR || native.isEmpty()
-                   ? ErrorNumber::FileNotFound
-                   : posix::errorFromErrno(errno);
-    }
+    if (native.isEmpty()) return ErrorNumber::FileNotFound;
+    if (lstat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
     if (S_ISDIR(info.st_mode)) return ErrorNumber::PathFileAccess;
-    if (unlink(native.constData()) != 0) {
-        return errno == ENOENT ? ErrorNumber::FileNotFound : posix::errorFromErrno(errno);
-    }
+    if (unlink(native.constData()) != 0) return posix::fileErrorFromErrno(errno);
     return ErrorNumber::Success;
 }
 
@@ -94,10 +89,8 @@ FileIdentity RealFileSystem::identify(const QString& path) {
 ErrorNumber RealFileSystem::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
-    if (native.isEmpty() || lstat(native.constData(), &info) != 0) {
-        return errno == ENOENT || native.isEmpty() ? ErrorNumber::FileNotFound
-                                                   : posix::errorFromErrno(errno);
-    }
+    if (native.isEmpty()) return ErrorNumber::FileNotFound;
+    if (lstat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
     if (!(posix::identityOf(info) == expected)) return ErrorNumber::FileChanged;
     if (unlink(native.constData()) != 0) return posix::errorFromErrno(errno);
     return posix::errorFromErrno(posix::syncFolder(posix::folderOf(native)));

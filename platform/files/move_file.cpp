@@ -44,9 +44,7 @@ ErrorNumber RealFileSystem::moveFile(const QString& source, const QString& targe
     // arrives is the picture itself, and the link leaves the source folder.
     const bool isLink = S_ISLNK(sourceEntry.st_mode);
     if (!isLink && sourceEntry.st_dev == check.folder.st_dev) {
-        const int error = mode == ReplaceMode::Replace
-                              ? (rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                              : posix::renameNoReplace(from.constData(), to.constData());
+        const int error = posix::renameAs(from.constData(), to.constData(), mode);
         if (error == 0) {
             keepTimesAfterRename(to.constData(), sourceEntry);
             return ErrorNumber::Success;

@@ -71,4 +71,9 @@ int renameNoReplace(const char* from, const char* to) {
     return renameOverClaim(from, to);
 }
 
+int renameAs(const char* from, const char* to, ReplaceMode mode) {
+    if (mode == ReplaceMode::NeverReplace) return renameNoReplace(from, to);
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
 }  // namespace zubrik::posix

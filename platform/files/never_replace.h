@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/files/file_system.h"
+
 namespace zubrik::posix {
 
 // The modification time of a claim: an empty file that holds a name for a rename that is on
@@ -15,5 +17,9 @@ constexpr time_t kClaimTime = 315619200;
 // and exFAT through FUSE) claims the name with an exclusive create and renames over the
 // claim. Returns 0 or an errno value.
 int renameNoReplace(const char* from, const char* to);
+
+// A rename that replaces a file at the name (one atomic step) or never does, as the mode says.
+// Returns 0 or an errno value.
+int renameAs(const char* from, const char* to, ReplaceMode mode);
 
 }  // namespace zubrik::posix

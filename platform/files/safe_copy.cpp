@@ -120,9 +120,7 @@ ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode m
     if (fsync(temporary.fd()) != 0) return fail(errno);
     if (const int error = temporary.close()) return fail(error);
 
-    const int placed = mode == ReplaceMode::Replace
-                           ? (rename(temporary.path(), to.constData()) == 0 ? 0 : errno)
-                           : posix::renameNoReplace(temporary.path(), to.constData());
+    const int placed = posix::renameAs(temporary.path(), to.constData(), mode);
     if (placed != 0) {
         return isRefusedName(temporary.path(), to, placed) ? ErrorNumber::NameRefused
                                                            : fail(placed);

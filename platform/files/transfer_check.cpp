@@ -41,7 +41,7 @@ TransferCheck checkTransfer(const QByteArray& from, const QByteArray& to, Replac
     if (to.isEmpty()) return failed(ErrorNumber::PathNotFound);
 
     if (stat(from.constData(), &check.source) != 0) {
-        return failed(missing(errno) ? ErrorNumber::FileNotFound : posix::errorFromErrno(errno));
+        return failed(posix::fileErrorFromErrno(errno));
     }
     if (!S_ISREG(check.source.st_mode)) return failed(ErrorNumber::PathFileAccess);
 

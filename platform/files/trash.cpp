@@ -292,9 +292,7 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const Q
     struct stat info {};
     if (kept.isEmpty() || lstat(kept.constData(), &info) != 0) return ErrorNumber::FileNotFound;
     if (!(posix::identityOf(info) == trashed.kept)) return ErrorNumber::FileChanged;
-    const int error = mode == ReplaceMode::Replace
-                          ? (rename(kept.constData(), to.constData()) == 0 ? 0 : errno)
-                          : posix::renameNoReplace(kept.constData(), to.constData());
+    const int error = posix::renameAs(kept.constData(), to.constData(), mode);
     if (error != 0) return posix::errorFromErrno(error);
     unlink(posix::nativePath(trashed.infoPath).constData());
     return posix::errorFromErrno(posix::syncFolder(posix::folderOf(to)));

@@ -78,15 +78,10 @@ bool previewsSmall(QFile& file, const QImageReader& reader, QSize header) {
 ErrorNumber openRegularFile(const QString& path, QFile& file) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
-    if (stat(native.constData(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ErrorNumber::FileNotFound
-                                                   : posix::errorFromErrno(errno);
-    }
+    if (stat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
     if (!S_ISREG(info.st_mode)) return ErrorNumber::PathFileAccess;
     const int fd = open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT ? ErrorNumber::FileNotFound : posix::errorFromErrno(errno);
-    }
+    if (fd < 0) return posix::fileErrorFromErrno(errno);
     // Checked again on what was opened: the name may have changed hands since the stat.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
