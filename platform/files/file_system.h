@@ -7,6 +7,7 @@
 
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
+#include "platform/files/listing.h"
 
 namespace zubrik {
 
@@ -15,17 +16,6 @@ enum class ReplaceMode {
     Replace,       // replace it in one atomic rename; never a file whose name differs in
                    // letter case only (a memory card's other picture): FileAlreadyExists
     NeverReplace,  // fail with FileAlreadyExists rather than replace it
-};
-
-struct Volume {
-    QString root;   // native path of the mount point
-    QString label;  // may be empty
-};
-
-struct FolderListing {
-    ErrorNumber error = ErrorNumber::Success;
-    QStringList files;    // regular files (or links to them), hidden ones left out; names only
-    QStringList folders;  // subfolders, hidden ones left out; names only
 };
 
 // A file kept in the desktop's trash (the freedesktop.org layout), so that undo or a file
@@ -44,8 +34,8 @@ struct TrashResult {
     TrashedFile trashed;  // set on success
 };
 
-// The file operations: on the GUI thread only.
-class FileSystem {
+// The file operations. Callable from any thread.
+class FileSystem : public FolderSource, public VolumeSource {
 public:
     virtual ~FileSystem() = default;
 
@@ -83,9 +73,6 @@ public:
                                          ReplaceMode mode) = 0;
     // Drops a kept file no longer needed (the replace it was kept for did not happen).
     virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;
-
-    virtual FolderListing listFolder(const QString& path) = 0;
-    virtual std::vector<Volume> mountedVolumes() = 0;
 };
 
 }  // namespace zubrik

@@ -70,8 +70,8 @@ QString lineText(const QString& folder) {
 
 }  // namespace
 
-DirectoryList::DirectoryList(Platform& platform, QWidget* parent)
-    : QListWidget(parent), platform_(platform) {
+DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
+    : QListWidget(parent), folders_(folders) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new IndentDelegate(this));
@@ -90,7 +90,7 @@ bool DirectoryList::setPath(const QString& path) {
     // bytes that are not UTF-8.
     const QString folder =
         QDir::cleanPath(QDir::isAbsolutePath(path) ? path : joinPath(currentFolder(), path));
-    FolderListing listing = platform_.listFolder(folder);
+    FolderListing listing = folders_.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
     }

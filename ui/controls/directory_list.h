@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-#include "platform/platform.h"
+#include "platform/files/listing.h"
 
 namespace zubrik {
 
@@ -13,7 +13,7 @@ namespace zubrik {
 class DirectoryList : public QListWidget {
     Q_OBJECT
 public:
-    DirectoryList(Platform& platform, QWidget* parent = nullptr);
+    DirectoryList(FolderSource& folders, QWidget* parent = nullptr);
 
     // Path of the open folder, cleaned and absolute ('/' separators); empty until a folder is
     // opened.
@@ -32,7 +32,7 @@ private:
     void openLine(QListWidgetItem* item);
     void fill(const QString& folder, const QStringList& subfolders);
 
-    Platform& platform_;
+    FolderSource& folders_;
     QString path_;
 };
 

@@ -34,7 +34,8 @@ QString lineText(const Volume& volume) {
 
 }  // namespace
 
-DriveList::DriveList(Platform& platform, QWidget* parent) : QComboBox(parent), platform_(platform) {
+DriveList::DriveList(VolumeSource& volumes, QWidget* parent)
+    : QComboBox(parent), volumeSource_(volumes) {
     refreshVolumes();
     // A pick of the volume already shown is told apart: it is no change, yet the window may
     // need it (when it has no folder open, it is the only way to open that volume).
@@ -75,7 +76,7 @@ void DriveList::refreshVolumes() {
     const QString current = drive();
 
     std::vector<Volume> volumes;
-    for (Volume volume : platform_.mountedVolumes()) {
+    for (Volume volume : volumeSource_.mountedVolumes()) {
         volume.root = QDir::cleanPath(volume.root);
         if (volume.root.isEmpty()) {
             continue;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files/listing.h"
 
 namespace zubrik {
 
@@ -14,7 +14,7 @@ namespace zubrik {
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
-    DriveList(Platform& platform, QWidget* parent = nullptr);
+    DriveList(VolumeSource& volumes, QWidget* parent = nullptr);
 
     // Root path of the current volume ('/' separators), empty when there is none.
     QString drive() const;
@@ -35,7 +35,7 @@ private:
     // Line of the deepest volume whose root holds path, -1 when none does.
     int volumeHolding(const QString& path) const;
 
-    Platform& platform_;
+    VolumeSource& volumeSource_;
     std::vector<Volume> volumes_;  // one per line, roots cleaned
     QString shownRoot_;            // the volume current before the user's latest pick
 };

@@ -57,7 +57,8 @@ bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
 
 }  // namespace
 
-FileList::FileList(Platform& platform, QWidget* parent) : QListWidget(parent), platform_(platform) {
+FileList::FileList(FolderSource& folders, QWidget* parent)
+    : QListWidget(parent), folders_(folders) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Uniform sizes spare the view from measuring every line of a large folder.
     setUniformItemSizes(true);
@@ -83,7 +84,7 @@ void FileList::setPath(const QString& path) {
 void FileList::readFolder() {
     std::vector<Line> lines;
     if (!path_.isEmpty()) {
-        const FolderListing listing = platform_.listFolder(path_);
+        const FolderListing listing = folders_.listFolder(path_);
         if (listing.error == ErrorNumber::Success) {
             lines.reserve(static_cast<std::size_t>(listing.files.size()));
             for (const QString& name : listing.files) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files/listing.h"
 
 namespace zubrik {
 
@@ -17,7 +17,7 @@ namespace zubrik {
 class FileList : public QListWidget {
     Q_OBJECT
 public:
-    FileList(Platform& platform, QWidget* parent = nullptr);
+    FileList(FolderSource& folders, QWidget* parent = nullptr);
 
     struct Line {
         QString name;  // as listed
@@ -65,7 +65,7 @@ private:
     static QListWidgetItem* newItem(const Line& line);
     bool matches(const Line& line) const;
 
-    Platform& platform_;
+    FolderSource& folders_;
     QString path_;
     std::vector<Line> lines_;  // in the order shown
     QString pattern_;
