@@ -24,49 +24,49 @@ void TimingPlatform::resetSpent() {
     spent_ = {};
 }
 
-bool TimingPlatform::exists(const QString& path) {
+bool TimingPlatform::exists(const FileName& path) {
     return timed(Checks, [&] { return inner_.exists(path); });
 }
 
-ErrorNumber TimingPlatform::clearAttributes(const QString& path) {
+ErrorNumber TimingPlatform::clearAttributes(const FileName& path) {
     return timed(Transfer, [&] { return inner_.clearAttributes(path); });
 }
 
-ErrorNumber TimingPlatform::restoreAttributes(const QString& path) {
+ErrorNumber TimingPlatform::restoreAttributes(const FileName& path) {
     return timed(Transfer, [&] { return inner_.restoreAttributes(path); });
 }
 
-ErrorNumber TimingPlatform::copyFile(const QString& source, const QString& target,
+ErrorNumber TimingPlatform::copyFile(const FileName& source, const FileName& target,
                                      ReplaceMode mode) {
     return timed(Transfer, [&] { return inner_.copyFile(source, target, mode); });
 }
 
-ErrorNumber TimingPlatform::moveFile(const QString& source, const QString& target,
+ErrorNumber TimingPlatform::moveFile(const FileName& source, const FileName& target,
                                      ReplaceMode mode) {
     return timed(Transfer, [&] { return inner_.moveFile(source, target, mode); });
 }
 
-ErrorNumber TimingPlatform::deleteFile(const QString& path) {
+ErrorNumber TimingPlatform::deleteFile(const FileName& path) {
     return timed(Transfer, [&] { return inner_.deleteFile(path); });
 }
 
-bool TimingPlatform::isSameFile(const QString& first, const QString& second) {
+bool TimingPlatform::isSameFile(const FileName& first, const FileName& second) {
     return timed(Checks, [&] { return inner_.isSameFile(first, second); });
 }
 
-FileIdentity TimingPlatform::identify(const QString& path) {
+FileIdentity TimingPlatform::identify(const FileName& path) {
     return timed(Checks, [&] { return inner_.identify(path); });
 }
 
-ErrorNumber TimingPlatform::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
+ErrorNumber TimingPlatform::deleteIfUnchanged(const FileName& path, const FileIdentity& expected) {
     return timed(Transfer, [&] { return inner_.deleteIfUnchanged(path, expected); });
 }
 
-TrashResult TimingPlatform::keepInTrash(const QString& path) {
+TrashResult TimingPlatform::keepInTrash(const FileName& path) {
     return timed(Transfer, [&] { return inner_.keepInTrash(path); });
 }
 
-ErrorNumber TimingPlatform::restoreFromTrash(const TrashedFile& trashed, const QString& path,
+ErrorNumber TimingPlatform::restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                              ReplaceMode mode) {
     return timed(Transfer, [&] { return inner_.restoreFromTrash(trashed, path, mode); });
 }
@@ -75,15 +75,15 @@ ErrorNumber TimingPlatform::forgetTrashed(const TrashedFile& trashed) {
     return timed(Transfer, [&] { return inner_.forgetTrashed(trashed); });
 }
 
-LoadedPicture TimingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
+LoadedPicture TimingPlatform::loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) {
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
 }
 
-FileIdentity TimingPlatform::pictureIdentity(const QString& path) {
+FileIdentity TimingPlatform::pictureIdentity(const FileName& path) {
     return timed(Checks, [&] { return inner_.pictureIdentity(path); });
 }
 
-FolderListing TimingPlatform::listFolder(const QString& path) {
+FolderListing TimingPlatform::listFolder(const FileName& path) {
     return timed(Listing, [&] { return inner_.listFolder(path); });
 }
 

@@ -20,22 +20,22 @@ public:
     int messages() const { return messages_; }
     bool ended() const { return ended_; }
 
-    bool exists(const QString& path) override;
-    ErrorNumber clearAttributes(const QString& path) override;
-    ErrorNumber restoreAttributes(const QString& path) override;
-    ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber deleteFile(const QString& path) override;
-    bool isSameFile(const QString& first, const QString& second) override;
-    FileIdentity identify(const QString& path) override;
-    ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) override;
-    TrashResult keepInTrash(const QString& path) override;
-    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+    bool exists(const FileName& path) override;
+    ErrorNumber clearAttributes(const FileName& path) override;
+    ErrorNumber restoreAttributes(const FileName& path) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber deleteFile(const FileName& path) override;
+    bool isSameFile(const FileName& first, const FileName& second) override;
+    FileIdentity identify(const FileName& path) override;
+    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
+    TrashResult keepInTrash(const FileName& path) override;
+    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
-    LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
-    FileIdentity pictureIdentity(const QString& path) override;
-    FolderListing listFolder(const QString& path) override;
+    LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const FileName& path) override;
+    FolderListing listFolder(const FileName& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;

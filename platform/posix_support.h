@@ -9,11 +9,13 @@
 
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
+#include "platform/file_name.h"
 
 namespace zubrik::posix {
 
 // The bytes the system calls expect for a path: exactly the bytes it was listed with.
 QByteArray nativePath(const QString& path);
+inline const QByteArray& nativePath(const FileName& path) { return path.bytes(); }
 
 // The error number for a failed system call; callers that know better (a missing folder
 // rather than a missing file) check errno themselves first.

@@ -9,13 +9,13 @@
 
 namespace zubrik {
 
-bool RealFileSystem::exists(const QString& path) {
+bool RealFileSystem::exists(const FileName& path) {
     // lstat: a dangling link is a name that is taken, too.
     struct stat info {};
     return !path.isEmpty() && lstat(posix::nativePath(path).constData(), &info) == 0;
 }
 
-ErrorNumber RealFileSystem::clearAttributes(const QString& path) {
+ErrorNumber RealFileSystem::clearAttributes(const FileName& path) {
     const std::lock_guard lock(mutex_);
     cleared_.reset();  // only the last clear is ever put back
     const QByteArray native = posix::nativePath(path);
@@ -44,7 +44,7 @@ ErrorNumber RealFileSystem::clearAttributes(const QString& path) {
     return ErrorNumber::Success;
 }
 
-ErrorNumber RealFileSystem::restoreAttributes(const QString& path) {
+ErrorNumber RealFileSystem::restoreAttributes(const FileName& path) {
     const QByteArray native = posix::nativePath(path);
     const std::lock_guard lock(mutex_);
     if (!cleared_ || cleared_->path != native) return ErrorNumber::Success;
@@ -62,7 +62,7 @@ ErrorNumber RealFileSystem::restoreAttributes(const QString& path) {
     return ErrorNumber::Success;
 }
 
-ErrorNumber RealFileSystem::deleteFile(const QString& path) {
+ErrorNumber RealFileSystem::deleteFile(const FileName& path) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty()) return ErrorNumber::FileNotFound;
@@ -72,7 +72,7 @@ ErrorNumber RealFileSystem::deleteFile(const QString& path) {
     return ErrorNumber::Success;
 }
 
-bool RealFileSystem::isSameFile(const QString& first, const QString& second) {
+bool RealFileSystem::isSameFile(const FileName& first, const FileName& second) {
     struct stat a {};
     struct stat b {};
     if (first.isEmpty() || second.isEmpty()) return false;
@@ -80,13 +80,13 @@ bool RealFileSystem::isSameFile(const QString& first, const QString& second) {
            stat(posix::nativePath(second).constData(), &b) == 0 && posix::sameInode(a, b);
 }
 
-FileIdentity RealFileSystem::identify(const QString& path) {
+FileIdentity RealFileSystem::identify(const FileName& path) {
     struct stat info {};
     if (path.isEmpty() || lstat(posix::nativePath(path).constData(), &info) != 0) return {};
     return posix::identityOf(info);
 }
 
-ErrorNumber RealFileSystem::deleteIfUnchanged(const QString& path, const FileIdentity& expected) {
+ErrorNumber RealFileSystem::deleteIfUnchanged(const FileName& path, const FileIdentity& expected) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty()) return ErrorNumber::FileNotFound;

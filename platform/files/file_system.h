@@ -40,36 +40,36 @@ public:
     virtual ~FileSystem() = default;
 
     // Files of every permission, folders and dangling links all count as existing.
-    virtual bool exists(const QString& path) = 0;
+    virtual bool exists(const FileName& path) = 0;
     // Gives the owner write permission, never through a symbolic link (a link is left as it
     // is). FileNotFound when nothing is there.
-    virtual ErrorNumber clearAttributes(const QString& path) = 0;
+    virtual ErrorNumber clearAttributes(const FileName& path) = 0;
     // Puts back the bits clearAttributes last changed at this path, if the very file it
     // changed is still there: after a failed transfer, or one that went to another name. A
     // file that has been replaced since, or bits that were never changed, are left alone.
-    virtual ErrorNumber restoreAttributes(const QString& path) = 0;
+    virtual ErrorNumber restoreAttributes(const FileName& path) = 0;
     // A complete copy appears at the target or nothing changes there.
-    virtual ErrorNumber copyFile(const QString& source, const QString& target,
+    virtual ErrorNumber copyFile(const FileName& source, const FileName& target,
                                  ReplaceMode mode) = 0;
     // A rename within one volume; across volumes a durable copy, then the source is deleted.
-    virtual ErrorNumber moveFile(const QString& source, const QString& target,
+    virtual ErrorNumber moveFile(const FileName& source, const FileName& target,
                                  ReplaceMode mode) = 0;
-    virtual ErrorNumber deleteFile(const QString& path) = 0;
+    virtual ErrorNumber deleteFile(const FileName& path) = 0;
     // True when both paths name one file (same path, hard link, symbolic link).
-    virtual bool isSameFile(const QString& first, const QString& second) = 0;
+    virtual bool isSameFile(const FileName& first, const FileName& second) = 0;
     // The name itself (a link is not followed); an empty identity when nothing is there.
-    virtual FileIdentity identify(const QString& path) = 0;
+    virtual FileIdentity identify(const FileName& path) = 0;
 
     // Deletes the file only while the name still stands for it; FileChanged otherwise.
-    virtual ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) = 0;
+    virtual ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) = 0;
 
     // Puts a file (or link) about to be replaced in the trash of its volume while leaving it where
     // it is: a hard link where the volume has them, so the replace stays one atomic rename, else a
     // complete copy.
-    virtual TrashResult keepInTrash(const QString& path) = 0;
+    virtual TrashResult keepInTrash(const FileName& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
     // name; Replace is for putting it back over a file this program made itself.
-    virtual ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+    virtual ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                          ReplaceMode mode) = 0;
     // Drops a kept file no longer needed (the replace it was kept for did not happen).
     virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;

@@ -49,7 +49,7 @@ ErrorNumber openError(int error) {
 
 }  // namespace
 
-FolderListing RealFileSystem::listFolder(const QString& path) {
+FolderListing RealFileSystem::listFolder(const FileName& path) {
     FolderListing listing;
     const QByteArray native = posix::nativePath(path);
     if (native.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error_number.h"
+#include "platform/file_name.h"
 
 namespace zubrik {
 
@@ -24,7 +25,7 @@ struct FolderListing {
 class FolderSource {
 public:
     virtual ~FolderSource() = default;
-    virtual FolderListing listFolder(const QString& path) = 0;
+    virtual FolderListing listFolder(const FileName& path) = 0;
 };
 
 // What the drive lists read.

@@ -30,7 +30,7 @@ bool sourceIsWhatWasCopied(const QByteArray& from, const struct stat& entryBefor
 
 }  // namespace
 
-ErrorNumber RealFileSystem::moveFile(const QString& source, const QString& target,
+ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& target,
                                      ReplaceMode mode) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);

@@ -15,26 +15,26 @@ namespace zubrik {
 // is behind one lock.
 class RealFileSystem : public virtual FileSystem {
 public:
-    bool exists(const QString& path) override;
-    ErrorNumber clearAttributes(const QString& path) override;
-    ErrorNumber restoreAttributes(const QString& path) override;
-    ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber deleteFile(const QString& path) override;
-    bool isSameFile(const QString& first, const QString& second) override;
-    FileIdentity identify(const QString& path) override;
-    ErrorNumber deleteIfUnchanged(const QString& path, const FileIdentity& expected) override;
-    TrashResult keepInTrash(const QString& path) override;
-    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
+    bool exists(const FileName& path) override;
+    ErrorNumber clearAttributes(const FileName& path) override;
+    ErrorNumber restoreAttributes(const FileName& path) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber deleteFile(const FileName& path) override;
+    bool isSameFile(const FileName& first, const FileName& second) override;
+    FileIdentity identify(const FileName& path) override;
+    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
+    TrashResult keepInTrash(const FileName& path) override;
+    ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
-    FolderListing listFolder(const QString& path) override;
+    FolderListing listFolder(const FileName& path) override;
     std::vector<Volume> mountedVolumes() override;
 
 protected:
     // A copy has the source open and its size noted, and reads it next. A test variant
     // changes the source here.
-    virtual void sourceOpened(const QString& /*source*/) {}
+    virtual void sourceOpened(const FileName& /*source*/) {}
 
 private:
     // Leftovers come only from a copy killed in an earlier run (this run removes its own), so

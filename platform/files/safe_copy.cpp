@@ -87,7 +87,7 @@ ErrorNumber fail(int error) { return posix::errorFromErrno(error); }
 
 }  // namespace
 
-ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode mode,
+ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode mode,
                      Durability durability, struct stat* copied,
                      const std::function<void()>& sourceOpened) {
     const QByteArray from = posix::nativePath(source);
@@ -149,7 +149,7 @@ void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
     }
 }
 
-ErrorNumber RealFileSystem::copyFile(const QString& source, const QString& target,
+ErrorNumber RealFileSystem::copyFile(const FileName& source, const FileName& target,
                                      ReplaceMode mode) {
     removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
     return safeCopy(source, target, mode, Durability::Flushed, nullptr,

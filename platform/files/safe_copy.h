@@ -21,7 +21,7 @@ enum class Durability {
 // source and target are one file. On success `copied` (if given) is the source file that
 // was copied; `sourceOpened` (if given) runs once the source is open, before its first byte
 // is read.
-ErrorNumber safeCopy(const QString& source, const QString& target, ReplaceMode mode,
+ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode mode,
                      Durability durability, struct stat* copied = nullptr,
                      const std::function<void()>& sourceOpened = {});
 

@@ -216,7 +216,7 @@ bool linksUnsupported(int error) {
 }
 
 // Links the file into the trash, or copies it there on a volume without hard links.
-ErrorNumber placeInTrash(const QString& path, const QByteArray& file, const QByteArray& kept) {
+ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QByteArray& kept) {
     if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
     return safeCopy(path, QFile::decodeName(kept), ReplaceMode::NeverReplace, Durability::Durable);
@@ -224,7 +224,7 @@ ErrorNumber placeInTrash(const QString& path, const QByteArray& file, const QByt
 
 }  // namespace
 
-TrashResult RealFileSystem::keepInTrash(const QString& path) {
+TrashResult RealFileSystem::keepInTrash(const FileName& path) {
     TrashResult result;
     const auto failed = [&result](ErrorNumber error) {
         result.error = error;
@@ -285,7 +285,7 @@ TrashResult RealFileSystem::keepInTrash(const QString& path) {
     return failed(ErrorNumber::FileAlreadyExists);
 }
 
-ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const QString& path,
+ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                              ReplaceMode mode) {
     const QByteArray kept = posix::nativePath(trashed.path);
     const QByteArray to = posix::nativePath(path);

@@ -8,6 +8,7 @@
 
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
+#include "platform/file_name.h"
 
 namespace zubrik {
 
@@ -26,10 +27,10 @@ class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
 
-    virtual LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) = 0;
+    virtual LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) = 0;
     // The file a decode of path would read now, links followed; an empty identity when there
     // is none. A picture decoded earlier stands for the file only while this is unchanged.
-    virtual FileIdentity pictureIdentity(const QString& path) = 0;
+    virtual FileIdentity pictureIdentity(const FileName& path) = 0;
 };
 
 }  // namespace zubrik

@@ -6,7 +6,7 @@
 
 namespace zubrik {
 
-FileIdentity RealPictureDecoder::pictureIdentity(const QString& path) {
+FileIdentity RealPictureDecoder::pictureIdentity(const FileName& path) {
     // stat, not lstat: the decoder reads what a link points to, and that is what may change.
     struct stat info {};
     if (path.isEmpty() || stat(posix::nativePath(path).constData(), &info) != 0) return {};

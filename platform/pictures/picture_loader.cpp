@@ -75,7 +75,7 @@ bool previewsSmall(QFile& file, const QImageReader& reader, QSize header) {
 }
 
 // Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
-ErrorNumber openRegularFile(const QString& path, QFile& file) {
+ErrorNumber openRegularFile(const FileName& path, QFile& file) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (stat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
@@ -109,7 +109,7 @@ LoadedPicture decodeWhole(QImageReader& reader, const DecodeSizeFor& sizeFor) {
 
 }  // namespace
 
-LoadedPicture RealPictureDecoder::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
+LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) {
     if (path.isEmpty()) return LoadedPicture{ErrorNumber::Success, QSize(0, 0), QImage()};
 
     QFile file;

@@ -8,8 +8,8 @@ namespace zubrik {
 // Holds nothing, so any number of threads may decode at once.
 class RealPictureDecoder : public virtual PictureDecoder {
 public:
-    LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
-    FileIdentity pictureIdentity(const QString& path) override;
+    LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const FileName& path) override;
 };
 
 // The one decoding allocation limit, set once at start-up.

@@ -1,5 +1,7 @@
 #include "tests/support/recording_platform.h"
 
+#include "platform/file_names.h"
+
 namespace zubrik {
 
 OperationHook& OperationHook::operator=(Function function) {
@@ -41,7 +43,8 @@ int RecordingPlatform::calls(Operation operation, const QString& path) const {
     return found == callsOnPath_.end() ? 0 : found->second;
 }
 
-std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const QString& path) {
+std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const FileName& name) {
+    const QString path = nameFromBytes(name.bytes());
     {
         const std::lock_guard lock(mutex_);
         ++calls_[operation];
@@ -54,31 +57,31 @@ std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const Q
     return found == failures_.end() ? std::nullopt : std::optional(found->second);
 }
 
-bool RecordingPlatform::exists(const QString& path) {
+bool RecordingPlatform::exists(const FileName& path) {
     enter(Operation::Exists, path);
     return RealPlatform::exists(path);
 }
 
-FileIdentity RecordingPlatform::identify(const QString& path) {
+FileIdentity RecordingPlatform::identify(const FileName& path) {
     enter(Operation::Identify, path);
     return RealPlatform::identify(path);
 }
 
-TrashResult RecordingPlatform::keepInTrash(const QString& path) {
+TrashResult RecordingPlatform::keepInTrash(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::KeepInTrash, path)) {
         return TrashResult{*failure, {}};
     }
     return RealPlatform::keepInTrash(path);
 }
 
-ErrorNumber RecordingPlatform::clearAttributes(const QString& path) {
+ErrorNumber RecordingPlatform::clearAttributes(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ClearAttributes, path)) {
         return *failure;
     }
     return RealPlatform::clearAttributes(path);
 }
 
-ErrorNumber RecordingPlatform::copyFile(const QString& source, const QString& target,
+ErrorNumber RecordingPlatform::copyFile(const FileName& source, const FileName& target,
                                         ReplaceMode mode) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {
         return *failure;
@@ -86,7 +89,7 @@ ErrorNumber RecordingPlatform::copyFile(const QString& source, const QString& ta
     return RealPlatform::copyFile(source, target, mode);
 }
 
-ErrorNumber RecordingPlatform::moveFile(const QString& source, const QString& target,
+ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& target,
                                         ReplaceMode mode) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
         return *failure;
@@ -94,21 +97,21 @@ ErrorNumber RecordingPlatform::moveFile(const QString& source, const QString& ta
     return RealPlatform::moveFile(source, target, mode);
 }
 
-ErrorNumber RecordingPlatform::deleteFile(const QString& path) {
+ErrorNumber RecordingPlatform::deleteFile(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::DeleteFile, path)) {
         return *failure;
     }
     return RealPlatform::deleteFile(path);
 }
 
-LoadedPicture RecordingPlatform::loadPicture(const QString& path, const DecodeSizeFor& sizeFor) {
+LoadedPicture RecordingPlatform::loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::LoadPicture, path)) {
         return LoadedPicture{*failure, {}, {}};
     }
     return RealPlatform::loadPicture(path, sizeFor);
 }
 
-FolderListing RecordingPlatform::listFolder(const QString& path) {
+FolderListing RecordingPlatform::listFolder(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
         return FolderListing{*failure, {}, {}};
     }
@@ -127,7 +130,7 @@ void RecordingPlatform::messageBox(QWidget*, const QString& text) { messages.app
 
 void RecordingPlatform::end() { ++endCalls; }
 
-void RecordingPlatform::sourceOpened(const QString& source) {
+void RecordingPlatform::sourceOpened(const FileName& source) {
     enter(Operation::SourceOpened, source);
 }
 

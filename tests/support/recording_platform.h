@@ -59,25 +59,25 @@ public:
     // Calls of the operation on that path (for a copy or move: the target).
     int calls(Operation operation, const QString& path) const;
 
-    bool exists(const QString& path) override;
-    FileIdentity identify(const QString& path) override;
-    TrashResult keepInTrash(const QString& path) override;
-    ErrorNumber clearAttributes(const QString& path) override;
-    ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
-    ErrorNumber deleteFile(const QString& path) override;
-    LoadedPicture loadPicture(const QString& path, const DecodeSizeFor& sizeFor) override;
-    FolderListing listFolder(const QString& path) override;
+    bool exists(const FileName& path) override;
+    FileIdentity identify(const FileName& path) override;
+    TrashResult keepInTrash(const FileName& path) override;
+    ErrorNumber clearAttributes(const FileName& path) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber deleteFile(const FileName& path) override;
+    LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    FolderListing listFolder(const FileName& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
 
 protected:
-    void sourceOpened(const QString& source) override;
+    void sourceOpened(const FileName& source) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.
-    std::optional<ErrorNumber> enter(Operation operation, const QString& path);
+    std::optional<ErrorNumber> enter(Operation operation, const FileName& path);
 
     mutable std::mutex mutex_;  // guards the maps
     std::map<Operation, ErrorNumber> failures_;

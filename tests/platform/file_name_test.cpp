@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "platform/file_name.h"
+
+namespace zubrik {
+namespace {
+
+FileName bytes(const char* text) { return FileName::fromBytes(QByteArray(text)); }
+
+std::string hexUnits(const QString& text) {
+    std::string hex;
+    for (const QChar unit : text) hex += QString::number(unit.unicode(), 16).toStdString() + ' ';
+    return hex;
+}
+
+struct ShownCase {
+    const char* name;
+    QByteArray bytes;
+    QString shown;
+};
+
+class FileNameShownTest : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(FileNameShownTest, ShowsTheNameReadably) {
+    const QString shown = FileName::fromBytes(GetParam().bytes).shown();
+    EXPECT_EQ(hexUnits(shown), hexUnits(GetParam().shown)) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameShownTest,
+    testing::Values(
+        ShownCase{"Utf8AsItIs", "\xe5\x86\x99\xe7\x9c\x9f.jpg", QStringLiteral("写真.jpg")},
+        ShownCase{"ShiftJisAsJapanese", "\x8e\xca\x90\x5e.jpg", QStringLiteral("写真.jpg")},
+        // ｶﾒﾗ: half-width katakana, single bytes in CP932.
+        ShownCase{"HalfWidthKatakana", "\xb6\xd2\xd7.jpg", QStringLiteral("ｶﾒﾗ.jpg")},
+        ShownCase{"Latin1WithAReplacementMark", "caf\xe9\xff.jpg",
+                  QStringLiteral("caf\uFFFD\uFFFD.jpg")},
+        ShownCase{"ALiteralReplacementCharacterAsItIs", "caf\xef\xbf\xbd.jpg",
+                  QStringLiteral("caf\uFFFD.jpg")},
+        // Encoded surrogates and overlong forms are not UTF-8, and not CP932 either.
+        ShownCase{"AnEncodedSurrogateIsNoText", "a\xed\xa0\x80",
+                  QStringLiteral("a\uFFFD\uFFFD\uFFFD")},
+        ShownCase{"EachPartOfAPathOnItsOwn", "/\x8e\xca\x90\x5e/caf\xe9\xff/\xe5\x86\x99",
+                  QStringLiteral("/写真/caf\uFFFD\uFFFD/写")}),
+    [](const testing::TestParamInfo<ShownCase>& param) { return std::string(param.param.name); });
+
+TEST(FileNameTest, NamesAreTheirBytes) {
+    // Latin-1 "é" and the UTF-8 replacement character read alike but are two names.
+    EXPECT_NE(bytes("caf\xe9.jpg"), bytes("caf\xef\xbf\xbd.jpg"));
+    EXPECT_EQ(bytes("caf\xe9.jpg").bytes(), QByteArray("caf\xe9.jpg"));
+    EXPECT_EQ(FileName::fromText(QStringLiteral("写真")), bytes("\xe5\x86\x99\xe7\x9c\x9f"));
+    EXPECT_LT(bytes("A.jpg"), bytes("a.jpg"));
+}
+
+struct PartsCase {
+    const char* label;
+    const char* path;
+    const char* lastPart;
+    const char* folder;
+    const char* baseName;
+    const char* extension;
+};
+
+class FileNamePartsTest : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(FileNamePartsTest, SplitsOnBytes) {
+    const FileName path = bytes(GetParam().path);
+    EXPECT_EQ(path.lastPart(), bytes(GetParam().lastPart));
+    EXPECT_EQ(path.folder(), bytes(GetParam().folder));
+    EXPECT_EQ(path.baseName(), bytes(GetParam().baseName));
+    EXPECT_EQ(path.extension(), QByteArray(GetParam().extension));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNamePartsTest,
+    testing::Values(
+        PartsCase{"InAFolder", "/a/b/photo.jpg", "photo.jpg", "/a/b", "photo", ".jpg"},
+        PartsCase{"AtTheRoot", "/photo.jpg", "photo.jpg", "/", "photo", ".jpg"},
+        PartsCase{"BareWithTwoDots", "my.photo.jpg", "my.photo.jpg", ".", "my.photo", ".jpg"},
+        PartsCase{"FolderWithTrailingSlash", "/a/folder/", "folder", "/a", "folder", ""},
+        PartsCase{"TheRoot", "/", "/", "/", "/", ""},
+        PartsCase{"NotUtf8", "/a/\x8e\xca.JPG", "\x8e\xca.JPG", "/a", "\x8e\xca", ".JPG"}),
+    [](const testing::TestParamInfo<PartsCase>& param) { return std::string(param.param.label); });
+
+TEST(FileNameTest, JoinsWithExactlyOneSeparator) {
+    EXPECT_EQ(bytes("/").joined(bytes("a.jpg")), bytes("/a.jpg"));
+    EXPECT_EQ(bytes("/x/").joined(bytes("a.jpg")), bytes("/x/a.jpg"));
+    EXPECT_EQ(bytes("/x").joined(bytes("\xe9.jpg")), bytes("/x/\xe9.jpg"));
+}
+
+TEST(FileNameTest, AFolderHoldsOnlyWhatLiesBelowIt) {
+    EXPECT_TRUE(bytes("/a/b").startsWith(bytes("/a")));
+    EXPECT_TRUE(bytes("/a").startsWith(bytes("/a")));
+    EXPECT_TRUE(bytes("/a").startsWith(bytes("/")));
+    EXPECT_FALSE(bytes("/ab").startsWith(bytes("/a")));
+}
+
+}  // namespace
+}  // namespace zubrik
