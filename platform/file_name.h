@@ -20,7 +20,7 @@ public:
     FileName() = default;
     // A name or path from nameFromBytes (platform/file_names.h), its bytes kept. Implicit only
     // while the layers above still hold names as such strings.
-    FileName(const QString& escaped);  // NOLINT(google-explicit-constructor)
+    [[deprecated("hold the name as a FileName")]] FileName(const QString& escaped);  // NOLINT
     static FileName fromBytes(QByteArray bytes);
     static FileName fromStdString(const std::string& bytes);
     // The UTF-8 bytes of a text: for names the program writes itself or the user types.
