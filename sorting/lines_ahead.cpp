@@ -6,7 +6,7 @@
 
 namespace zubrik {
 
-std::vector<int> linesAhead(bool move, int selectedLine, int lineCount, int rememberedLine) {
+std::vector<int> linesAhead(bool move, int selectedLine, int lineCount, int nowListIndex) {
     std::vector<int> lines;
     if (selectedLine < 0 || selectedLine >= lineCount) return lines;
     const auto add = [&lines, lineCount](int line) {
@@ -15,7 +15,7 @@ std::vector<int> linesAhead(bool move, int selectedLine, int lineCount, int reme
             lines.push_back(line);
         }
     };
-    const int after = lineAfterTransfer(move, selectedLine, lineCount, rememberedLine);
+    const int after = lineAfterTransfer(move, selectedLine, lineCount, nowListIndex);
     if (!move) {
         add(after);
     } else if (const int left = lineCount - 1; left > 0) {

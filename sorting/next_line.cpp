@@ -2,8 +2,8 @@
 
 namespace zubrik {
 
-int lineAfterTransfer(bool move, int selectedLine, int lineCount, int rememberedLine) {
-    if (move) return rememberedLine;
+int lineAfterTransfer(bool move, int selectedLine, int lineCount, int nowListIndex) {
+    if (move) return nowListIndex;
     const int next = selectedLine + 1;
     return next >= lineCount ? lineCount - 1 : next;
 }
