@@ -5,8 +5,7 @@
 #include <array>
 
 #include "platform/platform.h"
-#include "sorting/destinations.h"
-#include "sorting/undo_history.h"
+#include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/preview_cache.h"
 
@@ -33,7 +32,7 @@ public:
     explicit Form1(Platform& platform, QWidget* parent = nullptr);
 
     MainWindowState& state() { return state_; }
-    Destinations& destinations() { return destinations_; }
+    SortingSession& session() { return session_; }
     PreviewCache& previews() { return previews_; }
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
@@ -59,9 +58,16 @@ private:
     void buildControls();
     void buildSlot(int index, QWidget* client);
     void buildTabOrder();
+    // The check boxes switch the session's options, however they are changed.
+    void connectOptions();
     void connectHandlers();
     void openAtCurrentFolder();
     void applyModeCaptions(bool move);
+    // Shows the open folder in the file list with the line selected (a shorter list's last
+    // line) and previews it, as a folder change and the end of a transfer both do.
+    void showFolderAtLine(int line);
+    // The same once the open folder is read again, after a transfer or an undo changed it.
+    void relistFolderAtLine(int line);
     void ShowPreview();
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
@@ -81,8 +87,7 @@ private:
 
     Platform& platform_;
     MainWindowState state_;
-    Destinations destinations_;
-    UndoHistory history_;
+    SortingSession session_{platform_};
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;

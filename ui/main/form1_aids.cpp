@@ -1,16 +1,12 @@
 // The additions around the described window: the edit menu, a key for each transfer button, a
 // cue on each slot when the previewed name is taken there, and the status line.
 #include <QAction>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 
-#include "platform/file_names.h"
-#include "sorting/clash_forecast.h"
-#include "ui/check_value.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 #include "ui/status_text.h"
@@ -79,13 +75,13 @@ void Form1::connectSortingAids() {
         key->setContext(Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, [this, i] { CopyCmd_Click(i); });
     }
-    connect(&destinations_, &Destinations::changed, this, &Form1::showClashForecast);
-    connect(Check2, &QCheckBox::stateChanged, this, &Form1::showClashForecast);
-    connect(Check1, &QCheckBox::stateChanged, this, &Form1::showClashForecast);
+    connect(&session_.destinations(), &Destinations::changed, this, &Form1::showClashForecast);
+    connect(&session_, &SortingSession::optionsChanged, this, &Form1::showClashForecast);
 }
 
 void Form1::showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome) {
-    const StatusText text = transferStatus(request, outcome, destinations_.folder(request.slot));
+    const StatusText text =
+        transferStatus(request, outcome, session_.destinations().folder(request.slot));
     statusLine->setText(text.line);
     statusLine->setToolTip(text.detail);
 }
@@ -98,19 +94,12 @@ void Form1::showUndoStatus(const UndoOutcome& outcome) {
 
 void Form1::showClashForecast() {
     const bool previewed = state_.picLoaded && !filList->fileName().isEmpty();
-    const bool overwrite = checkValue(*Check2) == 1;
-    const bool move = checkValue(*Check1) == 1;
-    NumberingLimits numbering;
-    numbering.digits = state_.SeqLength;
-    numbering.dot = bytesOfName(state_.dot).toStdString();
+    SlotForecasts forecasts{};
+    if (previewed) forecasts = session_.forecast(filList->path(), filList->fileName());
     QStringList details;
     for (int i = 0; i < kSlotCount; ++i) {
-        SlotForecast forecast;
-        if (previewed) {
-            forecast = forecastSlot(platform_, destinations_, i, filList->path(),
-                                    filList->fileName(), overwrite, numbering);
-        }
-        const QString detail = forecastDetail(i, forecast, move);
+        const SlotForecast& forecast = forecasts[static_cast<std::size_t>(i)];
+        const QString detail = forecastDetail(i, forecast, session_.move());
         if (!detail.isEmpty()) details << detail;
         QPalette colours = CopyCue[i]->palette();
         colours.setColor(QPalette::Window, cueColour(forecast.clash));
@@ -122,6 +111,6 @@ void Form1::showClashForecast() {
     forecastLine->setToolTip(details.join(QLatin1Char('\n')));
 }
 
-void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(history_.canUndo()); }
+void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
 
 }  // namespace zubrik

@@ -15,15 +15,21 @@ void Form1::DrvList_Change() {
     }
 }
 
-void Form1::dirList_Change() {
+void Form1::dirList_Change() { showFolderAtLine(session_.nowListIndex()); }
+
+void Form1::showFolderAtLine(int line) {
     drvList->setDrive(dirList->path());
     filList->setPath(dirList->path());
     if (filList->listCount() > 0) {
-        // A folder shorter than the remembered line gets its last line selected.
-        filList->setSelected(std::clamp(state_.nowListIndex, 0, filList->listCount() - 1), true);
+        filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
     }
     ShowPreview();
     showClashForecast();
+}
+
+void Form1::relistFolderAtLine(int line) {
+    filList->refresh();
+    showFolderAtLine(line);
 }
 
 void Form1::filList_Click() {

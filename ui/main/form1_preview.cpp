@@ -1,9 +1,6 @@
 // The preview: the selected picture fitted into the box, decoded at the size it is shown.
-#include <QCheckBox>
-
 #include "core/preview_fit.h"
 #include "sorting/lines_ahead.h"
-#include "ui/check_value.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
@@ -47,8 +44,8 @@ void Form1::ShowPreview() {
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {
     QStringList paths;
-    for (const int line : linesAhead(checkValue(*Check1) == 1, filList->listIndex(),
-                                     filList->listCount(), state_.nowListIndex)) {
+    for (const int line : linesAhead(session_.move(), filList->listIndex(), filList->listCount(),
+                                     session_.nowListIndex())) {
         paths << joinPath(filList->path(), filList->fileNameAt(line));
     }
     previews_.decodeAhead(paths, scale);

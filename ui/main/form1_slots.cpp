@@ -10,18 +10,18 @@
 namespace zubrik {
 
 void Form1::SendCmd_Click(int Index) {
-    state_.nowIndex = Index;
+    Destinations& destinations = session_.destinations();
     std::optional<QString> slotFolder;
-    if (destinations_.hasFolder(Index)) slotFolder = destinations_.folder(Index);
+    if (destinations.hasFolder(Index)) slotFolder = destinations.folder(Index);
     Form2 dialog(platform_, this, slotFolder);
     dialog.exec();
     if (const std::optional<QString>& chosen = dialog.chosenFolder()) {
-        destinations_.setFolder(Index, *chosen);
+        destinations.setFolder(Index, *chosen);
     }
 }
 
 void Form1::showSlotFolder(int slot) {
-    const QString path = destinations_.folder(slot);
+    const QString path = session_.destinations().folder(slot);
     SendFname[slot]->setFont(slotFont(false, false));
     SendFname[slot]->setText(shownName(path));
     FolderName[slot]->setFont(slotFont(false, true));

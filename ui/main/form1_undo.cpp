@@ -11,16 +11,15 @@
 namespace zubrik {
 
 void Form1::M_Edit_Undo_Click() {
-    if (!history_.canUndo()) return;
-    const UndoOutcome outcome = history_.undoLast(platform_);
+    if (!session_.canUndo()) return;
+    const UndoOutcome outcome = session_.undo();
     updateUndoAction();
     if (outcome.result != UndoResult::Undone) {
         const StatusText text = undoStatus(outcome);
         platform_.messageBox(this, text.line);
         showUndoStatus(outcome);
         // Whatever it found, the slot's folder and the list are shown as they are now.
-        filList->refresh();
-        dirList_Change();
+        relistFolderAtLine(session_.nowListIndex());
         return;
     }
     selectRestored(outcome.entry);
@@ -41,8 +40,8 @@ void Form1::selectRestored(const HistoryEntry& entry) {
         filList->setPath(dirList->path());
     }
     const int line = filList->lineOf(entry.name);
-    if (line >= 0) state_.nowListIndex = line;
-    dirList_Change();
+    if (line >= 0) session_.setNowListIndex(line);
+    showFolderAtLine(session_.nowListIndex());
 }
 
 }  // namespace zubrik
