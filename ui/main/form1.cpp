@@ -14,7 +14,12 @@
 
 namespace zubrik {
 
-Form1::Form1(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user, QWidget* parent)
+    : QMainWindow(parent),
+      user_(user),
+      lists_(files, pictures, user),
+      session_(files),
+      previews_(pictures) {
     buildControls();
     buildSortingAids();
     connectOptions();
@@ -78,13 +83,13 @@ void Form1::connectHandlers() {
     }
 }
 
-void Form1::cmdExit_Click() { platform_.end(); }
+void Form1::cmdExit_Click() { user_.end(); }
 
-void Form1::M_F_End_Click() { platform_.end(); }
+void Form1::M_F_End_Click() { user_.end(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
-    platform_.end();
+    user_.end();
 }
 
 }  // namespace zubrik

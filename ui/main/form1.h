@@ -4,9 +4,12 @@
 
 #include <array>
 
-#include "platform/platform.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture_decoder.h"
+#include "platform/user_interaction.h"
 #include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
+#include "ui/main/platform_of_parts.h"
 #include "ui/main/preview_cache.h"
 
 class QCheckBox;
@@ -29,7 +32,8 @@ class PictureBox;
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form1(Platform& platform, QWidget* parent = nullptr);
+    Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
+          QWidget* parent = nullptr);
 
     MainWindowState& state() { return state_; }
     SortingSession& session() { return session_; }
@@ -85,9 +89,10 @@ private:
     void selectRestored(const HistoryEntry& entry);
     void updateUndoAction();
 
-    Platform& platform_;
+    UserInteraction& user_;
+    PlatformOfParts lists_;  // for the list controls and the folder dialog, which take it whole
     MainWindowState state_;
-    SortingSession session_{platform_};
+    SortingSession session_;
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;
@@ -113,7 +118,7 @@ private:
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
     // Last: it waits for its decodes before anything else of the window goes.
-    PreviewCache previews_{platform_};
+    PreviewCache previews_;
 };
 
 }  // namespace zubrik

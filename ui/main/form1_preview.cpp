@@ -29,7 +29,7 @@ void Form1::ShowPreview() {
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
-        platform_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
+        user_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
         return;
     }
 

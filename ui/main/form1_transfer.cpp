@@ -24,7 +24,7 @@ void Form1::CopyCmd_Click(int Index) {
     subject.selectedLine = filList->listIndex();
     subject.lineCount = filList->listCount();
     subject.attributesNotCleared = [this] {
-        platform_.messageBox(this, QStringLiteral("属性変更エラー"));
+        user_.messageBox(this, QStringLiteral("属性変更エラー"));
     };
 
     const SessionTransfer done = session_.transfer(Index, subject);
@@ -33,17 +33,17 @@ void Form1::CopyCmd_Click(int Index) {
     showTransferStatus(done.request, outcome);
     if (outcome.result == TransferResult::NumbersRanOut) {
         // Nothing has been touched, so ending here leaves every file as it was.
-        platform_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
-        platform_.end();
+        user_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
+        user_.end();
         return;
     }
     if (outcome.error == ErrorNumber::SourceNotDeleted) {
-        platform_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
+        user_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
     } else if (outcome.result == TransferResult::Failed) {
-        platform_.messageBox(this,
-                             failureText(done.request.move ? QStringLiteral("移動に失敗しました")
-                                                           : QStringLiteral("コピーに失敗しました"),
-                                         outcome.error));
+        user_.messageBox(this,
+                         failureText(done.request.move ? QStringLiteral("移動に失敗しました")
+                                                       : QStringLiteral("コピーに失敗しました"),
+                                     outcome.error));
     }
     relistFolderAtLine(done.lineToSelect);
 }

@@ -16,7 +16,7 @@ void Form1::M_Edit_Undo_Click() {
     updateUndoAction();
     if (outcome.result != UndoResult::Undone) {
         const StatusText text = undoStatus(outcome);
-        platform_.messageBox(this, text.line);
+        user_.messageBox(this, text.line);
         showUndoStatus(outcome);
         // Whatever it found, the slot's folder and the list are shown as they are now.
         relistFolderAtLine(session_.nowListIndex());
