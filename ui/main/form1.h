@@ -27,8 +27,17 @@ class DriveList;
 class FileList;
 class PictureBox;
 
-// The main window. Handlers keep the names of their control and event; each control's
-// objectName is its name, array elements written "CopyCmd(0)" and so on.
+// The main window: widgets and their wiring. What the user sorts with, the options, the
+// remembered line, the slots' folders and the undo history, is the session's; the window shows
+// it and passes the user's acts on. Handlers keep the names of their control and event; each
+// control's objectName is its name, array elements written "CopyCmd(0)" and so on.
+//
+// Where it lives:
+//   form1.cpp          construction, start-up (Form_Load), the wiring, and the exits
+//   form1_layout.cpp   the controls built and placed, with the edit menu, cues and status line
+//   form1_source.cpp   the drive, folder and file lists, and the preview
+//   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
+//   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -59,14 +68,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls();
-    void buildSlot(int index, QWidget* client);
-    void buildTabOrder();
+    // form1.cpp
     // The check boxes switch the session's options, however they are changed.
     void connectOptions();
     void connectHandlers();
     void openAtCurrentFolder();
-    void applyModeCaptions(bool move);
+
+    // form1_layout.cpp
+    void buildControls();
+    void buildSlot(int index, QWidget* client);
+    void buildTabOrder();
+    // The additions around the described window: the edit menu, the slot cues and the status
+    // line.
+    void buildSortingAids();
+
+    // form1_source.cpp
     // Shows the open folder in the file list with the line selected (a shorter list's last
     // line) and previews it, as a folder change and the end of a transfer both do.
     void showFolderAtLine(int line);
@@ -75,11 +91,13 @@ private:
     void ShowPreview();
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
+
+    // form1_slots.cpp
     // Writes a slot's folder into its two boxes.
     void showSlotFolder(int slot);
-    // The additions around the described window: the edit menu, the keys, the slot cues and
-    // the status line.
-    void buildSortingAids();
+    void applyModeCaptions(bool move);
+
+    // form1_sorting.cpp
     void connectSortingAids();
     void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
     void showUndoStatus(const UndoOutcome& outcome);
