@@ -1,6 +1,8 @@
 #include <QApplication>
 
-#include "platform/real_platform.h"
+#include "platform/files/real_file_system.h"
+#include "platform/pictures/real_picture_decoder.h"
+#include "platform/real_user_interaction.h"
 #include "ui/app_icon.h"
 #include "ui/main/form1.h"
 
@@ -12,8 +14,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(zubrik::appIcon());
     zubrik::setPictureAllocationLimit();
 
-    zubrik::RealPlatform platform;
-    zubrik::Form1 window(platform);
+    zubrik::RealFileSystem files;
+    zubrik::RealPictureDecoder pictures;
+    zubrik::RealUserInteraction user;
+    zubrik::Form1 window(files, pictures, user);
     window.show();
     return QApplication::exec();
 }

@@ -76,7 +76,7 @@ int aheadMemoryMain(int argc, char** argv) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(warmUp);
     RealPlatform platform;
-    Form1 window(platform);
+    Form1 window(platform, platform, platform);
     QDir::setCurrent(previous);
     window.previews().setDecodingAhead(ahead);
     window.show();

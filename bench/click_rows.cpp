@@ -98,11 +98,11 @@ public:
         QDir::setCurrent(source_);
         RealPlatform real;
         TimingPlatform platform(real);
-        Form1 window(platform);
+        Form1 window(platform, platform, platform);
         QDir::setCurrent(previous);
         window.previews().setDecodingAhead(pace != Pace::OnTheClick);
         window.show();
-        window.destinations().setFolder(0, target_);
+        window.session().destinations().setFolder(0, target_);
         if (action == Action::Move) {
             window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
         }

@@ -12,7 +12,9 @@
 
 #include <cstdio>
 
-#include "platform/real_platform.h"
+#include "platform/files/real_file_system.h"
+#include "platform/pictures/real_picture_decoder.h"
+#include "platform/real_user_interaction.h"
 #include "ui/main/form1.h"
 
 namespace {
@@ -57,8 +59,10 @@ int main(int argc, char** argv) {
     QDir(folder.path()).mkdir(QStringLiteral("猫"));
     QDir::setCurrent(folder.path());
 
-    zubrik::RealPlatform platform;
-    zubrik::Form1 window(platform);
+    zubrik::RealFileSystem files;
+    zubrik::RealPictureDecoder pictures;
+    zubrik::RealUserInteraction user;
+    zubrik::Form1 window(files, pictures, user);
     window.show();
     window.dirList_Change();
     QApplication::processEvents();

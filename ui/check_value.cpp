@@ -25,4 +25,6 @@ void setCheckValue(QCheckBox& box, int value) {
     box.setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
 }
 
+bool checkedOn(const QCheckBox& box) { return checkValue(box) == 1; }
+
 }  // namespace zubrik

@@ -8,5 +8,7 @@ namespace zubrik {
 // its states differently (Checked is 2), so the two meet only here.
 int checkValue(const QCheckBox& box);
 void setCheckValue(QCheckBox& box, int value);
+// An option is on only while its box is checked: a greyed box counts as off.
+bool checkedOn(const QCheckBox& box);
 
 }  // namespace zubrik

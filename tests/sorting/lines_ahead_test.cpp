@@ -14,7 +14,7 @@ struct AheadCase {
     bool move;
     int selected;
     int lineCount;
-    int remembered;
+    int nowListIndex;  // the remembered line
     std::vector<int> expected;
 };
 
@@ -22,7 +22,7 @@ class LinesAheadTest : public ::testing::TestWithParam<AheadCase> {};
 
 TEST_P(LinesAheadTest, NamesTheLinesTheNextActionMayShow) {
     const AheadCase& c = GetParam();
-    EXPECT_EQ(linesAhead(c.move, c.selected, c.lineCount, c.remembered), c.expected) << c.what;
+    EXPECT_EQ(linesAhead(c.move, c.selected, c.lineCount, c.nowListIndex), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

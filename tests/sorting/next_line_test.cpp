@@ -9,8 +9,8 @@ struct NextLineCase {
     const char* what;
     bool move;
     int selected;
-    int lineCount;  // before the list is read again
-    int remembered;
+    int lineCount;     // before the list is read again
+    int nowListIndex;  // the remembered line
     int expected;
 };
 
@@ -18,7 +18,7 @@ class NextLineTest : public ::testing::TestWithParam<NextLineCase> {};
 
 TEST_P(NextLineTest, ChoosesTheLineAfterATransfer) {
     const NextLineCase& c = GetParam();
-    EXPECT_EQ(lineAfterTransfer(c.move, c.selected, c.lineCount, c.remembered), c.expected)
+    EXPECT_EQ(lineAfterTransfer(c.move, c.selected, c.lineCount, c.nowListIndex), c.expected)
         << c.what;
 }
 

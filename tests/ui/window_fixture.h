@@ -37,7 +37,7 @@ protected:
     }
 
     Form1& open() {
-        window = std::make_unique<Form1>(platform);
+        window = std::make_unique<Form1>(platform, platform, platform);
         window->show();
         return *window;
     }

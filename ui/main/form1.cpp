@@ -1,6 +1,7 @@
 #include "ui/main/form1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -13,9 +14,15 @@
 
 namespace zubrik {
 
-Form1::Form1(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user, QWidget* parent)
+    : QMainWindow(parent),
+      user_(user),
+      lists_(files, pictures, user),
+      session_(files),
+      previews_(pictures) {
     buildControls();
     buildSortingAids();
+    connectOptions();
     Form_Load();
     openAtCurrentFolder();
     connectHandlers();
@@ -26,11 +33,8 @@ Form1::Form1(Platform& platform, QWidget* parent) : QMainWindow(parent), platfor
 void Form1::Form_Load() {
     state_.maxHeight = 361;
     state_.maxWidth = 273;
-    state_.maxRatio = static_cast<double>(state_.maxHeight) / state_.maxWidth;
     state_.picLoaded = false;
-    state_.SeqLength = 4;
-    state_.dot = QStringLiteral(".");
-    state_.nowListIndex = 0;
+    session_.setNowListIndex(0);
     setCheckValue(*Check1, 0);
     applyModeCaptions(false);
 }
@@ -42,6 +46,15 @@ void Form1::openAtCurrentFolder() {
     dirList->setPath(current);
     drvList->setDrive(current);
     filList->setPath(dirList->path());
+}
+
+void Form1::connectOptions() {
+    // Through the box, not the label: a click on the bare box switches the option but leaves
+    // the captions as they were.
+    connect(Check1, &QCheckBox::stateChanged, this,
+            [this] { session_.setMove(checkedOn(*Check1)); });
+    connect(Check2, &QCheckBox::stateChanged, this,
+            [this] { session_.setOverwrite(checkedOn(*Check2)); });
 }
 
 void Form1::connectHandlers() {
@@ -59,7 +72,7 @@ void Form1::connectHandlers() {
     });
     connect(dirList, &DirectoryList::changed, this, &Form1::dirList_Change);
     connect(filList, &FileList::clicked, this, &Form1::filList_Click);
-    connect(&destinations_, &Destinations::changed, this, &Form1::showSlotFolder);
+    connect(&session_.destinations(), &Destinations::changed, this, &Form1::showSlotFolder);
     for (int i = 0; i < kSlotCount; ++i) {
         connect(SendCmd[i], &QPushButton::clicked, this, [this, i] { SendCmd_Click(i); });
         connect(CopyCmd[i], &QPushButton::clicked, this, [this, i] {
@@ -70,13 +83,13 @@ void Form1::connectHandlers() {
     }
 }
 
-void Form1::cmdExit_Click() { platform_.end(); }
+void Form1::cmdExit_Click() { user_.end(); }
 
-void Form1::M_F_End_Click() { platform_.end(); }
+void Form1::M_F_End_Click() { user_.end(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
-    platform_.end();
+    user_.end();
 }
 
 }  // namespace zubrik

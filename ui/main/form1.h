@@ -4,10 +4,12 @@
 
 #include <array>
 
-#include "platform/platform.h"
-#include "sorting/destinations.h"
-#include "sorting/undo_history.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture_decoder.h"
+#include "platform/user_interaction.h"
+#include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
+#include "ui/main/platform_of_parts.h"
 #include "ui/main/preview_cache.h"
 
 class QCheckBox;
@@ -25,15 +27,25 @@ class DriveList;
 class FileList;
 class PictureBox;
 
-// The main window. Handlers keep the names of their control and event; each control's
-// objectName is its name, array elements written "CopyCmd(0)" and so on.
+// The main window: widgets and their wiring. What the user sorts with, the options, the
+// remembered line, the slots' folders and the undo history, is the session's; the window shows
+// it and passes the user's acts on. Handlers keep the names of their control and event; each
+// control's objectName is its name, array elements written "CopyCmd(0)" and so on.
+//
+// Where it lives:
+//   form1.cpp          construction, start-up (Form_Load), the wiring, and the exits
+//   form1_layout.cpp   the controls built and placed, with the edit menu, cues and status line
+//   form1_source.cpp   the drive, folder and file lists, and the preview
+//   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
+//   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form1(Platform& platform, QWidget* parent = nullptr);
+    Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
+          QWidget* parent = nullptr);
 
     MainWindowState& state() { return state_; }
-    Destinations& destinations() { return destinations_; }
+    SortingSession& session() { return session_; }
     PreviewCache& previews() { return previews_; }
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
@@ -56,20 +68,36 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // form1.cpp
+    // The check boxes switch the session's options, however they are changed.
+    void connectOptions();
+    void connectHandlers();
+    void openAtCurrentFolder();
+
+    // form1_layout.cpp
     void buildControls();
     void buildSlot(int index, QWidget* client);
     void buildTabOrder();
-    void connectHandlers();
-    void openAtCurrentFolder();
-    void applyModeCaptions(bool move);
+    // The additions around the described window: the edit menu, the slot cues and the status
+    // line.
+    void buildSortingAids();
+
+    // form1_source.cpp
+    // Shows the open folder in the file list with the line selected (a shorter list's last
+    // line) and previews it, as a folder change and the end of a transfer both do.
+    void showFolderAtLine(int line);
+    // The same once the open folder is read again, after a transfer or an undo changed it.
+    void relistFolderAtLine(int line);
     void ShowPreview();
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
+
+    // form1_slots.cpp
     // Writes a slot's folder into its two boxes.
     void showSlotFolder(int slot);
-    // The additions around the described window: the edit menu, the keys, the slot cues and
-    // the status line.
-    void buildSortingAids();
+    void applyModeCaptions(bool move);
+
+    // form1_sorting.cpp
     void connectSortingAids();
     void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
     void showUndoStatus(const UndoOutcome& outcome);
@@ -79,10 +107,10 @@ private:
     void selectRestored(const HistoryEntry& entry);
     void updateUndoAction();
 
-    Platform& platform_;
+    UserInteraction& user_;
+    PlatformOfParts lists_;  // for the list controls and the folder dialog, which take it whole
     MainWindowState state_;
-    Destinations destinations_;
-    UndoHistory history_;
+    SortingSession session_;
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;
@@ -108,7 +136,7 @@ private:
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
     // Last: it waits for its decodes before anything else of the window goes.
-    PreviewCache previews_{platform_};
+    PreviewCache previews_;
 };
 
 }  // namespace zubrik

@@ -1,9 +1,12 @@
-// The main window's controls, placed in client-area pixels.
+// The main window's controls, built and placed in client-area pixels: the described ones,
+// then the additions around them (the edit menu, the slot cues and the status line).
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "ui/app_icon.h"
 #include "ui/controls/click_label.h"
@@ -20,6 +23,9 @@ namespace zubrik {
 namespace {
 
 constexpr int kSlotStep = 88;  // each slot lies this far below the one before
+// The cue is a narrow bar between the button and its frame's edge: it covers nothing.
+constexpr int kCueGap = 2;
+constexpr int kCueWidth = 5;
 
 QString elementName(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
@@ -66,15 +72,15 @@ void Form1::buildControls() {
         place(Frame1[i], client, 424, 32 + kSlotStep * i, 209, 81);
     }
 
-    dirList = new DirectoryList(platform_, client);
+    dirList = new DirectoryList(lists_, client);
     dirList->setObjectName(QStringLiteral("dirList"));
     place(dirList, client, 8, 64, 121, 202);
 
-    drvList = new DriveList(platform_, client);
+    drvList = new DriveList(lists_, client);
     drvList->setObjectName(QStringLiteral("drvList"));
     place(drvList, client, 8, 32, 121, 20);
 
-    filList = new FileList(platform_, Frame2);
+    filList = new FileList(lists_, Frame2);
     filList->setObjectName(QStringLiteral("filList"));
     filList->setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
     place(filList, client, 8, 280, 121, 186);
@@ -163,6 +169,36 @@ void Form1::buildTabOrder() {
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         QWidget::setTabOrder(chain[i], chain[i + 1]);
     }
+}
+
+void Form1::buildSortingAids() {
+    M_Edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    M_Edit->setObjectName(QStringLiteral("M_Edit"));
+    M_Edit_Undo = M_Edit->addAction(QStringLiteral("元に戻す(&U)"));
+    M_Edit_Undo->setObjectName(QStringLiteral("M_Edit_Undo"));
+    M_Edit_Undo->setShortcut(QKeySequence::Undo);
+    M_Edit_Undo->setEnabled(false);
+
+    QWidget* client = centralWidget();
+    for (int i = 0; i < kSlotCount; ++i) {
+        CopyCmd[i]->setToolTip(QStringLiteral("キー %1").arg(i + 1));
+        CopyCue[i] = new QLabel(client);
+        CopyCue[i]->setObjectName(QStringLiteral("CopyCue(%1)").arg(i));
+        const QRect button = CopyCmd[i]->geometry();
+        CopyCue[i]->setGeometry(button.right() + 1 + kCueGap, button.top(), kCueWidth,
+                                button.height());
+        CopyCue[i]->setAutoFillBackground(true);
+        CopyCue[i]->hide();
+    }
+
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    forecastLine = new QLabel(this);
+    forecastLine->setObjectName(QStringLiteral("forecastLine"));
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(statusLine, 1);
+    statusBar()->addPermanentWidget(forecastLine);
 }
 
 }  // namespace zubrik

@@ -1,7 +1,12 @@
-// The destination slots: each select button opens the folder dialog for its slot.
+// The destination slots, each select button opening the folder dialog for its slot, and the
+// options: the transfer mode and the clash rule, switched by clicking the labels.
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "platform/file_names.h"
+#include "ui/check_value.h"
 #include "ui/folder_dialog/form2.h"
 #include "ui/fonts.h"
 #include "ui/main/form1.h"
@@ -10,22 +15,41 @@
 namespace zubrik {
 
 void Form1::SendCmd_Click(int Index) {
-    state_.nowIndex = Index;
+    Destinations& destinations = session_.destinations();
     std::optional<QString> slotFolder;
-    if (destinations_.hasFolder(Index)) slotFolder = destinations_.folder(Index);
-    Form2 dialog(platform_, this, slotFolder);
+    if (destinations.hasFolder(Index)) slotFolder = destinations.folder(Index);
+    Form2 dialog(lists_, this, slotFolder);
     dialog.exec();
     if (const std::optional<QString>& chosen = dialog.chosenFolder()) {
-        destinations_.setFolder(Index, *chosen);
+        destinations.setFolder(Index, *chosen);
     }
 }
 
 void Form1::showSlotFolder(int slot) {
-    const QString path = destinations_.folder(slot);
+    const QString path = session_.destinations().folder(slot);
     SendFname[slot]->setFont(slotFont(false, false));
     SendFname[slot]->setText(shownName(path));
     FolderName[slot]->setFont(slotFont(false, true));
     FolderName[slot]->setText(shownFolderName(path));
+}
+
+void Form1::Label1_Click() {
+    const bool move = checkValue(*Check1) != 1;
+    setCheckValue(*Check1, move ? 1 : 0);
+    applyModeCaptions(move);
+}
+
+void Form1::Label2_Click() { setCheckValue(*Check2, checkValue(*Check2) != 1 ? 1 : 0); }
+
+void Form1::applyModeCaptions(bool move) {
+    Frame2->setTitle(move ? QStringLiteral("移動元") : QStringLiteral("コピー元"));
+    for (int i = 0; i < kSlotCount; ++i) {
+        Frame1[i]->setTitle(
+            (move ? QStringLiteral("移動先(%1)") : QStringLiteral("コピー先(%1)")).arg(i + 1));
+    }
+    for (QPushButton* button : CopyCmd) {
+        button->setText(move ? QStringLiteral("移動実行") : QStringLiteral("ｺﾋﾟｰ実行"));
+    }
 }
 
 }  // namespace zubrik

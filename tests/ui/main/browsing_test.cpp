@@ -27,7 +27,7 @@ protected:
 TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
     const QString five = folderOf(5, QStringLiteral("five"));
     open();
-    window->state().nowListIndex = 2;
+    window->session().setNowListIndex(2);
     ASSERT_TRUE(folders()->setPath(five));
     EXPECT_EQ(files()->listIndex(), 2);
     EXPECT_EQ(files()->fileName(), QStringLiteral("f2.jpg"));
@@ -39,11 +39,11 @@ TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
 TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
     const QString two = folderOf(2, QStringLiteral("two"));
     open();
-    window->state().nowListIndex = 4;
+    window->session().setNowListIndex(4);
     ASSERT_TRUE(folders()->setPath(two));
     EXPECT_EQ(files()->listIndex(), 1);
     EXPECT_TRUE(window->state().picLoaded);
-    EXPECT_EQ(window->state().nowListIndex, 4);  // browsing never changes it
+    EXPECT_EQ(window->session().nowListIndex(), 4);  // browsing never changes it
 }
 
 TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
@@ -72,7 +72,7 @@ TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
     EXPECT_EQ(files()->listIndex(), 0);
     previewed(0);
     EXPECT_TRUE(window->state().picLoaded);
-    EXPECT_EQ(window->state().nowListIndex, 0);
+    EXPECT_EQ(window->session().nowListIndex(), 0);
 }
 
 TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {

@@ -90,7 +90,7 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
             choose(dialog, {}, "CmdOk2");
         });
         EXPECT_EQ(window->sendFname(0)->text(), c.opensTheVolume ? card : start);
-        EXPECT_TRUE(window->destinations().hasFolder(0));
+        EXPECT_TRUE(window->session().destinations().hasFolder(0));
     }
     EXPECT_TRUE(platform.messages.isEmpty());
 }

@@ -41,11 +41,14 @@ TEST_F(OptionsTest, Label1SwitchesTheModeAndEveryCaptionWithIt) {
     EXPECT_EQ(captions(), modeCaptions(false));
     clickLabel("Label1");
     EXPECT_EQ(value("Check1"), 1);
+    EXPECT_TRUE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(true));
     clickLabel("Label1");
     EXPECT_EQ(value("Check1"), 0);
+    EXPECT_FALSE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
     EXPECT_EQ(value("Check2"), 0);
+    EXPECT_FALSE(window->session().overwrite());
 }
 
 TEST_F(OptionsTest, TransferButtonsBreakTheirCaptionBetweenWords) {
@@ -67,6 +70,7 @@ TEST_F(OptionsTest, ClickingTheBoxItselfChangesTheValueButNoCaption) {
     auto* box = find<QCheckBox>(QStringLiteral("Check1"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(value("Check1"), 1);
+    EXPECT_TRUE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
 }
 
@@ -74,7 +78,9 @@ TEST_F(OptionsTest, Label2TogglesOnlyTheClashRule) {
     open();
     clickLabel("Label2");
     EXPECT_EQ(value("Check2"), 1);
+    EXPECT_TRUE(window->session().overwrite());
     EXPECT_EQ(value("Check1"), 0);
+    EXPECT_FALSE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
     clickLabel("Label2");
     EXPECT_EQ(value("Check2"), 0);
@@ -83,8 +89,12 @@ TEST_F(OptionsTest, Label2TogglesOnlyTheClashRule) {
 TEST_F(OptionsTest, AGreyedBoxCountsAsOffAndIsSwitchedOn) {
     open();
     for (const char* name : {"Check1", "Check2"}) {
+        setCheckValue(*find<QCheckBox>(QLatin1String(name)), 1);
         setCheckValue(*find<QCheckBox>(QLatin1String(name)), 2);
     }
+    // Greyed after being on: the options are off again.
+    EXPECT_FALSE(window->session().move());
+    EXPECT_FALSE(window->session().overwrite());
     clickLabel("Label1");
     clickLabel("Label2");
     EXPECT_EQ(value("Check1"), 1);

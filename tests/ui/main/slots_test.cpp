@@ -27,7 +27,6 @@ TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedA
     QPointer<QDialog> seen;
     withDialog(2, [&](QDialog& dialog) {
         seen = &dialog;
-        EXPECT_EQ(window->state().nowIndex, 2);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ｺﾋﾟｰ先ﾌｫﾙﾀﾞの指定"));
         EXPECT_FALSE(dialog.windowIcon().isNull());
         EXPECT_EQ(dialog.geometry(), QRect(124, 106, 312, 237));
@@ -91,10 +90,10 @@ TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
     EXPECT_FALSE(box("FolderName", 1)->font().italic());
     EXPECT_TRUE(box("FolderName", 1)->font().bold());
     EXPECT_EQ(box("FolderName", 1)->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_TRUE(window->destinations().hasFolder(1));
+    EXPECT_TRUE(window->session().destinations().hasFolder(1));
     // The other slots are untouched.
     EXPECT_EQ(box("SendFname", 0)->text(), QStringLiteral("select none"));
-    EXPECT_FALSE(window->destinations().hasFolder(0));
+    EXPECT_FALSE(window->session().destinations().hasFolder(0));
 }
 
 TEST_F(SlotsTest, TheRootIsShownWholeInBothBoxes) {
@@ -190,7 +189,7 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
         choose(dialog, {}, "CmdCancel2");
     });
 
-    EXPECT_EQ(window->destinations().hasFolder(0), c.slotHadAFolder);
+    EXPECT_EQ(window->session().destinations().hasFolder(0), c.slotHadAFolder);
     EXPECT_EQ(box("SendFname", 0)->text(), textBefore);
     EXPECT_EQ(box("FolderName", 0)->text(), nameBefore);
     EXPECT_EQ(box("SendFname", 0)->font().italic(), italicBefore);

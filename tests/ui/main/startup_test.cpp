@@ -74,11 +74,12 @@ TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
     const MainWindowState& state = form.state();
     EXPECT_EQ(state.maxHeight, 361);
     EXPECT_EQ(state.maxWidth, 273);
-    EXPECT_DOUBLE_EQ(state.maxRatio, 361.0 / 273.0);
     EXPECT_FALSE(state.picLoaded);
-    EXPECT_EQ(state.SeqLength, 4);
-    EXPECT_EQ(state.dot, QStringLiteral("."));
-    EXPECT_EQ(state.nowListIndex, 0);
+    EXPECT_EQ(form.session().numbering().digits, 4);
+    EXPECT_EQ(form.session().numbering().dot, ".");
+    EXPECT_EQ(form.session().nowListIndex(), 0);
+    EXPECT_FALSE(form.session().move());
+    EXPECT_FALSE(form.session().overwrite());
     EXPECT_EQ(checkValue(*find<QCheckBox>(QStringLiteral("Check1"))), 0);
     EXPECT_EQ(checkValue(*find<QCheckBox>(QStringLiteral("Check2"))), 0);
 
@@ -96,7 +97,7 @@ TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
         auto* folderName = find<QLineEdit>(slotName("FolderName", i));
         EXPECT_EQ(folderName->palette().color(QPalette::Text), QColor(Qt::yellow));
         EXPECT_EQ(folderName->palette().color(QPalette::Base), QColor(Qt::black));
-        EXPECT_FALSE(form.destinations().hasFolder(i));
+        EXPECT_FALSE(form.session().destinations().hasFolder(i));
     }
 
     const QFont boss = find<QPushButton>(QStringLiteral("cmdExit"))->font();

@@ -97,7 +97,7 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
         EXPECT_EQ(listed(), names);  // the source stays
         const int next = std::min(i + 1, 4);
         EXPECT_EQ(files()->listIndex(), next);
-        EXPECT_EQ(window->state().nowListIndex, next);
+        EXPECT_EQ(window->session().nowListIndex(), next);
         EXPECT_TRUE(window->state().picLoaded);
         // The next file is previewed (each is 20 + its number wide), decoded once.
         EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->size(), QSize(20 + next, 16));
@@ -127,7 +127,7 @@ TEST_F(TransferTest, MoveModeFromAFreshFolderTakesTheFirstLineEachTime) {
         EXPECT_EQ(listed(), names.mid(moved));
         EXPECT_EQ(files()->listIndex(), moved < 4 ? 0 : -1);
         EXPECT_EQ(window->state().picLoaded, moved < 4);
-        EXPECT_EQ(window->state().nowListIndex, 0);
+        EXPECT_EQ(window->session().nowListIndex(), 0);
     }
     EXPECT_EQ(contents(target), names);
     EXPECT_EQ(readFile(target + QStringLiteral("/f0.jpg")), first);
@@ -151,6 +151,25 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     EXPECT_EQ(files()->fileName(), names[0]);
 }
 
+TEST_F(TransferTest, TheBareBoxesSwitchWhatTheButtonDoesButNoCaption) {
+    const QStringList names = makeSource(2);
+    const QString target = folder(QStringLiteral("target"));
+    writePicture(target + QLatin1Char('/') + names[0], 50, 40, "JPEG");
+    const QByteArray picture = readFile(source + QLatin1Char('/') + names[0]);
+    open();
+    chooseSlotFolder(0, target);
+    for (const char* box : {"Check1", "Check2"}) {
+        QTest::mouseClick(find<QCheckBox>(QLatin1String(box)), Qt::LeftButton, {}, QPoint(8, 8));
+    }
+    openSource();
+    transferTo(0);
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
+    // Moved, and the file already there replaced rather than the new one numbered.
+    EXPECT_EQ(contents(target), QStringList{names[0]});
+    EXPECT_EQ(readFile(target + QLatin1Char('/') + names[0]), picture);
+    EXPECT_EQ(listed(), QStringList{names[1]});
+}
+
 TEST_F(TransferTest, TheLastLineInCopyModeStaysSelected) {
     const QStringList names = makeSource(3);
     open();
@@ -159,7 +178,7 @@ TEST_F(TransferTest, TheLastLineInCopyModeStaysSelected) {
     files()->setCurrentRow(2);
     transferTo(0);
     EXPECT_EQ(files()->listIndex(), 2);
-    EXPECT_EQ(window->state().nowListIndex, 2);
+    EXPECT_EQ(window->session().nowListIndex(), 2);
 }
 
 TEST_F(TransferTest, OverwriteReplacesAReadOnlyTarget) {

@@ -1,9 +1,11 @@
-// The preview: the selected picture fitted into the box, decoded at the size it is shown.
-#include <QCheckBox>
+// The source column: drive, folder and file lists kept in step, and the preview of the selected
+// picture, fitted into the box and decoded at the size it is shown.
+#include <algorithm>
 
 #include "core/preview_fit.h"
 #include "sorting/lines_ahead.h"
-#include "ui/check_value.h"
+#include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
@@ -15,6 +17,35 @@ namespace {
 constexpr int kPreviewLeft = 144;
 constexpr int kPreviewTop = 32;
 }  // namespace
+
+void Form1::DrvList_Change() {
+    // A volume that cannot be opened puts the list back, silently.
+    if (!dirList->setPath(drvList->drive())) {
+        drvList->setDrive(dirList->path());
+    }
+}
+
+void Form1::dirList_Change() { showFolderAtLine(session_.nowListIndex()); }
+
+void Form1::showFolderAtLine(int line) {
+    drvList->setDrive(dirList->path());
+    filList->setPath(dirList->path());
+    if (filList->listCount() > 0) {
+        filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
+    }
+    ShowPreview();
+    showClashForecast();
+}
+
+void Form1::relistFolderAtLine(int line) {
+    filList->refresh();
+    showFolderAtLine(line);
+}
+
+void Form1::filList_Click() {
+    ShowPreview();
+    showClashForecast();
+}
 
 void Form1::ShowPreview() {
     if (filList->listCount() == 0) {
@@ -32,7 +63,7 @@ void Form1::ShowPreview() {
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
-        platform_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
+        user_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
         return;
     }
 
@@ -47,8 +78,8 @@ void Form1::ShowPreview() {
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {
     QStringList paths;
-    for (const int line : linesAhead(checkValue(*Check1) == 1, filList->listIndex(),
-                                     filList->listCount(), state_.nowListIndex)) {
+    for (const int line : linesAhead(session_.move(), filList->listIndex(), filList->listCount(),
+                                     session_.nowListIndex())) {
         paths << joinPath(filList->path(), filList->fileNameAt(line));
     }
     previews_.decodeAhead(paths, scale);

@@ -1,0 +1,252 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sorting/sorting_session.h"
+#include "tests/support/recording_platform.h"
+#include "tests/support/test_files.h"
+
+namespace zubrik {
+namespace {
+
+using test::readFile;
+using test::someBytes;
+using test::writeFile;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        source = root.filePath(QStringLiteral("source"));
+        slotFolder = root.filePath(QStringLiteral("slot"));
+        ASSERT_TRUE(QDir().mkpath(source));
+        ASSERT_TRUE(QDir().mkpath(slotFolder));
+        session.destinations().setFolder(1, slotFolder);
+    }
+
+    QStringList listed() const { return QDir(source).entryList(QDir::Files, QDir::Name); }
+
+    // Transfers the file on the line as the window does: the list as it stands now.
+    SessionTransfer transferLine(int slot, int line) {
+        const QStringList names = listed();
+        TransferSubject subject;
+        subject.sourceFolder = source;
+        subject.name = names.value(line);
+        subject.selectedLine = line;
+        subject.lineCount = static_cast<int>(names.size());
+        return session.transfer(slot, subject);
+    }
+
+    QTemporaryDir root;
+    QString source;
+    QString slotFolder;
+    RecordingPlatform platform;
+    SortingSession session{platform};
+};
+
+struct OptionsCase {
+    const char* what = "";
+    bool move = false;
+    bool overwrite = false;
+    // Expected:
+    QString finalName{};
+    bool sourceStays = true;
+};
+
+std::ostream& operator<<(std::ostream& out, const OptionsCase& c) { return out << c.what; }
+
+class SessionOptionsTest : public SessionTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
+    const OptionsCase& c = GetParam();
+    const QByteArray picture = someBytes(2000, 1);
+    const QByteArray there = someBytes(1500, 2);
+    writeFile(source + QStringLiteral("/photo.jpg"), picture);
+    writeFile(slotFolder + QStringLiteral("/photo.jpg"), there);
+    session.setMove(c.move);
+    session.setOverwrite(c.overwrite);
+
+    const SessionTransfer done = transferLine(1, 0);
+
+    EXPECT_EQ(done.outcome.result, TransferResult::Done);
+    EXPECT_EQ(done.request.move, c.move);
+    EXPECT_EQ(done.outcome.finalPath, slotFolder + QLatin1Char('/') + c.finalName);
+    EXPECT_EQ(readFile(slotFolder + QLatin1Char('/') + c.finalName), picture);
+    if (!c.overwrite) {
+        EXPECT_EQ(readFile(slotFolder + QStringLiteral("/photo.jpg")), there);
+    }
+    EXPECT_EQ(QFileInfo::exists(source + QStringLiteral("/photo.jpg")), c.sourceStays);
+    EXPECT_TRUE(session.canUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionOptionsTest,
+    ::testing::Values(
+        OptionsCase{"copy, numbering", false, false, QStringLiteral("photo0000.jpg"), true},
+        OptionsCase{"move, numbering", true, false, QStringLiteral("photo0000.jpg"), false},
+        OptionsCase{"copy, overwriting", false, true, QStringLiteral("photo.jpg"), true},
+        OptionsCase{"move, overwriting", true, true, QStringLiteral("photo.jpg"), false}));
+
+struct Step {
+    bool move = false;
+    int selectedLine = 0;
+    int expectedLine = 0;  // the remembered line afterwards
+};
+
+struct LineCase {
+    const char* what = "";
+    int files = 0;
+    int startLine = 0;
+    std::vector<Step> steps{};
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.what; }
+
+class SessionLineTest : public SessionTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(SessionLineTest, TheRememberedLineFollowsTheTransfers) {
+    const LineCase& c = GetParam();
+    for (int i = 0; i < c.files; ++i) {
+        writeFile(source + QStringLiteral("/f%1.jpg").arg(i), someBytes(100, i));
+    }
+    session.setNowListIndex(c.startLine);
+    int stepNumber = 0;
+    for (const Step& step : c.steps) {
+        session.setMove(step.move);
+        const SessionTransfer done = transferLine(1, step.selectedLine);
+        ASSERT_EQ(done.outcome.result, TransferResult::Done) << stepNumber;
+        EXPECT_EQ(done.lineToSelect, step.expectedLine) << stepNumber;
+        EXPECT_EQ(session.nowListIndex(), step.expectedLine) << stepNumber;
+        ++stepNumber;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLineTest,
+    ::testing::Values(
+        LineCase{"copies go down the list", 3, 0, {{false, 0, 1}, {false, 1, 2}}},
+        LineCase{"a copy on the last line stays there", 3, 0, {{false, 2, 2}}},
+        LineCase{"a copy of a line clicked further down goes on from it", 5, 0, {{false, 3, 4}}},
+        LineCase{"moves keep the first line", 3, 0, {{true, 0, 0}, {true, 0, 0}, {true, 0, 0}}},
+        LineCase{"a move further down jumps back to the remembered line", 5, 1, {{true, 3, 1}}},
+        LineCase{"a move after copies keeps the line after the last copy",
+                 5,
+                 0,
+                 {{false, 0, 1}, {false, 1, 2}, {true, 2, 2}, {true, 2, 2}}},
+        LineCase{"a remembered line past a shorter list is kept", 2, 4, {{true, 0, 4}}}));
+
+TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
+    writeFile(source + QStringLiteral("/a.jpg"), someBytes(100, 1));
+    writeFile(source + QStringLiteral("/b.jpg"), someBytes(100, 2));
+    platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+    const SessionTransfer done = transferLine(1, 0);
+    EXPECT_EQ(done.outcome.result, TransferResult::Failed);
+    EXPECT_EQ(done.outcome.error, ErrorNumber::DiskFull);
+    EXPECT_EQ(session.nowListIndex(), 1);
+    EXPECT_FALSE(session.canUndo());  // nothing was made
+}
+
+TEST_F(SessionTest, TheAttributeMessageComesBeforeTheCopy) {
+    writeFile(source + QStringLiteral("/photo.jpg"), someBytes(100, 1));
+    writeFile(slotFolder + QStringLiteral("/photo.jpg"), someBytes(100, 2));
+    session.setOverwrite(true);
+    platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
+    int copiesBeforeMessage = -1;
+    TransferSubject subject{source, QStringLiteral("photo.jpg"), 0, 1,
+                            [&] { copiesBeforeMessage = platform.calls(Operation::CopyFile); }};
+    const SessionTransfer done = session.transfer(1, subject);
+    EXPECT_EQ(copiesBeforeMessage, 0);
+    EXPECT_TRUE(done.outcome.attributesNotCleared);
+    EXPECT_EQ(done.outcome.result, TransferResult::Done);
+}
+
+struct UndoCase {
+    const char* what = "";
+    bool move = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c.what; }
+
+class SessionUndoTest : public SessionTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
+    const UndoCase& c = GetParam();
+    const QByteArray picture = someBytes(800, 3);
+    writeFile(source + QStringLiteral("/photo.jpg"), picture);
+    session.setMove(c.move);
+    const SessionTransfer done = transferLine(1, 0);
+    ASSERT_EQ(done.outcome.result, TransferResult::Done);
+    ASSERT_TRUE(session.canUndo());
+
+    const UndoOutcome undone = session.undo();
+    EXPECT_EQ(undone.result, UndoResult::Undone);
+    EXPECT_EQ(undone.entry.name, QStringLiteral("photo.jpg"));
+    EXPECT_EQ(undone.entry.sourceFolder, source);
+    EXPECT_EQ(readFile(source + QStringLiteral("/photo.jpg")), picture);
+    EXPECT_FALSE(QFileInfo::exists(slotFolder + QStringLiteral("/photo.jpg")));
+    EXPECT_FALSE(session.canUndo());
+    EXPECT_EQ(session.undo().result, UndoResult::NothingToUndo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionUndoTest,
+                         ::testing::Values(UndoCase{"a copy", false}, UndoCase{"a move", true}));
+
+struct ForecastCase {
+    const char* what = "";
+    bool overwrite = false;
+    Clash clash = Clash::None;
+    QString targetName{};
+};
+
+std::ostream& operator<<(std::ostream& out, const ForecastCase& c) { return out << c.what; }
+
+class SessionForecastTest : public SessionTest,
+                            public ::testing::WithParamInterface<ForecastCase> {};
+
+TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
+    const ForecastCase& c = GetParam();
+    const QByteArray picture = someBytes(900, 4);
+    writeFile(source + QStringLiteral("/photo.jpg"), picture);
+    writeFile(slotFolder + QStringLiteral("/photo.jpg"), someBytes(700, 5));
+    writeFile(slotFolder + QStringLiteral("/photo0000.jpg"), someBytes(700, 6));
+    session.setOverwrite(c.overwrite);
+
+    const SlotForecasts forecasts = session.forecast(source, QStringLiteral("photo.jpg"));
+    EXPECT_EQ(forecasts[1].clash, c.clash);
+    EXPECT_EQ(forecasts[1].targetName, c.targetName);
+    for (const int empty : {0, 2, 3, 4}) {
+        EXPECT_EQ(forecasts[static_cast<std::size_t>(empty)].clash, Clash::None) << empty;
+    }
+
+    const SessionTransfer done = transferLine(1, 0);
+    ASSERT_EQ(done.outcome.result, TransferResult::Done);
+    EXPECT_EQ(done.outcome.finalPath, slotFolder + QLatin1Char('/') + c.targetName);
+    EXPECT_EQ(done.outcome.replaced, c.clash == Clash::Replaced);
+    EXPECT_EQ(readFile(done.outcome.finalPath), picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionForecastTest,
+                         ::testing::Values(ForecastCase{"numbered", false, Clash::Numbered,
+                                                        QStringLiteral("photo0001.jpg")},
+                                           ForecastCase{"replaced", true, Clash::Replaced,
+                                                        QStringLiteral("photo.jpg")}));
+
+TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
+    int told = 0;
+    QObject::connect(&session, &SortingSession::optionsChanged, [&] { ++told; });
+    session.setMove(false);
+    session.setOverwrite(false);
+    EXPECT_EQ(told, 0);
+    session.setMove(true);
+    session.setOverwrite(true);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(session.move());
+    EXPECT_TRUE(session.overwrite());
+}
+
+}  // namespace
+}  // namespace zubrik
