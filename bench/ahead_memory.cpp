@@ -13,7 +13,7 @@
 #include "bench/measure.h"
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"

@@ -19,8 +19,8 @@
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
 #include "platform/pictures/jpeg_scan_count.h"
-#include "platform/real_platform.h"
 #include "tests/support/jpeg_bytes.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik::bench {
 

@@ -16,7 +16,7 @@
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
 #include "bench/timing_platform.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 

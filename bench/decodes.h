@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include "platform/platform.h"
+#include "tests/support/platform.h"
 
 namespace zubrik::bench {
 

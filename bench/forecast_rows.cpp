@@ -9,9 +9,9 @@
 
 #include "bench/measure.h"
 #include "bench/rows.h"
-#include "platform/real_platform.h"
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik::bench {
 

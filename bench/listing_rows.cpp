@@ -10,7 +10,7 @@
 #include "bench/measure.h"
 #include "bench/rows.h"
 #include "core/numbering.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 #include "ui/controls/file_list.h"
 
 namespace zubrik::bench {

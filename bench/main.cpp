@@ -14,7 +14,7 @@
 #include "bench/memory_probe.h"
 #include "bench/report.h"
 #include "bench/rows.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace {
 

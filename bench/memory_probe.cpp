@@ -12,7 +12,7 @@
 
 #include "bench/decodes.h"
 #include "bench/measure.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik::bench {
 

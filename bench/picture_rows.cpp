@@ -19,7 +19,7 @@
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "tests/support/platform.h"
 
 namespace zubrik::bench {
 

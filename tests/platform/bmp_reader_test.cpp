@@ -16,8 +16,8 @@
 
 #include "platform/pictures/bmp_header.h"
 #include "platform/pictures/bmp_reader.h"
-#include "platform/real_platform.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/real_platform.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "platform/files/never_replace.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/volume_mounts.h"
 

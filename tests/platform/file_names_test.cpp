@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/file_names.h"
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik {
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik {
 namespace {

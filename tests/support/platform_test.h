@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik::test {
 

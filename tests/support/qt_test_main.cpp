@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 // Window and picture tests need an application object; they run headless.
 int main(int argc, char** argv) {

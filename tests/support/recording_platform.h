@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/real_platform.h"
+#include "tests/support/real_platform.h"
 
 namespace zubrik {
 

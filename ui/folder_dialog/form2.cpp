@@ -13,10 +13,10 @@
 
 namespace zubrik {
 
-Form2::Form2(Platform& platform, QWidget* parent, const std::optional<QString>& slotFolder)
+Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<QString>& slotFolder)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      platform_(platform),
+      files_(files),
       slotFolder_(slotFolder) {
     buildControls();
     Form_Load();
@@ -40,10 +40,10 @@ void Form2::buildControls() {
     // The client area's place on the screen, wherever the main window is.
     setGeometry(124, 106, 312, 237);
 
-    DrvList2 = new DriveList(platform_, this);
+    DrvList2 = new DriveList(files_, this);
     DrvList2->setObjectName(QStringLiteral("DrvList2"));
     DrvList2->setGeometry(8, 8, 217, 20);
-    dirList2 = new DirectoryList(platform_, this);
+    dirList2 = new DirectoryList(files_, this);
     dirList2->setObjectName(QStringLiteral("dirList2"));
     dirList2->setGeometry(8, 32, 217, 174);
     CmdOk2 = new QPushButton(QStringLiteral("OK"), this);

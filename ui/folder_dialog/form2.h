@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/files/file_system.h"
 
 class QLabel;
 class QPushButton;
@@ -21,7 +21,7 @@ class DriveList;
 class Form2 : public QDialog {
     Q_OBJECT
 public:
-    Form2(Platform& platform, QWidget* parent, const std::optional<QString>& slotFolder);
+    Form2(FileSystem& files, QWidget* parent, const std::optional<QString>& slotFolder);
 
     // The folder chosen with OK; empty after Cancel or closing.
     const std::optional<QString>& chosenFolder() const { return chosenFolder_; }
@@ -39,7 +39,7 @@ private:
     // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
     void openNearest(const QString& path);
 
-    Platform& platform_;
+    FileSystem& files_;
     std::optional<QString> slotFolder_;
     std::optional<QString> chosenFolder_;
     DriveList* DrvList2 = nullptr;

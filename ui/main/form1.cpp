@@ -15,11 +15,7 @@
 namespace zubrik {
 
 Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user, QWidget* parent)
-    : QMainWindow(parent),
-      user_(user),
-      lists_(files, pictures, user),
-      session_(files),
-      previews_(pictures) {
+    : QMainWindow(parent), user_(user), files_(files), session_(files), previews_(pictures) {
     buildControls();
     buildSortingAids();
     connectOptions();

@@ -9,7 +9,6 @@
 #include "platform/user_interaction.h"
 #include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
-#include "ui/main/platform_of_parts.h"
 #include "ui/main/preview_cache.h"
 
 class QCheckBox;
@@ -108,7 +107,7 @@ private:
     void updateUndoAction();
 
     UserInteraction& user_;
-    PlatformOfParts lists_;  // for the list controls and the folder dialog, which take it whole
+    FileSystem& files_;
     MainWindowState state_;
     SortingSession session_;
 

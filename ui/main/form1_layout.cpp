@@ -72,15 +72,15 @@ void Form1::buildControls() {
         place(Frame1[i], client, 424, 32 + kSlotStep * i, 209, 81);
     }
 
-    dirList = new DirectoryList(lists_, client);
+    dirList = new DirectoryList(files_, client);
     dirList->setObjectName(QStringLiteral("dirList"));
     place(dirList, client, 8, 64, 121, 202);
 
-    drvList = new DriveList(lists_, client);
+    drvList = new DriveList(files_, client);
     drvList->setObjectName(QStringLiteral("drvList"));
     place(drvList, client, 8, 32, 121, 20);
 
-    filList = new FileList(lists_, Frame2);
+    filList = new FileList(files_, Frame2);
     filList->setObjectName(QStringLiteral("filList"));
     filList->setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
     place(filList, client, 8, 280, 121, 186);

@@ -18,7 +18,7 @@ void Form1::SendCmd_Click(int Index) {
     Destinations& destinations = session_.destinations();
     std::optional<QString> slotFolder;
     if (destinations.hasFolder(Index)) slotFolder = destinations.folder(Index);
-    Form2 dialog(lists_, this, slotFolder);
+    Form2 dialog(files_, this, slotFolder);
     dialog.exec();
     if (const std::optional<QString>& chosen = dialog.chosenFolder()) {
         destinations.setFolder(Index, *chosen);

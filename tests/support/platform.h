@@ -6,9 +6,9 @@
 
 namespace zubrik {
 
-// Every operation the windows need from the system, split by concern so that a part can take
-// only what it needs. Windows receive it by reference, so a test can hand them a variant that
-// records messages and the end, or fails on purpose.
+// The three parts of the platform as one object, for tests and benchmarks that hand one
+// variant (recording, failing on purpose, timed) to a window as its file system, its decoder
+// and its user interaction at once.
 class Platform : public virtual FileSystem,
                  public virtual PictureDecoder,
                  public virtual UserInteraction {};
