@@ -101,6 +101,26 @@ QByteArray FileName::extension() const {
     return dot < 0 ? QByteArray() : name.mid(dot);
 }
 
+FileName FileName::cleaned() const {
+    if (bytes_.isEmpty()) return {};
+    const bool absolute = isAbsolute();
+    QList<QByteArray> parts;
+    for (const QByteArray& part : bytes_.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        if (part == ".." && !parts.isEmpty() && parts.last() != "..") {
+            parts.removeLast();
+        } else if (part == ".." && absolute) {
+            continue;  // nothing lies above the root
+        } else {
+            parts.append(part);
+        }
+    }
+    QByteArray path = absolute ? QByteArrayLiteral("/") : QByteArray();
+    path += parts.join('/');
+    if (path.isEmpty()) path = ".";
+    return FileName(path);
+}
+
 bool FileName::startsWith(const FileName& folder) const {
     if (folder.bytes_ == "/") return bytes_.startsWith('/');
     return bytes_ == folder.bytes_ ||

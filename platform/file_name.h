@@ -56,6 +56,13 @@ public:
     QByteArray extension() const;
 
     bool startsWith(const FileName& folder) const;
+    bool isAbsolute() const { return bytes_.startsWith('/'); }
+    // The root of the file system: "/" here.
+    bool isRoot() const { return bytes_ == "/"; }
+    // The same path without doubled separators, "." parts, a trailing separator or a ".."
+    // that follows a folder name (as QDir::cleanPath, on bytes); ".." above the root stays
+    // the root.
+    FileName cleaned() const;
 
     friend bool operator==(const FileName&, const FileName&) = default;
     friend std::strong_ordering operator<=>(const FileName& a, const FileName& b) {

@@ -95,5 +95,19 @@ TEST(FileNameTest, AFolderHoldsOnlyWhatLiesBelowIt) {
     EXPECT_FALSE(bytes("/ab").startsWith(bytes("/a")));
 }
 
+TEST(FileNameTest, CleansAPathOnItsBytes) {
+    const std::pair<const char*, const char*> cases[] = {{"/a//b/", "/a/b"},
+                                                         {"/a/./b/..", "/a"},
+                                                         {"/..", "/"},
+                                                         {"a/../..", ".."},
+                                                         {"//", "/"},
+                                                         {"/x/\xe9/../y", "/x/y"},
+                                                         {"/x/\xe9\xff/.", "/x/\xe9\xff"},
+                                                         {"./a", "a"}};
+    for (const auto& [path, cleaned] : cases) {
+        EXPECT_EQ(bytes(path).cleaned(), bytes(cleaned)) << path;
+    }
+}
+
 }  // namespace
 }  // namespace zubrik
