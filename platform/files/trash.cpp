@@ -2,7 +2,6 @@
 // file manager can restore what is kept there too: $XDG_DATA_HOME/Trash for files on the home
 // volume, $topdir/.Trash/$uid or $topdir/.Trash-$uid on any other volume.
 #include <QDateTime>
-#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
 #include "platform/files/safe_copy.h"
@@ -68,7 +68,7 @@ public:
     QStringList keep() {
         keep_ = true;
         QStringList names;
-        for (const QByteArray& made : made_) names << QFile::decodeName(made);
+        for (const QByteArray& made : made_) names << nameFromBytes(made);
         return names;
     }
 
@@ -219,7 +219,7 @@ bool linksUnsupported(int error) {
 ErrorNumber placeInTrash(const QString& path, const QByteArray& file, const QByteArray& kept) {
     if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
-    return safeCopy(path, QFile::decodeName(kept), ReplaceMode::NeverReplace, Durability::Durable);
+    return safeCopy(path, nameFromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ TrashResult RealFileSystem::keepInTrash(const QString& path) {
             unlink(infoPath.constData());
             return failed(lost);
         }
-        result.trashed = TrashedFile{QFile::decodeName(kept), QFile::decodeName(infoPath),
+        result.trashed = TrashedFile{nameFromBytes(kept), nameFromBytes(infoPath),
                                      posix::identityOf(keptInfo), folders.keep()};
         return result;
     }

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <memory>
+
+#include "platform/file_names.h"
 
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
@@ -167,6 +174,24 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"moving overwrite whose name is taken since", Kind::MovingOverwrite,
                  Meanwhile::SourceNameTaken, UndoResult::SourceNameTaken}));
 
+// Made and read by the bytes, past the program's codec.
+void writeBytesAt(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    ASSERT_EQ(write(fd, content.constData(), content.size()), content.size());
+    ASSERT_EQ(close(fd), 0);
+}
+
+QByteArray readBytesAt(const QByteArray& path) {
+    QFile file;
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) close(fd);
+        return "(missing)";
+    }
+    return file.readAll();
+}
+
 // Shared set-up for the cases outside the table.
 class UndoHistoryTest : public ::testing::Test {
 protected:
@@ -177,6 +202,15 @@ protected:
         slot = root.filePath(QStringLiteral("slot"));
         ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
         destinations.setFolder(0, slot);
+    }
+    // QTemporaryDir cannot remove names that are not UTF-8, so they go here, by their bytes.
+    void TearDown() override {
+        for (const QString& folder : {root.path(), dataHome.path()}) {
+            nftw(
+                QFile::encodeName(folder).constData(),
+                [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 8,
+                FTW_DEPTH | FTW_PHYS);
+        }
     }
 
     TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
@@ -275,6 +309,27 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::TrashedFileGone);
     EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+}
+
+TEST_F(UndoHistoryTest, AnOverwrittenNameThatIsNotUtf8ComesBackFromTheTrash) {
+    // 写真0012.jpg in Shift-JIS.
+    const QByteArray name(
+        "\x8e\xca\x90\x5e"
+        "0012.jpg");
+    writeBytesAt(QFile::encodeName(source) + '/' + name, "new");
+    const QByteArray target = QFile::encodeName(slot) + '/' + name;
+    writeBytesAt(target, "old");
+    const TransferOutcome outcome = transfer(nameFromBytes(name), false, true);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    ASSERT_TRUE(outcome.replaced);
+    ASSERT_TRUE(outcome.trashed.isSet());
+    EXPECT_EQ(readBytesAt(bytesOfName(outcome.trashed.path)), QByteArray("old"));
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::Undone);
+    EXPECT_EQ(readBytesAt(target), QByteArray("old"));
+    EXPECT_FALSE(platform.exists(outcome.trashed.path));
+    EXPECT_FALSE(platform.exists(outcome.trashed.infoPath));
 }
 
 }  // namespace
