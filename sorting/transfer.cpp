@@ -69,15 +69,15 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
             return ranOut();
         }
     }
-    // The old target keeps its own bits unless the transfer replaced it.
-    files.restoreAttributes(clearedPath);
-
     const bool arrived =
         outcome.error == ErrorNumber::Success || outcome.error == ErrorNumber::SourceNotDeleted;
     if (arrived) outcome.created = files.identify(outcome.finalPath);
     // A platform that found nothing to do (the same file through a second mount) leaves the
     // old file in its place.
     outcome.replaced = arrived && wasTaken && outcome.number < 0 && !(outcome.created == old);
+    // The old file gets its own bits back: where it stands, or in the trash once replaced.
+    files.restoreAttributes(outcome.replaced && outcome.trashed.isSet() ? outcome.trashed.path
+                                                                        : clearedPath);
     if (!outcome.replaced && outcome.trashed.isSet()) {
         // The old file is still in its place: the trash keeps no second one.
         files.forgetTrashed(outcome.trashed);

@@ -54,9 +54,10 @@ public:
     // Gives the owner write permission, never through a symbolic link (a link is left as it
     // is). FileNotFound when nothing is there.
     virtual ErrorNumber clearAttributes(const QString& path) = 0;
-    // Puts back the bits clearAttributes last changed at this path, if the very file it
-    // changed is still there: after a failed transfer, or one that went to another name. A
-    // file that has been replaced since, or bits that were never changed, are left alone.
+    // Puts back the bits clearAttributes last changed, if path names the very file it changed:
+    // the cleared path after a failed transfer or one that went to another name, or the
+    // trash's link to a file replaced since. A file that has replaced it, or bits that were
+    // never changed, are left alone.
     virtual ErrorNumber restoreAttributes(const QString& path) = 0;
     // A complete copy appears at the target or nothing changes there.
     virtual ErrorNumber copyFile(const QString& source, const QString& target,

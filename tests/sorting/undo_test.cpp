@@ -311,6 +311,22 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
     EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
 }
 
+TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
+    writeFile(source + QStringLiteral("/a.jpg"), "new");
+    const QString target = slot + QStringLiteral("/a.jpg");
+    writeFile(target, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    ASSERT_TRUE(outcome.trashed.isSet());
+    EXPECT_EQ(test::statOf(outcome.trashed.path).st_mode & 07777, 0444u);
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::Undone);
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(test::statOf(target).st_mode & 07777, 0444u);
+}
+
 TEST_F(UndoHistoryTest, AnOverwrittenNameThatIsNotUtf8ComesBackFromTheTrash) {
     // 写真0012.jpg in Shift-JIS.
     const QByteArray name(
