@@ -14,6 +14,7 @@ enum class CleanupStep {
     RestoreAttributes,  // the old file's permission bits could not be put back
     ForgetTrashed,      // the copy kept for a replace that did not happen is still in the trash
     RemoveTrashRecord,  // a file came back from the trash, its record there could not go
+    SyncFolder,         // a file came back from the trash, its folder could not be synced
 };
 
 struct CleanupFailure {

@@ -79,10 +79,12 @@ public:
     // complete copy.
     virtual TrashResult keepInTrash(const QString& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
-    // name; Replace is for putting it back over a file this program made itself.
+    // name; Replace is for putting it back over a file this program made itself. An error
+    // while the kept file stands at path is about what came after (its record, the sync).
     virtual ErrorNumber restoreFromTrash(const TrashedFile& trashed, const QString& path,
                                          ReplaceMode mode) = 0;
-    // Drops a kept file no longer needed (the replace it was kept for did not happen).
+    // Drops a kept file no longer needed (the replace it was kept for did not happen), and its
+    // record with it; a file that cannot be removed keeps its record.
     virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;
 
     virtual FolderListing listFolder(const QString& path) = 0;

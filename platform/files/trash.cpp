@@ -222,6 +222,13 @@ ErrorNumber placeInTrash(const QString& path, const QByteArray& file, const QByt
     return safeCopy(path, nameFromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
 }
 
+// Removes a record whose file has left the trash: left behind, it would show there as a file
+// that is not there. One already gone is fine. errno value or 0.
+int removeRecord(const QString& infoPath) {
+    if (unlink(posix::nativePath(infoPath).constData()) == 0 || errno == ENOENT) return 0;
+    return errno;
+}
+
 }  // namespace
 
 TrashResult RealFileSystem::keepInTrash(const QString& path) {
@@ -294,19 +301,21 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const Q
     if (!(posix::identityOf(info) == trashed.kept)) return ErrorNumber::FileChanged;
     const int error = posix::renameAs(kept.constData(), to.constData(), mode);
     if (error != 0) return posix::errorFromErrno(error);
-    unlink(posix::nativePath(trashed.infoPath).constData());
-    return posix::errorFromErrno(posix::syncFolder(posix::folderOf(to)));
+    const int record = removeRecord(trashed.infoPath);
+    const int synced = posix::syncFolder(posix::folderOf(to));
+    return posix::errorFromErrno(record != 0 ? record : synced);
 }
 
 ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
     const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
-    if (removed != ErrorNumber::Success) return removed;
-    unlink(posix::nativePath(trashed.infoPath).constData());
+    // A file still there keeps its record: the record describes what the trash holds.
+    if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;
+    const int record = removeRecord(trashed.infoPath);
     // Only folders still empty go: another file may have been kept there since.
     for (auto made = trashed.newFolders.crbegin(); made != trashed.newFolders.crend(); ++made) {
         rmdir(posix::nativePath(*made).constData());
     }
-    return ErrorNumber::Success;
+    return removed != ErrorNumber::Success ? removed : posix::errorFromErrno(record);
 }
 
 }  // namespace zubrik

@@ -213,6 +213,44 @@ TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
     EXPECT_TRUE(QDir(info).isEmpty());
 }
 
+// A folder under the record's name: the record cannot be removed.
+void blockRecord(const TrashedFile& trashed) {
+    ASSERT_TRUE(QFile::remove(trashed.infoPath));
+    ASSERT_TRUE(QDir().mkpath(trashed.infoPath + QStringLiteral("/in the way")));
+}
+
+TEST_F(TrashTest, ARecordThatCannotBeRemovedIsReported) {
+    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const TrashResult forgotten = platform.keepInTrash(file);
+    ASSERT_EQ(forgotten.error, ErrorNumber::Success);
+    blockRecord(forgotten.trashed);
+    EXPECT_NE(platform.forgetTrashed(forgotten.trashed), ErrorNumber::Success);
+    EXPECT_FALSE(QFileInfo::exists(forgotten.trashed.path));
+
+    const TrashResult restored = platform.keepInTrash(file);
+    ASSERT_EQ(restored.error, ErrorNumber::Success);
+    ASSERT_TRUE(QFile::remove(file));
+    blockRecord(restored.trashed);
+    EXPECT_NE(platform.restoreFromTrash(restored.trashed, file, ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+    // Back all the same: the error tells of the record only.
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    EXPECT_EQ(platform.identify(file), restored.trashed.kept);
+}
+
+TEST_F(TrashTest, AKeptFileThatCannotBeForgottenKeepsItsRecord) {
+    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const TrashResult kept = platform.keepInTrash(file);
+    ASSERT_EQ(kept.error, ErrorNumber::Success);
+    ASSERT_TRUE(QFile::remove(kept.trashed.path));
+    writeFile(kept.trashed.path, "another file, put there since");
+    EXPECT_EQ(platform.forgetTrashed(kept.trashed), ErrorNumber::FileChanged);
+    EXPECT_TRUE(QFileInfo::exists(kept.trashed.path));
+    EXPECT_TRUE(QFileInfo::exists(kept.trashed.infoPath));
+}
+
 TEST_F(TrashTest, ANameThatIsNotUtf8IsKeptAndForgottenUnderItsOwnBytes) {
     const QByteArray file = QFile::encodeName(root.path()) + '/' + kLatin1Name;
     writeBytesAt(file, "old");

@@ -325,6 +325,52 @@ TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
     EXPECT_EQ(inTrash("files"), QStringList());
 }
 
+struct TidyingCase {
+    const char* what;
+    Operation failing;
+    ErrorNumber failure;
+    CleanupStep step;
+    mode_t bitsAfter;  // of the old file, which stays where it was
+    bool keptInTrash;  // its copy in the trash, with its record
+};
+
+// A failed overwrite tidies up after itself; when that fails too, the outcome says so.
+TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
+    const TidyingCase cases[] = {
+        {"bits not put back", Operation::RestoreAttributes, ErrorNumber::DeviceIo,
+         CleanupStep::RestoreAttributes, 0644, false},
+        {"kept copy not forgotten", Operation::ForgetTrashed, ErrorNumber::PermissionDenied,
+         CleanupStep::ForgetTrashed, 0444, true},
+    };
+    for (const TidyingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = slot + QStringLiteral("/a.jpg");
+        writeFile(source + QStringLiteral("/a.jpg"), "picture");
+        writeFile(target, "old");
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+        platform.failWith(c.failing, c.failure);
+
+        const TransferOutcome outcome = overwrite(QStringLiteral("a.jpg"));
+        EXPECT_EQ(outcome.result, TransferResult::Failed);
+        EXPECT_EQ(outcome.error, ErrorNumber::DiskFull);
+        EXPECT_EQ(outcome.cleanupStep, c.step);
+        EXPECT_EQ(outcome.cleanupError, c.failure);
+        EXPECT_FALSE(outcome.trashed.isSet());
+        EXPECT_EQ(bitsOf(target), c.bitsAfter);
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        // Never a record without its file, nor a file without its record.
+        EXPECT_EQ(inTrash("files"),
+                  c.keptInTrash ? QStringList{QStringLiteral("a.jpg")} : QStringList());
+        EXPECT_EQ(inTrash("info"),
+                  c.keptInTrash ? QStringList{QStringLiteral("a.jpg.trashinfo")} : QStringList());
+
+        platform.clearFailures();
+        ASSERT_TRUE(QDir(dataHome.path()).removeRecursively());
+        ASSERT_TRUE(QFile::remove(target));
+    }
+}
+
 TEST(Destinations, TellAFolderFromNoneAndSayWhichSlotChanged) {
     Destinations destinations;
     QList<int> changed;

@@ -327,6 +327,33 @@ TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
     EXPECT_EQ(test::statOf(target).st_mode & 07777, 0444u);
 }
 
+// The record of a file taken back out of the trash cannot be removed (a folder has its name):
+// the undo is done all the same, and says what it left behind.
+TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moving overwrite" : "overwrite");
+        writeFile(source + QStringLiteral("/a.jpg"), "new");
+        const QString target = slot + QStringLiteral("/a.jpg");
+        writeFile(target, "old");
+        const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), move, true);
+        ASSERT_TRUE(outcome.trashed.isSet());
+        ASSERT_TRUE(QFile::remove(outcome.trashed.infoPath));
+        ASSERT_TRUE(QDir().mkpath(outcome.trashed.infoPath + QStringLiteral("/in the way")));
+
+        const UndoOutcome undo = history.undoLast(platform);
+        EXPECT_EQ(undo.result, UndoResult::Undone);
+        EXPECT_EQ(undo.replacedFileError, ErrorNumber::Success);
+        EXPECT_EQ(undo.cleanupStep, CleanupStep::RemoveTrashRecord);
+        EXPECT_NE(undo.cleanupError, ErrorNumber::Success);
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(readFile(source + QStringLiteral("/a.jpg")), QByteArray("new"));
+
+        ASSERT_TRUE(QDir(outcome.trashed.infoPath).removeRecursively());
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_TRUE(QFile::remove(source + QStringLiteral("/a.jpg")));
+    }
+}
+
 TEST_F(UndoHistoryTest, AnOverwrittenNameThatIsNotUtf8ComesBackFromTheTrash) {
     // 写真0012.jpg in Shift-JIS.
     const QByteArray name(

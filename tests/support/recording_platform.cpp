@@ -78,6 +78,20 @@ ErrorNumber RecordingPlatform::clearAttributes(const QString& path) {
     return RealPlatform::clearAttributes(path);
 }
 
+ErrorNumber RecordingPlatform::restoreAttributes(const QString& path) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::RestoreAttributes, path)) {
+        return *failure;
+    }
+    return RealPlatform::restoreAttributes(path);
+}
+
+ErrorNumber RecordingPlatform::forgetTrashed(const TrashedFile& trashed) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ForgetTrashed, trashed.path)) {
+        return *failure;
+    }
+    return RealPlatform::forgetTrashed(trashed);
+}
+
 ErrorNumber RecordingPlatform::copyFile(const QString& source, const QString& target,
                                         ReplaceMode mode) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {

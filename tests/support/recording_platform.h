@@ -23,6 +23,8 @@ enum class Operation {
     ListFolder,
     Identify,
     KeepInTrash,
+    RestoreAttributes,
+    ForgetTrashed,
     SourceOpened,  // a copy has opened its source and reads it next
 };
 
@@ -63,6 +65,8 @@ public:
     FileIdentity identify(const QString& path) override;
     TrashResult keepInTrash(const QString& path) override;
     ErrorNumber clearAttributes(const QString& path) override;
+    ErrorNumber restoreAttributes(const QString& path) override;
+    ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     ErrorNumber copyFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const QString& source, const QString& target, ReplaceMode mode) override;
     ErrorNumber deleteFile(const QString& path) override;
