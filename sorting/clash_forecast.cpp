@@ -1,8 +1,7 @@
 #include "sorting/clash_forecast.h"
 
 #include "sorting/destinations.h"
-#include "sorting/numbered_path.h"
-#include "sorting/paths.h"
+#include "sorting/target_plan.h"
 
 namespace zubrik {
 
@@ -12,22 +11,23 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
     SlotForecast forecast;
     forecast.targetName = name;
     if (!destinations.hasFolder(slot) || name.isEmpty()) return forecast;
-    const QString folder = destinations.folder(slot);
-    const QString target = joinPath(folder, name);
-    if (!files.exists(target)) return forecast;
-    if (overwrite) {
-        // A file "replaced" by itself stays as it is.
-        if (!files.isSameFile(joinPath(sourceFolder, name), target))
+    const TargetPlan plan =
+        planTarget(files, destinations.folder(slot), sourceFolder, name, overwrite, numbering);
+    switch (plan.kind) {
+        case TargetKind::Free:
+        case TargetKind::SameFile:
+            break;
+        case TargetKind::Replaced:
             forecast.clash = Clash::Replaced;
-        return forecast;
+            break;
+        case TargetKind::NumbersRanOut:
+            forecast.clash = Clash::NumbersRanOut;
+            break;
+        case TargetKind::Numbered:
+            forecast.clash = Clash::Numbered;
+            forecast.targetName = plan.path.mid(plan.path.lastIndexOf(QLatin1Char('/')) + 1);
+            break;
     }
-    const NumberedPath numbered = numberedPath(files, folder, name, numbering);
-    if (numbered.exhausted) {
-        forecast.clash = Clash::NumbersRanOut;
-        return forecast;
-    }
-    forecast.clash = Clash::Numbered;
-    forecast.targetName = numbered.path.mid(numbered.path.lastIndexOf(QLatin1Char('/')) + 1);
     return forecast;
 }
 

@@ -14,8 +14,7 @@ struct NumberedPath {
 };
 
 // The first free numbered path for the name in the folder, numbered on the names' bytes so
-// that digits are added to exactly the bytes listed. The transfer and the slot cue both ask
-// here, so the cue names the file the transfer will make. startAfter as in numberedTarget.
+// that digits are added to exactly the bytes listed. startAfter as in numberedTarget.
 NumberedPath numberedPath(FileSystem& files, const QString& folder, const QString& name,
                           const NumberingLimits& limits, int startAfter = -1);
 

@@ -1,22 +1,70 @@
 #include "sorting/transfer.h"
 
 #include "sorting/destinations.h"
-#include "sorting/numbered_path.h"
 #include "sorting/paths.h"
+#include "sorting/target_plan.h"
+#include "sorting/transfer_cleanup.h"
 
 namespace zubrik {
 
 namespace {
 
-// The first free numbered target after number; false when the numbers ran out.
-bool numberTarget(FileSystem& files, const TransferRequest& request, const QString& folder,
-                  QString& path, int& number) {
-    const NumberedPath target =
-        numberedPath(files, folder, request.name, request.numbering, number);
-    if (target.exhausted) return false;
-    path = target.path;
-    number = target.number;
-    return true;
+// Puts the file at the planned target (a free name, a numbered one, or over the file there);
+// what it did to an old file on the way is left to the clean-up.
+void place(FileSystem& files, const TransferRequest& request, const QString& folder,
+           const TargetPlan& plan, TransferCleanup& cleanup, TransferOutcome& outcome) {
+    // Also when the name was free when planned: a file that has taken it since is replaced
+    // the same way, kept in the trash first.
+    const bool replacing = request.overwrite && plan.number < 0;
+    const FileIdentity old = replacing ? files.identify(outcome.finalPath) : FileIdentity{};
+    TrashedFile kept;
+    // Only a file holds something to keep: a FIFO under the name is replaced as before.
+    if (old.kind == FileIdentity::Kind::File || old.kind == FileIdentity::Kind::Link) {
+        const TrashResult trashed = files.keepInTrash(outcome.finalPath);
+        kept = trashed.trashed;
+        outcome.trashError = trashed.error;
+        cleanup.keptInTrash(kept);
+    }
+
+    const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
+    cleanup.attributesCleared(outcome.finalPath);
+    outcome.attributesNotCleared =
+        cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
+    if (outcome.attributesNotCleared && request.attributesNotCleared) {
+        request.attributesNotCleared();
+    }
+    // When numbering, a name that was free when checked may be taken before the file gets
+    // there; it is never replaced, the next number is taken instead. An overwrite is told
+    // FileAlreadyExists for another picture whose name differs in letter case only (on a
+    // memory card): that one is numbered as well, and from then on nothing is replaced.
+    ReplaceMode mode = replacing ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
+    for (;;) {
+        outcome.error = request.move ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode)
+                                     : files.copyFile(outcome.sourcePath, outcome.finalPath, mode);
+        if (outcome.error != ErrorNumber::FileAlreadyExists) break;
+        const TargetPlan next = planTarget(files, folder, request.sourceFolder, request.name, false,
+                                           request.numbering, outcome.number);
+        if (next.kind == TargetKind::NumbersRanOut) {
+            outcome.result = TransferResult::NumbersRanOut;
+            return;
+        }
+        outcome.finalPath = next.path;
+        outcome.number = next.number;
+        mode = ReplaceMode::NeverReplace;
+    }
+
+    const bool arrived =
+        outcome.error == ErrorNumber::Success || outcome.error == ErrorNumber::SourceNotDeleted;
+    if (arrived) outcome.created = files.identify(outcome.finalPath);
+    // A platform that found nothing to do (the same file through a second mount) leaves the
+    // old file in its place.
+    outcome.replaced = arrived && old.exists && outcome.number < 0 && !(outcome.created == old);
+    if (outcome.replaced) {
+        cleanup.commit();
+        outcome.trashed = kept;
+    }
+    outcome.result =
+        outcome.error == ErrorNumber::Success ? TransferResult::Done : TransferResult::Failed;
 }
 
 }  // namespace
@@ -26,65 +74,27 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
     TransferOutcome outcome;
     const QString folder = destinations.folder(request.slot);
     outcome.sourcePath = joinPath(request.sourceFolder, request.name);
-    outcome.finalPath = joinPath(folder, request.name);
-    const auto ranOut = [&outcome] {
-        outcome.result = TransferResult::NumbersRanOut;
-        return outcome;
-    };
-
-    if (!request.overwrite && files.exists(outcome.finalPath) &&
-        !numberTarget(files, request, folder, outcome.finalPath, outcome.number)) {
-        return ranOut();
+    const TargetPlan plan = planTarget(files, folder, request.sourceFolder, request.name,
+                                       request.overwrite, request.numbering);
+    outcome.finalPath = plan.path;
+    outcome.number = plan.number;
+    TransferCleanup cleanup(files);
+    switch (plan.kind) {
+        case TargetKind::NumbersRanOut:
+            outcome.result = TransferResult::NumbersRanOut;
+            break;
+        case TargetKind::SameFile:
+            outcome.result = TransferResult::SameFile;
+            break;
+        case TargetKind::Free:
+        case TargetKind::Numbered:
+        case TargetKind::Replaced:
+            place(files, request, folder, plan, cleanup, outcome);
+            break;
     }
-    if (files.isSameFile(outcome.sourcePath, outcome.finalPath)) {
-        outcome.result = TransferResult::SameFile;
-        return outcome;
-    }
-    const FileIdentity old = request.overwrite ? files.identify(outcome.finalPath) : FileIdentity{};
-    const bool wasTaken = old.exists;
-    // Only a file holds something to keep: a FIFO under the name is replaced as before.
-    if (old.kind == FileIdentity::Kind::File || old.kind == FileIdentity::Kind::Link) {
-        const TrashResult kept = files.keepInTrash(outcome.finalPath);
-        outcome.trashed = kept.trashed;
-        outcome.trashError = kept.error;
-    }
-
-    const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
-    outcome.attributesNotCleared =
-        cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
-    if (outcome.attributesNotCleared && request.attributesNotCleared) {
-        request.attributesNotCleared();
-    }
-    const QString clearedPath = outcome.finalPath;
-    // When numbering, a name that was free when checked may be taken before the file gets
-    // there; it is never replaced, the next number is taken instead. An overwrite is told
-    // FileAlreadyExists for another picture whose name differs in letter case only (on a
-    // memory card): that one is numbered as well.
-    const ReplaceMode mode = request.overwrite ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
-    for (;;) {
-        outcome.error = request.move ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode)
-                                     : files.copyFile(outcome.sourcePath, outcome.finalPath, mode);
-        if (outcome.error != ErrorNumber::FileAlreadyExists) break;
-        if (!numberTarget(files, request, folder, outcome.finalPath, outcome.number)) {
-            return ranOut();
-        }
-    }
-    // The old target keeps its own bits unless the transfer replaced it.
-    files.restoreAttributes(clearedPath);
-
-    const bool arrived =
-        outcome.error == ErrorNumber::Success || outcome.error == ErrorNumber::SourceNotDeleted;
-    if (arrived) outcome.created = files.identify(outcome.finalPath);
-    // A platform that found nothing to do (the same file through a second mount) leaves the
-    // old file in its place.
-    outcome.replaced = arrived && wasTaken && outcome.number < 0 && !(outcome.created == old);
-    if (!outcome.replaced && outcome.trashed.isSet()) {
-        // The old file is still in its place: the trash keeps no second one.
-        files.forgetTrashed(outcome.trashed);
-        outcome.trashed = {};
-    }
-    outcome.result =
-        outcome.error == ErrorNumber::Success ? TransferResult::Done : TransferResult::Failed;
+    const CleanupFailure failure = cleanup.finish();
+    outcome.cleanupStep = failure.step;
+    outcome.cleanupError = failure.error;
     return outcome;
 }
 

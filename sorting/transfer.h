@@ -6,6 +6,7 @@
 
 #include "core/numbering.h"
 #include "platform/files/file_system.h"
+#include "sorting/transfer_cleanup.h"
 
 namespace zubrik {
 
@@ -45,6 +46,9 @@ struct TransferOutcome {
     // not take it, trashError then says why (the file was replaced all the same).
     TrashedFile trashed;
     ErrorNumber trashError = ErrorNumber::Success;
+    // Tidying up afterwards failed: the old file's bits, or a kept copy the trash still holds.
+    CleanupStep cleanupStep = CleanupStep::None;
+    ErrorNumber cleanupError = ErrorNumber::Success;
 
     bool madeFile() const { return created.exists; }
 };
@@ -52,7 +56,8 @@ struct TransferOutcome {
 // The selected file into a slot's folder: numbered when its name is taken there (and again
 // when a free name is taken before the file gets there), or replacing the file there when
 // overwrite is on. A file is never copied onto itself, nor deleted because its "copy" is
-// where it stands. A file about to be replaced is kept in the trash first.
+// where it stands. A file about to be replaced is kept in the trash first; whatever way the
+// transfer ends, the old file is left as it was found unless it was replaced.
 TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
                              const TransferRequest& request);
 

@@ -10,6 +10,20 @@ UndoOutcome refused(UndoOutcome outcome, UndoResult why, ErrorNumber error = Err
     return outcome;
 }
 
+// Takes the replaced file back out of the trash. An error while the file stands at path
+// came after it was back: the undo stands, and the outcome tells what was left behind.
+ErrorNumber putBack(FileSystem& files, const TrashedFile& trashed, const QString& path,
+                    ReplaceMode mode, UndoOutcome& outcome) {
+    const ErrorNumber restored = files.restoreFromTrash(trashed, path, mode);
+    if (restored == ErrorNumber::Success || !(files.identify(path) == trashed.kept)) {
+        return restored;
+    }
+    outcome.cleanupStep =
+        files.exists(trashed.infoPath) ? CleanupStep::RemoveTrashRecord : CleanupStep::SyncFolder;
+    outcome.cleanupError = restored;
+    return ErrorNumber::Success;
+}
+
 }  // namespace
 
 void UndoHistory::record(const TransferRequest& request, const TransferOutcome& outcome) {
@@ -52,12 +66,12 @@ UndoOutcome UndoHistory::undoLast(FileSystem& files) {
         if (moved != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, moved);
         if (entry.trashed.isSet()) {
             outcome.replacedFileError =
-                files.restoreFromTrash(entry.trashed, entry.finalPath, ReplaceMode::NeverReplace);
+                putBack(files, entry.trashed, entry.finalPath, ReplaceMode::NeverReplace, outcome);
         }
     } else if (entry.trashed.isSet()) {
         // The old file takes the copy's place in one rename: the name is never empty.
         const ErrorNumber restored =
-            files.restoreFromTrash(entry.trashed, entry.finalPath, ReplaceMode::Replace);
+            putBack(files, entry.trashed, entry.finalPath, ReplaceMode::Replace, outcome);
         if (restored != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, restored);
     } else {
         const ErrorNumber removed = files.deleteIfUnchanged(entry.finalPath, entry.created);

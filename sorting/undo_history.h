@@ -39,6 +39,9 @@ struct UndoOutcome {
     bool replacedFileLost = false;
     // The replaced file could not be put back although the transfer itself was undone.
     ErrorNumber replacedFileError = ErrorNumber::Success;
+    // The replaced file is back, but tidying up after it failed (its record in the trash).
+    CleanupStep cleanupStep = CleanupStep::None;
+    ErrorNumber cleanupError = ErrorNumber::Success;
 };
 
 // Every transfer of this run, newest last. Undo touches only what a transfer made: a copy is

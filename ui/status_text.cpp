@@ -21,14 +21,38 @@ QString folderNameOf(const QString& path) {
 
 QString modeName(bool move) { return move ? QStringLiteral("移動") : QStringLiteral("コピー"); }
 
+// What tidying up could not do, to follow the line; empty when it all went.
+QString cleanupText(CleanupStep step, ErrorNumber error) {
+    switch (step) {
+        case CleanupStep::None:
+            return {};
+        case CleanupStep::RestoreAttributes:
+            return QStringLiteral("（元のファイルの属性を戻せませんでした: %1）")
+                .arg(reasonText(error));
+        case CleanupStep::ForgetTrashed:
+            return QStringLiteral("（ごみ箱に元のファイルの控えが残りました: %1）")
+                .arg(reasonText(error));
+        case CleanupStep::RemoveTrashRecord:
+            return QStringLiteral("（ごみ箱の記録を削除できませんでした: %1）")
+                .arg(reasonText(error));
+        case CleanupStep::SyncFolder:
+            return QStringLiteral("（戻したファイルの書き込みを確定できませんでした: %1）")
+                .arg(reasonText(error));
+    }
+    return {};
+}
+
 }  // namespace
 
 QString shownFolderName(const QString& path) {
     return shownName(QDir(path).isRoot() ? path : QDir(path).dirName());
 }
 
-StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
-                          const QString& slotFolder) {
+namespace {
+
+// The transfer's and the undo's own lines; what tidying up left behind follows them.
+StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                              const QString& slotFolder) {
     const QString where =
         QStringLiteral("%1 → %2: ").arg(shownName(request.name), shownFolderName(slotFolder));
     StatusText text;
@@ -64,7 +88,7 @@ StatusText transferStatus(const TransferRequest& request, const TransferOutcome&
     return text;
 }
 
-StatusText undoStatus(const UndoOutcome& outcome) {
+StatusText undoOnlyStatus(const UndoOutcome& outcome) {
     const HistoryEntry& entry = outcome.entry;
     const QString finalName = fileNameOf(entry.finalPath);
     const QString slotName = folderNameOf(entry.finalPath);
@@ -118,6 +142,21 @@ StatusText undoStatus(const UndoOutcome& outcome) {
         text.line +=
             QStringLiteral("（上書き前のファイルはごみ箱に入れられなかったため戻せません）");
     }
+    return text;
+}
+
+}  // namespace
+
+StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                          const QString& slotFolder) {
+    StatusText text = transferOnlyStatus(request, outcome, slotFolder);
+    text.line += cleanupText(outcome.cleanupStep, outcome.cleanupError);
+    return text;
+}
+
+StatusText undoStatus(const UndoOutcome& outcome) {
+    StatusText text = undoOnlyStatus(outcome);
+    text.line += cleanupText(outcome.cleanupStep, outcome.cleanupError);
     return text;
 }
 

@@ -47,14 +47,19 @@ ErrorNumber RealFileSystem::clearAttributes(const FileName& path) {
 ErrorNumber RealFileSystem::restoreAttributes(const FileName& path) {
     const QByteArray native = posix::nativePath(path);
     const std::lock_guard lock(mutex_);
-    if (!cleared_ || cleared_->path != native) return ErrorNumber::Success;
+    if (!cleared_) return ErrorNumber::Success;
     const ClearedFile cleared = *cleared_;
-    cleared_.reset();
+    // The file is known by its inode, not its name: a file replaced since lives on only under
+    // its other name in the trash, and gets its bits back there.
     struct stat info {};
-    if (lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_dev != cleared.device || info.st_ino != cleared.inode) {
-        return ErrorNumber::Success;  // gone or replaced: the new file keeps its own bits
+    const bool isCleared = lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                           info.st_dev == cleared.device && info.st_ino == cleared.inode;
+    if (!isCleared) {
+        // Gone or replaced: the new file keeps its own bits.
+        if (native == cleared.path) cleared_.reset();
+        return ErrorNumber::Success;
     }
+    cleared_.reset();
     if ((info.st_mode & 07777) == cleared.bits) return ErrorNumber::Success;
     if (fchmodat(AT_FDCWD, native.constData(), cleared.bits, AT_SYMLINK_NOFOLLOW) != 0) {
         return posix::errorFromErrno(errno);

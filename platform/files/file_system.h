@@ -44,9 +44,10 @@ public:
     // Gives the owner write permission, never through a symbolic link (a link is left as it
     // is). FileNotFound when nothing is there.
     virtual ErrorNumber clearAttributes(const FileName& path) = 0;
-    // Puts back the bits clearAttributes last changed at this path, if the very file it
-    // changed is still there: after a failed transfer, or one that went to another name. A
-    // file that has been replaced since, or bits that were never changed, are left alone.
+    // Puts back the bits clearAttributes last changed, if path names the very file it changed:
+    // the cleared path after a failed transfer or one that went to another name, or the
+    // trash's link to a file replaced since. A file that has replaced it, or bits that were
+    // never changed, are left alone.
     virtual ErrorNumber restoreAttributes(const FileName& path) = 0;
     // A complete copy appears at the target or nothing changes there.
     virtual ErrorNumber copyFile(const FileName& source, const FileName& target,
@@ -68,10 +69,12 @@ public:
     // complete copy.
     virtual TrashResult keepInTrash(const FileName& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
-    // name; Replace is for putting it back over a file this program made itself.
+    // name; Replace is for putting it back over a file this program made itself. An error
+    // while the kept file stands at path is about what came after (its record, the sync).
     virtual ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                          ReplaceMode mode) = 0;
-    // Drops a kept file no longer needed (the replace it was kept for did not happen).
+    // Drops a kept file no longer needed (the replace it was kept for did not happen), and its
+    // record with it; a file that cannot be removed keeps its record.
     virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;
 };
 

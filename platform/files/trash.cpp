@@ -2,7 +2,6 @@
 // file manager can restore what is kept there too: $XDG_DATA_HOME/Trash for files on the home
 // volume, $topdir/.Trash/$uid or $topdir/.Trash-$uid on any other volume.
 #include <QDateTime>
-#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
 #include "platform/files/safe_copy.h"
@@ -68,7 +68,7 @@ public:
     QStringList keep() {
         keep_ = true;
         QStringList names;
-        for (const QByteArray& made : made_) names << QFile::decodeName(made);
+        for (const QByteArray& made : made_) names << nameFromBytes(made);
         return names;
     }
 
@@ -219,7 +219,14 @@ bool linksUnsupported(int error) {
 ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QByteArray& kept) {
     if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
-    return safeCopy(path, QFile::decodeName(kept), ReplaceMode::NeverReplace, Durability::Durable);
+    return safeCopy(path, nameFromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
+}
+
+// Removes a record whose file has left the trash: left behind, it would show there as a file
+// that is not there. One already gone is fine. errno value or 0.
+int removeRecord(const QString& infoPath) {
+    if (unlink(posix::nativePath(infoPath).constData()) == 0 || errno == ENOENT) return 0;
+    return errno;
 }
 
 }  // namespace
@@ -278,7 +285,7 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
             unlink(infoPath.constData());
             return failed(lost);
         }
-        result.trashed = TrashedFile{QFile::decodeName(kept), QFile::decodeName(infoPath),
+        result.trashed = TrashedFile{nameFromBytes(kept), nameFromBytes(infoPath),
                                      posix::identityOf(keptInfo), folders.keep()};
         return result;
     }
@@ -294,19 +301,21 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const F
     if (!(posix::identityOf(info) == trashed.kept)) return ErrorNumber::FileChanged;
     const int error = posix::renameAs(kept.constData(), to.constData(), mode);
     if (error != 0) return posix::errorFromErrno(error);
-    unlink(posix::nativePath(trashed.infoPath).constData());
-    return posix::errorFromErrno(posix::syncFolder(posix::folderOf(to)));
+    const int record = removeRecord(trashed.infoPath);
+    const int synced = posix::syncFolder(posix::folderOf(to));
+    return posix::errorFromErrno(record != 0 ? record : synced);
 }
 
 ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
     const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
-    if (removed != ErrorNumber::Success) return removed;
-    unlink(posix::nativePath(trashed.infoPath).constData());
+    // A file still there keeps its record: the record describes what the trash holds.
+    if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;
+    const int record = removeRecord(trashed.infoPath);
     // Only folders still empty go: another file may have been kept there since.
     for (auto made = trashed.newFolders.crbegin(); made != trashed.newFolders.crend(); ++made) {
         rmdir(posix::nativePath(*made).constData());
     }
-    return ErrorNumber::Success;
+    return removed != ErrorNumber::Success ? removed : posix::errorFromErrno(record);
 }
 
 }  // namespace zubrik

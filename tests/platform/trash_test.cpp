@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
+#include "platform/file_names.h"
+#include "tests/support/failing_volume.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -19,11 +25,58 @@ using test::readFile;
 using test::statOf;
 using test::writeFile;
 
+// café.jpg in Latin-1: not valid UTF-8, so only its bytes name it.
+const QByteArray kLatin1Name("caf\xe9.jpg");
+
+// Made and read by the bytes, past the program's codec.
+void writeBytesAt(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    ASSERT_EQ(write(fd, content.constData(), content.size()), content.size());
+    ASSERT_EQ(close(fd), 0);
+}
+
+QByteArray readBytesAt(const QByteArray& path) {
+    QFile file;
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) close(fd);
+        return "(missing)";
+    }
+    return file.readAll();
+}
+
+std::vector<QByteArray> namesAt(const QByteArray& folder) {
+    std::vector<QByteArray> names;
+    DIR* dir = opendir(folder.constData());
+    if (dir == nullptr) return names;
+    for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString(); }
+
+// QTemporaryDir cannot remove names that are not UTF-8, so they go here, by their bytes.
+void removeTree(const QString& folder) {
+    nftw(
+        QFile::encodeName(folder).constData(),
+        [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 8,
+        FTW_DEPTH | FTW_PHYS);
+}
+
 class TrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid() && dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    }
+    void TearDown() override {
+        removeTree(root.path());
+        removeTree(dataHome.path());
     }
 
     QString homeTrash(const QString& name) const {
@@ -158,6 +211,94 @@ TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
     EXPECT_EQ(readFile(file), QByteArray("old"));
     const QString info = volume.filePath(QStringLiteral(".Trash-%1/info").arg(getuid()));
     EXPECT_TRUE(QDir(info).isEmpty());
+}
+
+// A folder under the record's name: the record cannot be removed.
+void blockRecord(const TrashedFile& trashed) {
+    ASSERT_TRUE(QFile::remove(trashed.infoPath));
+    ASSERT_TRUE(QDir().mkpath(trashed.infoPath + QStringLiteral("/in the way")));
+}
+
+TEST_F(TrashTest, ARecordThatCannotBeRemovedIsReported) {
+    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const TrashResult forgotten = platform.keepInTrash(file);
+    ASSERT_EQ(forgotten.error, ErrorNumber::Success);
+    blockRecord(forgotten.trashed);
+    EXPECT_NE(platform.forgetTrashed(forgotten.trashed), ErrorNumber::Success);
+    EXPECT_FALSE(QFileInfo::exists(forgotten.trashed.path));
+
+    const TrashResult restored = platform.keepInTrash(file);
+    ASSERT_EQ(restored.error, ErrorNumber::Success);
+    ASSERT_TRUE(QFile::remove(file));
+    blockRecord(restored.trashed);
+    EXPECT_NE(platform.restoreFromTrash(restored.trashed, file, ReplaceMode::NeverReplace),
+              ErrorNumber::Success);
+    // Back all the same: the error tells of the record only.
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    EXPECT_EQ(platform.identify(file), restored.trashed.kept);
+}
+
+TEST_F(TrashTest, AKeptFileThatCannotBeForgottenKeepsItsRecord) {
+    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const TrashResult kept = platform.keepInTrash(file);
+    ASSERT_EQ(kept.error, ErrorNumber::Success);
+    ASSERT_TRUE(QFile::remove(kept.trashed.path));
+    writeFile(kept.trashed.path, "another file, put there since");
+    EXPECT_EQ(platform.forgetTrashed(kept.trashed), ErrorNumber::FileChanged);
+    EXPECT_TRUE(QFileInfo::exists(kept.trashed.path));
+    EXPECT_TRUE(QFileInfo::exists(kept.trashed.infoPath));
+}
+
+TEST_F(TrashTest, ANameThatIsNotUtf8IsKeptAndForgottenUnderItsOwnBytes) {
+    const QByteArray file = QFile::encodeName(root.path()) + '/' + kLatin1Name;
+    writeBytesAt(file, "old");
+    const TrashResult result = platform.keepInTrash(nameFromBytes(file));
+    ASSERT_EQ(result.error, ErrorNumber::Success);
+    const QByteArray trash = QFile::encodeName(dataHome.path()) + "/Trash";
+    EXPECT_EQ(hex(bytesOfName(result.trashed.path)), hex(trash + "/files/" + kLatin1Name));
+    EXPECT_EQ(hex(bytesOfName(result.trashed.infoPath)),
+              hex(trash + "/info/" + kLatin1Name + ".trashinfo"));
+    // The record's path names the file by its bytes.
+    EXPECT_TRUE(readBytesAt(bytesOfName(result.trashed.infoPath)).contains("/caf%E9.jpg\n"));
+    // What the trashed file is called names the file kept.
+    EXPECT_TRUE(platform.identify(result.trashed.path).exists);
+    EXPECT_EQ(platform.identify(result.trashed.path), result.trashed.kept);
+
+    EXPECT_EQ(platform.forgetTrashed(result.trashed), ErrorNumber::Success);
+    EXPECT_TRUE(namesAt(trash + "/files").empty());
+    EXPECT_TRUE(namesAt(trash + "/info").empty());
+    EXPECT_EQ(readBytesAt(file), QByteArray("old"));
+}
+
+TEST_F(TrashTest, WithoutHardLinksANameThatIsNotUtf8IsCopiedUnderItsRecordsName) {
+    if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    test::FailingVolume volume({QStringLiteral("--no-link")});
+    ASSERT_TRUE(volume.isMounted()) << volume.error().toStdString();
+    const QByteArray top = QFile::encodeName(volume.path());
+    const QByteArray file = top + '/' + kLatin1Name;
+    writeBytesAt(file, "old");
+    const TrashResult result = platform.keepInTrash(nameFromBytes(file));
+    const QByteArray trash = top + "/.Trash-" + QByteArray::number(getuid());
+    EXPECT_EQ(result.error, ErrorNumber::Success);
+    EXPECT_EQ(hex(bytesOfName(result.trashed.path)), hex(trash + "/files/" + kLatin1Name));
+    EXPECT_EQ(readBytesAt(trash + "/files/" + kLatin1Name), QByteArray("old"));
+    // A copy, not a link: the volume has none.
+    EXPECT_NE(platform.identify(result.trashed.path).inode,
+              platform.identify(nameFromBytes(file)).inode);
+    EXPECT_EQ(namesAt(trash + "/files"), std::vector<QByteArray>{kLatin1Name});
+    EXPECT_EQ(namesAt(trash + "/info"), std::vector<QByteArray>{kLatin1Name + ".trashinfo"});
+
+    if (result.trashed.isSet()) {
+        EXPECT_EQ(platform.forgetTrashed(result.trashed), ErrorNumber::Success);
+    }
+    EXPECT_TRUE(namesAt(trash + "/files").empty());
+    EXPECT_TRUE(namesAt(trash + "/info").empty());
+    EXPECT_EQ(readBytesAt(file), QByteArray("old"));
+    removeTree(volume.path());  // while mounted: the backing folder's owner cannot
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct ForecastCase {
 
 std::ostream& operator<<(std::ostream& out, const ForecastCase& c) { return out << c.what; }
 
+// One case for each thing a cue can say; the numbering rule itself is the target plan's.
 class ClashForecastTest : public ::testing::TestWithParam<ForecastCase> {};
 
 TEST_P(ClashForecastTest, SaysWhatTheButtonWouldDo) {
@@ -66,15 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
                      Clash::Numbered,
                      QStringLiteral("IMG_0004.jpg"),
                      3},
-        ForecastCase{"numbering skips taken numbers",
-                     kName,
-                     {kName, QStringLiteral("IMG_0004.jpg")},
-                     false,
-                     false,
-                     true,
-                     Clash::Numbered,
-                     QStringLiteral("IMG_0005.jpg"),
-                     4},
         ForecastCase{"overwrite replaces a taken name",
                      kName,
                      {kName},
@@ -93,15 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                      Clash::None,
                      kName,
                      1},
-        ForecastCase{"the source folder as slot numbers a copy",
-                     kName,
-                     {},
-                     false,
-                     true,
-                     true,
-                     Clash::Numbered,
-                     QStringLiteral("IMG_0004.jpg"),
-                     3},
         ForecastCase{"no free number is said so",
                      QStringLiteral("p9990.jpg"),
                      {QStringLiteral("p9990.jpg")},

@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <optional>
 
 #include "sorting/destinations.h"
@@ -232,6 +234,141 @@ TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
     EXPECT_TRUE(outcome.attributesNotCleared);
     EXPECT_EQ(outcome.result, TransferResult::Done);
     EXPECT_EQ(order, (std::vector<std::string>{"told", "copy"}));
+}
+
+// An overwrite, with the trash in a data home of the test's own.
+class OverwriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid() && dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = root.filePath(QStringLiteral("source"));
+        slot = root.filePath(QStringLiteral("slot"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
+        destinations.setFolder(0, slot);
+    }
+
+    TransferOutcome overwrite(const QString& name, bool move = false) {
+        TransferRequest request{.sourceFolder = source, .name = name, .move = move};
+        request.overwrite = true;
+        return transferFile(platform, destinations, request);
+    }
+    QStringList inSlot() const {
+        return QDir(slot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    QStringList inTrash(const char* part) const {
+        return QDir(dataHome.filePath(QStringLiteral("Trash/") + QLatin1String(part)))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    mode_t bitsOf(const QString& path) const { return test::statOf(path).st_mode & 07777; }
+
+    QTemporaryDir root;
+    QTemporaryDir dataHome;
+    QString source;
+    QString slot;
+    RecordingPlatform platform;
+    Destinations destinations;
+};
+
+// A memory card's other picture, whose name differs in letter case only, makes the overwrite
+// number; when no number is left, nothing may have been touched.
+TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const QString name = QStringLiteral("pic9990.jpg");
+        const QString target = slot + QLatin1Char('/') + name;
+        writeFile(source + QLatin1Char('/') + name, "picture");
+        writeFile(target, "old");
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        platform.failWith(move ? Operation::MoveFile : Operation::CopyFile,
+                          ErrorNumber::FileAlreadyExists);
+
+        const TransferOutcome outcome = overwrite(name, move);
+        EXPECT_EQ(outcome.result, TransferResult::NumbersRanOut);
+        EXPECT_FALSE(outcome.madeFile());
+        EXPECT_FALSE(outcome.trashed.isSet());
+        EXPECT_EQ(inTrash("files"), QStringList());
+        EXPECT_EQ(inTrash("info"), QStringList());
+        EXPECT_EQ(bitsOf(target), 0444u);
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(inSlot(), QStringList{name});
+        EXPECT_EQ(readFile(source + QLatin1Char('/') + name), QByteArray("picture"));
+        platform.clearFailures();
+        ASSERT_TRUE(QFile::remove(target));
+    }
+}
+
+// Once an overwrite falls back to numbering, a file that appears at the numbered name is
+// never replaced: it is not the file the user chose to overwrite, and it was not kept.
+TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
+    const QString target = slot + QStringLiteral("/a.jpg");
+    writeFile(source + QStringLiteral("/a.jpg"), "picture");
+    writeFile(target, "old");
+    platform.beforeOperation = [&](Operation operation, const QString& path) {
+        if (operation != Operation::CopyFile) return;
+        if (path == target) {
+            platform.failWith(Operation::CopyFile, ErrorNumber::FileAlreadyExists);
+        } else if (path.endsWith(QStringLiteral("/a0000.jpg"))) {
+            platform.clearFailures();
+            writeFile(path, "someone else");
+        }
+    };
+
+    const TransferOutcome outcome = overwrite(QStringLiteral("a.jpg"));
+    EXPECT_EQ(outcome.result, TransferResult::Done);
+    EXPECT_EQ(outcome.finalPath, slot + QStringLiteral("/a0001.jpg"));
+    EXPECT_EQ(outcome.number, 1);
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_EQ(readFile(slot + QStringLiteral("/a0000.jpg")), QByteArray("someone else"));
+    EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(inTrash("files"), QStringList());
+}
+
+struct TidyingCase {
+    const char* what;
+    Operation failing;
+    ErrorNumber failure;
+    CleanupStep step;
+    mode_t bitsAfter;  // of the old file, which stays where it was
+    bool keptInTrash;  // its copy in the trash, with its record
+};
+
+// A failed overwrite tidies up after itself; when that fails too, the outcome says so.
+TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
+    const TidyingCase cases[] = {
+        {"bits not put back", Operation::RestoreAttributes, ErrorNumber::DeviceIo,
+         CleanupStep::RestoreAttributes, 0644, false},
+        {"kept copy not forgotten", Operation::ForgetTrashed, ErrorNumber::PermissionDenied,
+         CleanupStep::ForgetTrashed, 0444, true},
+    };
+    for (const TidyingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = slot + QStringLiteral("/a.jpg");
+        writeFile(source + QStringLiteral("/a.jpg"), "picture");
+        writeFile(target, "old");
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+        platform.failWith(c.failing, c.failure);
+
+        const TransferOutcome outcome = overwrite(QStringLiteral("a.jpg"));
+        EXPECT_EQ(outcome.result, TransferResult::Failed);
+        EXPECT_EQ(outcome.error, ErrorNumber::DiskFull);
+        EXPECT_EQ(outcome.cleanupStep, c.step);
+        EXPECT_EQ(outcome.cleanupError, c.failure);
+        EXPECT_FALSE(outcome.trashed.isSet());
+        EXPECT_EQ(bitsOf(target), c.bitsAfter);
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        // Never a record without its file, nor a file without its record.
+        EXPECT_EQ(inTrash("files"),
+                  c.keptInTrash ? QStringList{QStringLiteral("a.jpg")} : QStringList());
+        EXPECT_EQ(inTrash("info"),
+                  c.keptInTrash ? QStringList{QStringLiteral("a.jpg.trashinfo")} : QStringList());
+
+        platform.clearFailures();
+        ASSERT_TRUE(QDir(dataHome.path()).removeRecursively());
+        ASSERT_TRUE(QFile::remove(target));
+    }
 }
 
 TEST(Destinations, TellAFolderFromNoneAndSayWhichSlotChanged) {

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <memory>
+
+#include "platform/file_names.h"
 
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
@@ -167,6 +174,24 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"moving overwrite whose name is taken since", Kind::MovingOverwrite,
                  Meanwhile::SourceNameTaken, UndoResult::SourceNameTaken}));
 
+// Made and read by the bytes, past the program's codec.
+void writeBytesAt(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    ASSERT_EQ(write(fd, content.constData(), content.size()), content.size());
+    ASSERT_EQ(close(fd), 0);
+}
+
+QByteArray readBytesAt(const QByteArray& path) {
+    QFile file;
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) close(fd);
+        return "(missing)";
+    }
+    return file.readAll();
+}
+
 // Shared set-up for the cases outside the table.
 class UndoHistoryTest : public ::testing::Test {
 protected:
@@ -177,6 +202,15 @@ protected:
         slot = root.filePath(QStringLiteral("slot"));
         ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
         destinations.setFolder(0, slot);
+    }
+    // QTemporaryDir cannot remove names that are not UTF-8, so they go here, by their bytes.
+    void TearDown() override {
+        for (const QString& folder : {root.path(), dataHome.path()}) {
+            nftw(
+                QFile::encodeName(folder).constData(),
+                [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 8,
+                FTW_DEPTH | FTW_PHYS);
+        }
     }
 
     TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
@@ -275,6 +309,70 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::TrashedFileGone);
     EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+}
+
+TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
+    writeFile(source + QStringLiteral("/a.jpg"), "new");
+    const QString target = slot + QStringLiteral("/a.jpg");
+    writeFile(target, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    ASSERT_TRUE(outcome.trashed.isSet());
+    EXPECT_EQ(test::statOf(outcome.trashed.path).st_mode & 07777, 0444u);
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::Undone);
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(test::statOf(target).st_mode & 07777, 0444u);
+}
+
+// The record of a file taken back out of the trash cannot be removed (a folder has its name):
+// the undo is done all the same, and says what it left behind.
+TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moving overwrite" : "overwrite");
+        writeFile(source + QStringLiteral("/a.jpg"), "new");
+        const QString target = slot + QStringLiteral("/a.jpg");
+        writeFile(target, "old");
+        const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), move, true);
+        ASSERT_TRUE(outcome.trashed.isSet());
+        ASSERT_TRUE(QFile::remove(outcome.trashed.infoPath));
+        ASSERT_TRUE(QDir().mkpath(outcome.trashed.infoPath + QStringLiteral("/in the way")));
+
+        const UndoOutcome undo = history.undoLast(platform);
+        EXPECT_EQ(undo.result, UndoResult::Undone);
+        EXPECT_EQ(undo.replacedFileError, ErrorNumber::Success);
+        EXPECT_EQ(undo.cleanupStep, CleanupStep::RemoveTrashRecord);
+        EXPECT_NE(undo.cleanupError, ErrorNumber::Success);
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(readFile(source + QStringLiteral("/a.jpg")), QByteArray("new"));
+
+        ASSERT_TRUE(QDir(outcome.trashed.infoPath).removeRecursively());
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_TRUE(QFile::remove(source + QStringLiteral("/a.jpg")));
+    }
+}
+
+TEST_F(UndoHistoryTest, AnOverwrittenNameThatIsNotUtf8ComesBackFromTheTrash) {
+    // 写真0012.jpg in Shift-JIS.
+    const QByteArray name(
+        "\x8e\xca\x90\x5e"
+        "0012.jpg");
+    writeBytesAt(QFile::encodeName(source) + '/' + name, "new");
+    const QByteArray target = QFile::encodeName(slot) + '/' + name;
+    writeBytesAt(target, "old");
+    const TransferOutcome outcome = transfer(nameFromBytes(name), false, true);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    ASSERT_TRUE(outcome.replaced);
+    ASSERT_TRUE(outcome.trashed.isSet());
+    EXPECT_EQ(readBytesAt(bytesOfName(outcome.trashed.path)), QByteArray("old"));
+
+    const UndoOutcome undo = history.undoLast(platform);
+    EXPECT_EQ(undo.result, UndoResult::Undone);
+    EXPECT_EQ(readBytesAt(target), QByteArray("old"));
+    EXPECT_FALSE(platform.exists(outcome.trashed.path));
+    EXPECT_FALSE(platform.exists(outcome.trashed.infoPath));
 }
 
 }  // namespace

@@ -81,6 +81,20 @@ ErrorNumber RecordingPlatform::clearAttributes(const FileName& path) {
     return RealPlatform::clearAttributes(path);
 }
 
+ErrorNumber RecordingPlatform::restoreAttributes(const FileName& path) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::RestoreAttributes, path)) {
+        return *failure;
+    }
+    return RealPlatform::restoreAttributes(path);
+}
+
+ErrorNumber RecordingPlatform::forgetTrashed(const TrashedFile& trashed) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ForgetTrashed, trashed.path)) {
+        return *failure;
+    }
+    return RealPlatform::forgetTrashed(trashed);
+}
+
 ErrorNumber RecordingPlatform::copyFile(const FileName& source, const FileName& target,
                                         ReplaceMode mode) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {

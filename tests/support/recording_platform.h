@@ -23,6 +23,8 @@ enum class Operation {
     ListFolder,
     Identify,
     KeepInTrash,
+    RestoreAttributes,
+    ForgetTrashed,
     SourceOpened,  // a copy has opened its source and reads it next
 };
 
@@ -63,6 +65,8 @@ public:
     FileIdentity identify(const FileName& path) override;
     TrashResult keepInTrash(const FileName& path) override;
     ErrorNumber clearAttributes(const FileName& path) override;
+    ErrorNumber restoreAttributes(const FileName& path) override;
+    ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
     ErrorNumber deleteFile(const FileName& path) override;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "core/numbering.h"
+#include "platform/files/file_system.h"
+
+namespace zubrik {
+
+enum class TargetKind {
+    Free,           // the file's own name is free in the folder
+    Numbered,       // the name is taken: the next free number
+    Replaced,       // the name is taken and overwrite is on: the file there is replaced
+    SameFile,       // overwrite is on and the file there is the source itself
+    NumbersRanOut,  // the name is taken and no number is left
+};
+
+struct TargetPlan {
+    TargetKind kind = TargetKind::Free;
+    QString path;     // the target; the file's own name there when the numbers ran out
+    int number = -1;  // the sequence number in path; -1 for the file's own name
+};
+
+// Where a file named `name` from sourceFolder goes in folder, as the slot's button would put it
+// now. The transfer and the slot cue both ask here, so the cue names what the click does.
+// takenNumber is for a transfer whose target was taken when the file got there (its number, -1
+// for the file's own name): the plan numbers past it and never replaces.
+TargetPlan planTarget(FileSystem& files, const QString& folder, const QString& sourceFolder,
+                      const QString& name, bool overwrite, const NumberingLimits& numbering,
+                      std::optional<int> takenNumber = std::nullopt);
+
+}  // namespace zubrik

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/controls/qstring_printer.h"
+#include "ui/error_text.h"
+#include "ui/status_text.h"
+
+namespace zubrik {
+namespace {
+
+const QString kSlot = QStringLiteral("/pictures/cats");
+
+TransferOutcome failedCopy() {
+    TransferOutcome outcome;
+    outcome.result = TransferResult::Failed;
+    outcome.error = ErrorNumber::DiskFull;
+    outcome.sourcePath = QStringLiteral("/pictures/a.jpg");
+    outcome.finalPath = kSlot + QStringLiteral("/a.jpg");
+    return outcome;
+}
+
+struct TidyingText {
+    const char* what;
+    CleanupStep step;
+    ErrorNumber error;
+    QString said;  // after the line as it was
+};
+
+// What tidying up could not do follows whatever the transfer line says.
+TEST(StatusText, ATransferSaysWhatItsTidyingUpLeftBehind) {
+    const TransferRequest request{.sourceFolder = QStringLiteral("/pictures"),
+                                  .name = QStringLiteral("a.jpg")};
+    const QString failed = QStringLiteral("a.jpg → cats: コピーに失敗しました（%1）")
+                               .arg(reasonText(ErrorNumber::DiskFull));
+    EXPECT_EQ(transferStatus(request, failedCopy(), kSlot).line, failed);
+
+    const TidyingText cases[] = {
+        {"bits", CleanupStep::RestoreAttributes, ErrorNumber::PermissionDenied,
+         QStringLiteral("（元のファイルの属性を戻せませんでした: %1）")
+             .arg(reasonText(ErrorNumber::PermissionDenied))},
+        {"trash", CleanupStep::ForgetTrashed, ErrorNumber::DeviceIo,
+         QStringLiteral("（ごみ箱に元のファイルの控えが残りました: %1）")
+             .arg(reasonText(ErrorNumber::DeviceIo))},
+    };
+    for (const TidyingText& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferOutcome outcome = failedCopy();
+        outcome.cleanupStep = c.step;
+        outcome.cleanupError = c.error;
+        EXPECT_EQ(transferStatus(request, outcome, kSlot).line, failed + c.said);
+
+        // Also where the line ends early.
+        outcome.result = TransferResult::NumbersRanOut;
+        EXPECT_EQ(transferStatus(request, outcome, kSlot).line,
+                  QStringLiteral("a.jpg → cats: 自動採番の連番超過です") + c.said);
+    }
+}
+
+TEST(StatusText, AnUndoSaysWhatItsTidyingUpLeftBehind) {
+    UndoOutcome outcome;
+    outcome.result = UndoResult::Undone;
+    outcome.entry.finalPath = kSlot + QStringLiteral("/a.jpg");
+    outcome.entry.replaced = true;
+    outcome.entry.trashed.path = QStringLiteral("/trash/files/a.jpg");
+    const QString undone =
+        QStringLiteral("元に戻しました: cats の a.jpg を上書き前のファイルに戻しました");
+    EXPECT_EQ(undoStatus(outcome).line, undone);
+
+    const TidyingText cases[] = {
+        {"record", CleanupStep::RemoveTrashRecord, ErrorNumber::PathFileAccess,
+         QStringLiteral("（ごみ箱の記録を削除できませんでした: %1）")
+             .arg(reasonText(ErrorNumber::PathFileAccess))},
+        {"sync", CleanupStep::SyncFolder, ErrorNumber::DeviceIo,
+         QStringLiteral("（戻したファイルの書き込みを確定できませんでした: %1）")
+             .arg(reasonText(ErrorNumber::DeviceIo))},
+    };
+    for (const TidyingText& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcome.cleanupStep = c.step;
+        outcome.cleanupError = c.error;
+        EXPECT_EQ(undoStatus(outcome).line, undone + c.said);
+    }
+}
+
+}  // namespace
+}  // namespace zubrik
