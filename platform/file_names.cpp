@@ -141,13 +141,5 @@ QString shownName(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-QString currentFolder() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return nameFromBytes(QByteArrayView(buffer.data()));
-}
 
 }  // namespace zubrik

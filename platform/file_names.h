@@ -23,7 +23,4 @@ QByteArray bytesOfName(const QString& name);
 // otherwise with U+FFFD for what cannot be read. Valid names come back as they are.
 QString shownName(const QString& name);
 
-// The process's current folder, with its bytes kept.
-QString currentFolder();
-
 }  // namespace zubrik

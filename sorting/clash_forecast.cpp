@@ -6,7 +6,7 @@
 namespace zubrik {
 
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
-                          const QString& sourceFolder, const QString& name, bool overwrite,
+                          const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering) {
     SlotForecast forecast;
     forecast.targetName = name;
@@ -25,7 +25,7 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
             break;
         case TargetKind::Numbered:
             forecast.clash = Clash::Numbered;
-            forecast.targetName = plan.path.mid(plan.path.lastIndexOf(QLatin1Char('/')) + 1);
+            forecast.targetName = plan.path.lastPart();
             break;
     }
     return forecast;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include "core/numbering.h"
 #include "platform/files/file_system.h"
@@ -18,12 +18,12 @@ enum class Clash {
 
 struct SlotForecast {
     Clash clash = Clash::None;
-    QString targetName;  // the name the file will get there
+    FileName targetName;  // the name the file will get there
 };
 
 // What the slot's button would do with the named file now: one lstat when the name is free.
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
-                          const QString& sourceFolder, const QString& name, bool overwrite,
+                          const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering);
 
 }  // namespace zubrik

@@ -2,7 +2,7 @@
 
 namespace zubrik {
 
-void Destinations::setFolder(int slot, const QString& folder) {
+void Destinations::setFolder(int slot, const FileName& folder) {
     Slot& chosen = slots_.at(slot);
     chosen.has = true;
     chosen.folder = folder;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include "platform/file_name.h"
 
 #include <array>
 
@@ -18,8 +18,8 @@ public:
 
     bool hasFolder(int slot) const { return slots_.at(slot).has; }
     // Empty while the slot has no folder.
-    QString folder(int slot) const { return slots_.at(slot).folder; }
-    void setFolder(int slot, const QString& folder);
+    FileName folder(int slot) const { return slots_.at(slot).folder; }
+    void setFolder(int slot, const FileName& folder);
 
 signals:
     void changed(int slot);
@@ -27,7 +27,7 @@ signals:
 private:
     struct Slot {
         bool has = false;
-        QString folder;
+        FileName folder;
     };
     std::array<Slot, kSlotCount> slots_{};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include "core/numbering.h"
 #include "platform/files/file_system.h"
@@ -9,13 +9,13 @@ namespace zubrik {
 
 struct NumberedPath {
     bool exhausted = false;  // no free number up to the limit
-    QString path;            // the free path when not exhausted
+    FileName path;            // the free path when not exhausted
     int number = 0;          // the sequence number used
 };
 
 // The first free numbered path for the name in the folder, numbered on the names' bytes so
 // that digits are added to exactly the bytes listed. startAfter as in numberedTarget.
-NumberedPath numberedPath(FileSystem& files, const QString& folder, const QString& name,
+NumberedPath numberedPath(FileSystem& files, const FileName& folder, const FileName& name,
                           const NumberingLimits& limits, int startAfter = -1);
 
 }  // namespace zubrik

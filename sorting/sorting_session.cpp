@@ -42,7 +42,7 @@ SessionTransfer SortingSession::transfer(int slot, const TransferSubject& subjec
 
 UndoOutcome SortingSession::undo() { return history_.undoLast(files_); }
 
-SlotForecasts SortingSession::forecast(const QString& sourceFolder, const QString& name) const {
+SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileName& name) const {
     SlotForecasts forecasts;
     for (int i = 0; i < kSlotCount; ++i) {
         forecasts[static_cast<std::size_t>(i)] =

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include "platform/file_name.h"
 
 #include <array>
 #include <functional>
@@ -17,8 +17,8 @@ namespace zubrik {
 
 // The file a transfer is asked for, as the source list shows it now.
 struct TransferSubject {
-    QString sourceFolder;
-    QString name;
+    FileName sourceFolder;
+    FileName name;
     int selectedLine = -1;
     int lineCount = 0;  // before the list is read again
     // Told before the copy goes on, so that its message comes first.
@@ -65,7 +65,7 @@ public:
     bool canUndo() const { return history_.canUndo(); }
 
     // What each slot's button would do with the named file now.
-    SlotForecasts forecast(const QString& sourceFolder, const QString& name) const;
+    SlotForecasts forecast(const FileName& sourceFolder, const FileName& name) const;
 
 signals:
     // Either option switched: what each slot's button would do may be different now.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include <optional>
 
@@ -19,7 +19,7 @@ enum class TargetKind {
 
 struct TargetPlan {
     TargetKind kind = TargetKind::Free;
-    QString path;     // the target; the file's own name there when the numbers ran out
+    FileName path;     // the target; the file's own name there when the numbers ran out
     int number = -1;  // the sequence number in path; -1 for the file's own name
 };
 
@@ -27,8 +27,8 @@ struct TargetPlan {
 // now. The transfer and the slot cue both ask here, so the cue names what the click does.
 // takenNumber is for a transfer whose target was taken when the file got there (its number, -1
 // for the file's own name): the plan numbers past it and never replaces.
-TargetPlan planTarget(FileSystem& files, const QString& folder, const QString& sourceFolder,
-                      const QString& name, bool overwrite, const NumberingLimits& numbering,
+TargetPlan planTarget(FileSystem& files, const FileName& folder, const FileName& sourceFolder,
+                      const FileName& name, bool overwrite, const NumberingLimits& numbering,
                       std::optional<int> takenNumber = std::nullopt);
 
 }  // namespace zubrik

@@ -1,7 +1,7 @@
 #include "sorting/transfer.h"
 
 #include "sorting/destinations.h"
-#include "sorting/paths.h"
+
 #include "sorting/target_plan.h"
 #include "sorting/transfer_cleanup.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // Puts the file at the planned target (a free name, a numbered one, or over the file there);
 // what it did to an old file on the way is left to the clean-up.
-void place(FileSystem& files, const TransferRequest& request, const QString& folder,
+void place(FileSystem& files, const TransferRequest& request, const FileName& folder,
            const TargetPlan& plan, TransferCleanup& cleanup, TransferOutcome& outcome) {
     // Also when the name was free when planned: a file that has taken it since is replaced
     // the same way, kept in the trash first.
@@ -72,8 +72,8 @@ void place(FileSystem& files, const TransferRequest& request, const QString& fol
 TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
                              const TransferRequest& request) {
     TransferOutcome outcome;
-    const QString folder = destinations.folder(request.slot);
-    outcome.sourcePath = joinPath(request.sourceFolder, request.name);
+    const FileName folder = destinations.folder(request.slot);
+    outcome.sourcePath = request.sourceFolder.joined(request.name);
     const TargetPlan plan = planTarget(files, folder, request.sourceFolder, request.name,
                                        request.overwrite, request.numbering);
     outcome.finalPath = plan.path;

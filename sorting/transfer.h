@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include <functional>
 
@@ -13,8 +13,8 @@ namespace zubrik {
 class Destinations;
 
 struct TransferRequest {
-    QString sourceFolder;
-    QString name;
+    FileName sourceFolder;
+    FileName name;
     int slot = 0;
     bool move = false;
     bool overwrite = false;       // replace a file of the same name instead of numbering
@@ -34,8 +34,8 @@ enum class TransferResult {
 struct TransferOutcome {
     TransferResult result = TransferResult::Failed;
     ErrorNumber error = ErrorNumber::Success;
-    QString sourcePath;
-    QString finalPath;
+    FileName sourcePath;
+    FileName finalPath;
     int number = -1;        // the sequence number in finalPath; -1 for the file's own name
     bool replaced = false;  // a file stood at finalPath and was replaced
     // The file made at finalPath, also when a move kept its source (SourceNotDeleted).

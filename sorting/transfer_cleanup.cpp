@@ -9,7 +9,7 @@ CleanupFailure TransferCleanup::finish() {
     if (clearedPath_) {
         // Where the old file stands, or in the trash once it has been replaced: the trash's
         // hard link is the very file whose bits were changed.
-        const QString where = committed_ && trashed_.isSet() ? trashed_.path : *clearedPath_;
+        const FileName where = committed_ && trashed_.isSet() ? trashed_.path : *clearedPath_;
         const ErrorNumber restored = files_.restoreAttributes(where);
         if (restored != ErrorNumber::Success) failure = {CleanupStep::RestoreAttributes, restored};
     }

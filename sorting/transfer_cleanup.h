@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include <optional>
 
@@ -34,7 +34,7 @@ public:
     ~TransferCleanup() { finish(); }
 
     void keptInTrash(const TrashedFile& trashed) { trashed_ = trashed; }
-    void attributesCleared(const QString& path) { clearedPath_ = path; }
+    void attributesCleared(const FileName& path) { clearedPath_ = path; }
     void commit() { committed_ = true; }
 
     // Tidies up now and says what failed first; a second call does nothing.
@@ -43,7 +43,7 @@ public:
 private:
     FileSystem& files_;
     TrashedFile trashed_;
-    std::optional<QString> clearedPath_;
+    std::optional<FileName> clearedPath_;
     bool committed_ = false;
     bool finished_ = false;
 };

@@ -12,7 +12,7 @@ UndoOutcome refused(UndoOutcome outcome, UndoResult why, ErrorNumber error = Err
 
 // Takes the replaced file back out of the trash. An error while the file stands at path
 // came after it was back: the undo stands, and the outcome tells what was left behind.
-ErrorNumber putBack(FileSystem& files, const TrashedFile& trashed, const QString& path,
+ErrorNumber putBack(FileSystem& files, const TrashedFile& trashed, const FileName& path,
                     ReplaceMode mode, UndoOutcome& outcome) {
     const ErrorNumber restored = files.restoreFromTrash(trashed, path, mode);
     if (restored == ErrorNumber::Success || !(files.identify(path) == trashed.kept)) {

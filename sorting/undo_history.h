@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/file_name.h"
 
 #include <vector>
 
@@ -12,10 +12,10 @@ namespace zubrik {
 // One transfer as undo needs it.
 struct HistoryEntry {
     bool move = false;  // the source was deleted: undo puts the picture back there
-    QString sourceFolder;
-    QString name;
-    QString sourcePath;
-    QString finalPath;
+    FileName sourceFolder;
+    FileName name;
+    FileName sourcePath;
+    FileName finalPath;
     FileIdentity created;  // the file the transfer made at finalPath
     bool replaced = false;
     TrashedFile trashed;  // the file replaced, when the trash could take it

@@ -1,8 +1,6 @@
 #include "ui/status_text.h"
 
-#include <QDir>
 
-#include "platform/file_names.h"
 #include "ui/error_text.h"
 
 namespace zubrik {
@@ -10,14 +8,9 @@ namespace zubrik {
 namespace {
 
 // Names and paths as the user reads them; the bytes stay with the program.
-QString fileNameOf(const QString& path) {
-    return shownName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-}
+QString fileNameOf(const FileName& path) { return path.lastPart().shown(); }
 
-QString folderNameOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return shownFolderName(slash <= 0 ? QStringLiteral("/") : path.left(slash));
-}
+QString folderNameOf(const FileName& path) { return shownFolderName(path.folder()); }
 
 QString modeName(bool move) { return move ? QStringLiteral("移動") : QStringLiteral("コピー"); }
 
@@ -44,19 +37,20 @@ QString cleanupText(CleanupStep step, ErrorNumber error) {
 
 }  // namespace
 
-QString shownFolderName(const QString& path) {
-    return shownName(QDir(path).isRoot() ? path : QDir(path).dirName());
+QString shownFolderName(const FileName& path) {
+    const FileName folder = path.cleaned();
+    return folder.isRoot() ? folder.shown() : folder.lastPart().shown();
 }
 
 namespace {
 
 // The transfer's and the undo's own lines; what tidying up left behind follows them.
 StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutcome& outcome,
-                              const QString& slotFolder) {
+                              const FileName& slotFolder) {
     const QString where =
-        QStringLiteral("%1 → %2: ").arg(shownName(request.name), shownFolderName(slotFolder));
+        QStringLiteral("%1 → %2: ").arg(request.name.shown(), shownFolderName(slotFolder));
     StatusText text;
-    text.detail = shownName(outcome.finalPath);
+    text.detail = outcome.finalPath.shown();
     switch (outcome.result) {
         case TransferResult::Done:
         case TransferResult::Failed:
@@ -93,7 +87,7 @@ StatusText undoOnlyStatus(const UndoOutcome& outcome) {
     const QString finalName = fileNameOf(entry.finalPath);
     const QString slotName = folderNameOf(entry.finalPath);
     StatusText text;
-    text.detail = shownName(entry.finalPath);
+    text.detail = entry.finalPath.shown();
     switch (outcome.result) {
         case UndoResult::NothingToUndo:
             text.line = QStringLiteral("元に戻す操作はありません");
@@ -107,9 +101,9 @@ StatusText undoOnlyStatus(const UndoOutcome& outcome) {
                             .arg(slotName, finalName);
             return text;
         case UndoResult::SourceNameTaken:
-            text.detail = shownName(entry.sourcePath);
+            text.detail = entry.sourcePath.shown();
             text.line = QStringLiteral("元に戻せません: %1 に同じ名前 %2 のファイルが既にあります")
-                            .arg(shownFolderName(entry.sourceFolder), shownName(entry.name));
+                            .arg(shownFolderName(entry.sourceFolder), entry.name.shown());
             return text;
         case UndoResult::TrashedFileGone:
             text.line = QStringLiteral("元に戻せません: 上書きされた %1 がごみ箱にありません")
@@ -122,9 +116,9 @@ StatusText undoOnlyStatus(const UndoOutcome& outcome) {
             break;
     }
     if (entry.move) {
-        text.detail = shownName(entry.sourcePath);
+        text.detail = entry.sourcePath.shown();
         text.line = QStringLiteral("元に戻しました: %1 を %2 から %3 へ戻しました")
-                        .arg(shownName(entry.name), slotName, shownFolderName(entry.sourceFolder));
+                        .arg(entry.name.shown(), slotName, shownFolderName(entry.sourceFolder));
     } else if (entry.trashed.isSet()) {
         text.line = QStringLiteral("元に戻しました: %1 の %2 を上書き前のファイルに戻しました")
                         .arg(slotName, finalName);
@@ -148,7 +142,7 @@ StatusText undoOnlyStatus(const UndoOutcome& outcome) {
 }  // namespace
 
 StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
-                          const QString& slotFolder) {
+                          const FileName& slotFolder) {
     StatusText text = transferOnlyStatus(request, outcome, slotFolder);
     text.line += cleanupText(outcome.cleanupStep, outcome.cleanupError);
     return text;
@@ -167,11 +161,11 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
             return {};
         case Clash::Numbered:
             return QStringLiteral("%1: 同じ名前があるため %2 として%3されます")
-                .arg(key, shownName(forecast.targetName), modeName(move));
+                .arg(key, forecast.targetName.shown(), modeName(move));
         case Clash::Replaced:
             return QStringLiteral(
                        "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
-                .arg(key, shownName(forecast.targetName));
+                .arg(key, forecast.targetName.shown());
         case Clash::NumbersRanOut:
             return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
     }

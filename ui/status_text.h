@@ -15,11 +15,11 @@ struct StatusText {
 };
 
 // How a folder is shown by its name: a file-system root whole, any other by its last name.
-QString shownFolderName(const QString& path);
+QString shownFolderName(const FileName& path);
 
 // Where the picture went, the name it got (numbered or replaced marked) and the mode used.
 StatusText transferStatus(const TransferRequest& request, const TransferOutcome& outcome,
-                          const QString& slotFolder);
+                          const FileName& slotFolder);
 // What an undo did, or why it touched nothing.
 StatusText undoStatus(const UndoOutcome& outcome);
 // What the slot's button would do with the previewed picture; empty when nothing clashes.

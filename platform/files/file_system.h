@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -21,11 +19,11 @@ enum class ReplaceMode {
 // A file kept in the desktop's trash (the freedesktop.org layout), so that undo or a file
 // manager can bring it back.
 struct TrashedFile {
-    QString path;       // the file in the trash's files folder
-    QString infoPath;   // its .trashinfo record
+    FileName path;       // the file in the trash's files folder
+    FileName infoPath;   // its .trashinfo record
     FileIdentity kept;  // the file as it stands in the trash
     // Trash folders made for this file, outermost first: forgetting it removes them again.
-    QStringList newFolders;
+    std::vector<FileName> newFolders;
     bool isSet() const { return !path.isEmpty(); }
 };
 

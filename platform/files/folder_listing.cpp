@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <cerrno>
 
-#include "platform/file_names.h"
+#include <unistd.h>
+#include <vector>
+
 #include "platform/files/real_file_system.h"
 #include "platform/posix_support.h"
 
@@ -73,10 +75,10 @@ FolderListing RealFileSystem::listFolder(const FileName& path) {
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
         switch (kindOf(folder, *entry)) {
             case EntryKind::File:
-                listing.files.append(nameFromBytes(entry->d_name));
+                listing.files.push_back(FileName::fromBytes(entry->d_name));
                 break;
             case EntryKind::Folder:
-                listing.folders.append(nameFromBytes(entry->d_name));
+                listing.folders.push_back(FileName::fromBytes(entry->d_name));
                 break;
             case EntryKind::Other:
                 break;
@@ -84,6 +86,15 @@ FolderListing RealFileSystem::listFolder(const FileName& path) {
     }
     closedir(folder);
     return listing;
+}
+
+FileName currentFolder() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return FileName::fromBytes(QByteArray(buffer.data()));
 }
 
 }  // namespace zubrik

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -11,14 +10,15 @@
 namespace zubrik {
 
 struct Volume {
-    QString root;   // native path of the mount point
+    FileName root;  // the mount point
     QString label;  // may be empty
 };
 
 struct FolderListing {
     ErrorNumber error = ErrorNumber::Success;
-    QStringList files;    // regular files (or links to them), hidden ones left out; names only
-    QStringList folders;  // subfolders, hidden ones left out; names only
+    // Regular files (or links to them), and subfolders; hidden ones left out; names only.
+    std::vector<FileName> files;
+    std::vector<FileName> folders;
 };
 
 // What the folder and file lists read: one listing at a time.
@@ -34,5 +34,8 @@ public:
     virtual ~VolumeSource() = default;
     virtual std::vector<Volume> mountedVolumes() = 0;
 };
+
+// The process's current folder, with its bytes kept; empty when it cannot be read.
+FileName currentFolder();
 
 }  // namespace zubrik

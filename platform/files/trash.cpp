@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/file_names.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
 #include "platform/files/safe_copy.h"
@@ -65,10 +64,10 @@ public:
         return make(path);
     }
     // The folders stay; the names of those made are handed on.
-    QStringList keep() {
+    std::vector<FileName> keep() {
         keep_ = true;
-        QStringList names;
-        for (const QByteArray& made : made_) names << nameFromBytes(made);
+        std::vector<FileName> names;
+        for (const QByteArray& made : made_) names.push_back(FileName::fromBytes(made));
         return names;
     }
 
@@ -219,12 +218,12 @@ bool linksUnsupported(int error) {
 ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QByteArray& kept) {
     if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
-    return safeCopy(path, nameFromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
+    return safeCopy(path, FileName::fromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
 }
 
 // Removes a record whose file has left the trash: left behind, it would show there as a file
 // that is not there. One already gone is fine. errno value or 0.
-int removeRecord(const QString& infoPath) {
+int removeRecord(const FileName& infoPath) {
     if (unlink(posix::nativePath(infoPath).constData()) == 0 || errno == ENOENT) return 0;
     return errno;
 }
@@ -285,7 +284,7 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
             unlink(infoPath.constData());
             return failed(lost);
         }
-        result.trashed = TrashedFile{nameFromBytes(kept), nameFromBytes(infoPath),
+        result.trashed = TrashedFile{FileName::fromBytes(kept), FileName::fromBytes(infoPath),
                                      posix::identityOf(keptInfo), folders.keep()};
         return result;
     }

@@ -1,5 +1,4 @@
 // The mounted volumes a user may browse: real file systems, not the kernel's pseudo ones.
-#include <QDir>
 #include <QFile>
 #include <QStorageInfo>
 
@@ -8,7 +7,6 @@
 #include <set>
 #include <string_view>
 
-#include "platform/file_names.h"
 #include "platform/files/real_file_system.h"
 
 namespace zubrik {
@@ -26,11 +24,10 @@ bool isPseudoFileSystem(const QByteArray& type) {
 
 // Memory file systems the system keeps for itself (/run, /dev/shm); one mounted elsewhere is
 // the user's and is offered.
-bool isSystemMemoryFileSystem(const QByteArray& type, const QString& root) {
+bool isSystemMemoryFileSystem(const QByteArray& type, const FileName& root) {
     if (type != "tmpfs" && type != "ramfs") return false;
     for (const char* prefix : {"/run", "/dev", "/var/run", "/var/lock", "/sys", "/proc"}) {
-        const QString folder = QString::fromLatin1(prefix);
-        if (root == folder || root.startsWith(folder + '/')) return true;
+        if (root.startsWith(FileName::fromBytes(prefix))) return true;
     }
     return false;
 }
@@ -70,7 +67,7 @@ std::vector<MountPoint> mountPointsNotUtf8() {
         const qsizetype separator = fields.indexOf("-");
         if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size()) continue;
         const QByteArray path = unescaped(fields[4]);
-        if (nameFromBytes(path) == QString::fromUtf8(path)) continue;  // Qt has it
+        if (QString::fromUtf8(path).toUtf8() == path) continue;  // valid UTF-8: Qt has it
         found.push_back(MountPoint{path, fields[separator + 1]});
     }
     return found;
@@ -84,8 +81,9 @@ std::vector<Volume> RealFileSystem::mountedVolumes() {
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (!storage.isValid() || !storage.isReady()) continue;
         if (isPseudoFileSystem(storage.fileSystemType())) continue;
-        if (isSystemMemoryFileSystem(storage.fileSystemType(), storage.rootPath())) continue;
-        const QString root = QDir::toNativeSeparators(storage.rootPath());
+        // Qt reads mount points as UTF-8 text; the others are read by bytes below.
+        const FileName root = FileName::fromText(storage.rootPath());
+        if (isSystemMemoryFileSystem(storage.fileSystemType(), root)) continue;
         if (std::any_of(volumes.begin(), volumes.end(),
                         [&root](const Volume& known) { return known.root == root; })) {
             continue;  // a mount point mounted over keeps one line
@@ -94,7 +92,7 @@ std::vector<Volume> RealFileSystem::mountedVolumes() {
         volumes.push_back(Volume{root, storage.name()});
     }
     for (const MountPoint& mount : mountPointsNotUtf8()) {
-        const QString root = nameFromBytes(mount.path);
+        const FileName root = FileName::fromBytes(mount.path);
         struct statvfs info {};
         // Like Qt: only a ready volume with a size, the last one mounted at a place.
         if (isPseudoFileSystem(mount.type) || isSystemMemoryFileSystem(mount.type, root) ||
@@ -108,7 +106,7 @@ std::vector<Volume> RealFileSystem::mountedVolumes() {
     if (!haveRoot) {
         // Qt leaves out some roots (an overlay in a container); the root is always browsable.
         const QStorageInfo root = QStorageInfo::root();
-        volumes.push_back(Volume{QDir::toNativeSeparators(QDir::rootPath()), root.name()});
+        volumes.push_back(Volume{FileName::fromBytes("/"), root.name()});
     }
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume& a, const Volume& b) { return a.root < b.root; });

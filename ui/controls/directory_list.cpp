@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_names.h"
-#include "ui/paths.h"
 
 namespace zubrik {
 
@@ -43,29 +41,20 @@ private:
     }
 };
 
-// The parent of a cleaned, absolute path that is not a root: "/a/b" -> "/a", "/a" -> "/",
-// "C:/a" -> "C:/".
-QString parentOf(const QString& folder) {
-    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-    const QString parent = folder.left(slash);
-    return parent.isEmpty() || parent.endsWith(QLatin1Char(':')) ? parent + QLatin1Char('/')
-                                                                 : parent;
-}
-
-// The folder and its ancestors, root first.
-QStringList chainOf(const QString& folder) {
-    QStringList chain{folder};
-    while (!QDir(chain.first()).isRoot() && chain.first().contains(QLatin1Char('/'))) {
-        chain.prepend(parentOf(chain.first()));
+// The folder, cleaned and absolute, and its ancestors, root first.
+std::vector<FileName> chainOf(const FileName& folder) {
+    std::vector<FileName> chain{folder};
+    while (!chain.front().isRoot() && chain.front().isAbsolute()) {
+        chain.insert(chain.begin(), chain.front().folder());
     }
     return chain;
 }
 
-QString lineText(const QString& folder) {
-    if (QDir(folder).isRoot()) {
-        return QDir::toNativeSeparators(shownName(folder));
+QString lineText(const FileName& folder) {
+    if (folder.isRoot()) {
+        return QDir::toNativeSeparators(folder.shown());
     }
-    return shownName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
+    return folder.lastPart().shown();
 }
 
 }  // namespace
@@ -80,25 +69,24 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::openLine);
 }
 
-QString DirectoryList::path() const { return path_; }
+FileName DirectoryList::path() const { return path_; }
 
-bool DirectoryList::setPath(const QString& path) {
+bool DirectoryList::setPath(const FileName& path) {
     if (path.isEmpty()) {
         return false;
     }
     // Joined by hand rather than through QDir::current(), which would lose a current folder's
     // bytes that are not UTF-8.
-    const QString folder =
-        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : joinPath(currentFolder(), path));
+    const FileName folder = (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
     FolderListing listing = folders_.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
     }
     // Sorted as shown; two names whose bytes differ can read alike, so the name decides last.
-    std::vector<std::pair<QString, QString>> shown;
-    shown.reserve(static_cast<std::size_t>(listing.folders.size()));
-    for (const QString& name : listing.folders) {
-        shown.emplace_back(shownName(name), name);
+    std::vector<std::pair<QString, FileName>> shown;
+    shown.reserve(listing.folders.size());
+    for (const FileName& name : listing.folders) {
+        shown.emplace_back(name.shown(), name);
     }
     std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
         const int folded = a.first.compare(b.first, Qt::CaseInsensitive);
@@ -110,7 +98,7 @@ bool DirectoryList::setPath(const QString& path) {
     });
     listing.folders.clear();
     for (const auto& [text, name] : shown) {
-        listing.folders.append(name);
+        listing.folders.push_back(name);
     }
     fill(folder, listing.folders);
 
@@ -136,27 +124,27 @@ void DirectoryList::openLine(QListWidgetItem* item) {
         return;
     }
     // Opening refills the list and deletes the item, so its folder is copied out first.
-    const QString folder = item->data(kFolderRole).toString();
+    const FileName folder = FileName::fromBytes(item->data(kFolderRole).toByteArray());
     setPath(folder);
 }
 
-void DirectoryList::fill(const QString& folder, const QStringList& subfolders) {
-    const QStringList chain = chainOf(folder);
+void DirectoryList::fill(const FileName& folder, const std::vector<FileName>& subfolders) {
+    const std::vector<FileName> chain = chainOf(folder);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
 
     setUpdatesEnabled(false);
     clear();
     QListWidgetItem* open = nullptr;
-    for (qsizetype depth = 0; depth < chain.size(); ++depth) {
+    for (std::size_t depth = 0; depth < chain.size(); ++depth) {
         open = new QListWidgetItem(openIcon, lineText(chain[depth]), this);
-        open->setData(kFolderRole, chain[depth]);
+        open->setData(kFolderRole, chain[depth].bytes());
         open->setData(kDepthRole, static_cast<int>(depth));
     }
     const int subDepth = static_cast<int>(chain.size());
-    for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, shownName(name), this);
-        item->setData(kFolderRole, joinPath(folder, name));
+    for (const FileName& name : subfolders) {
+        auto* item = new QListWidgetItem(closedIcon, name.shown(), this);
+        item->setData(kFolderRole, folder.joined(name).bytes());
         item->setData(kDepthRole, subDepth);
     }
     setCurrentItem(open);

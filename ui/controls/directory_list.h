@@ -2,6 +2,8 @@
 
 #include <QListWidget>
 
+#include <vector>
+
 #include "platform/files/listing.h"
 
 namespace zubrik {
@@ -9,7 +11,7 @@ namespace zubrik {
 // The open folder with its parent folders above it, the root first, and its subfolders below
 // it, sorted by name; each line is indented one step deeper than the one it lies in. A
 // double-click or Enter on a line opens that folder. Each line's full path is its item's
-// Qt::UserRole data.
+// Qt::UserRole data, as the path's bytes.
 class DirectoryList : public QListWidget {
     Q_OBJECT
 public:
@@ -17,10 +19,10 @@ public:
 
     // Path of the open folder, cleaned and absolute ('/' separators); empty until a folder is
     // opened.
-    QString path() const;
+    FileName path() const;
     // Opens a folder. False, with nothing changed, when it cannot be opened. Raises changed()
     // when the open folder is a different one afterwards; opening the same one re-reads it.
-    bool setPath(const QString& path);
+    bool setPath(const FileName& path);
 
 signals:
     void changed();
@@ -30,10 +32,10 @@ protected:
 
 private:
     void openLine(QListWidgetItem* item);
-    void fill(const QString& folder, const QStringList& subfolders);
+    void fill(const FileName& folder, const std::vector<FileName>& subfolders);
 
     FolderSource& folders_;
-    QString path_;
+    FileName path_;
 };
 
 }  // namespace zubrik

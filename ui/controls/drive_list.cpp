@@ -4,31 +4,13 @@
 
 #include <algorithm>
 
-#include "platform/file_names.h"
 
 namespace zubrik {
 
 namespace {
 
-// Drive letters compare without case on Windows; mount points elsewhere are exact.
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
-// True when path is root itself or lies below it, on a whole-component boundary so that
-// "/media/usb" does not hold "/media/usb2".
-bool holds(const QString& root, const QString& path) {
-    if (!path.startsWith(root, kPathCase)) {
-        return false;
-    }
-    return path.size() == root.size() || root.endsWith(QLatin1Char('/')) ||
-           path.at(root.size()) == QLatin1Char('/');
-}
-
 QString lineText(const Volume& volume) {
-    const QString root = QDir::toNativeSeparators(shownName(volume.root));
+    const QString root = QDir::toNativeSeparators(volume.root.shown());
     return volume.label.isEmpty() ? root : root + QStringLiteral("  [") + volume.label + u']';
 }
 
@@ -52,14 +34,14 @@ DriveList::DriveList(VolumeSource& volumes, QWidget* parent)
     });
 }
 
-QString DriveList::drive() const {
+FileName DriveList::drive() const {
     const int index = currentIndex();
-    return index < 0 || index >= static_cast<int>(volumes_.size()) ? QString()
+    return index < 0 || index >= static_cast<int>(volumes_.size()) ? FileName()
                                                                    : volumes_[index].root;
 }
 
-void DriveList::setDrive(const QString& path) {
-    const int index = volumeHolding(QDir::cleanPath(path));
+void DriveList::setDrive(const FileName& path) {
+    const int index = volumeHolding(path.cleaned());
     if (index < 0) {
         return;
     }
@@ -73,23 +55,23 @@ void DriveList::showPopup() {
 }
 
 void DriveList::refreshVolumes() {
-    const QString current = drive();
+    const FileName current = drive();
 
     std::vector<Volume> volumes;
     for (Volume volume : volumeSource_.mountedVolumes()) {
-        volume.root = QDir::cleanPath(volume.root);
+        volume.root = volume.root.cleaned();
         if (volume.root.isEmpty()) {
             continue;
         }
         const bool seen = std::any_of(volumes.begin(), volumes.end(), [&](const Volume& other) {
-            return other.root.compare(volume.root, kPathCase) == 0;
+            return other.root == volume.root;
         });
         if (!seen) {
             volumes.push_back(volume);
         }
     }
     std::stable_sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
-        return a.root.compare(b.root, Qt::CaseInsensitive) < 0;
+        return a.root.shown().compare(b.root.shown(), Qt::CaseInsensitive) < 0;
     });
 
     QStringList lines;
@@ -102,16 +84,18 @@ void DriveList::refreshVolumes() {
     addItems(lines);
 
     // A volume that went away leaves the one that now holds its mount point current.
-    const int index = volumeHolding(current.isEmpty() ? QDir::rootPath() : current);
+    const int index = volumeHolding(current.isEmpty() ? FileName::fromBytes("/") : current);
     setCurrentIndex(index < 0 && !volumes_.empty() ? 0 : index);
     shownRoot_ = drive();
 }
 
-int DriveList::volumeHolding(const QString& path) const {
+int DriveList::volumeHolding(const FileName& path) const {
     int best = -1;
     for (int i = 0; i < static_cast<int>(volumes_.size()); ++i) {
-        const QString& root = volumes_[i].root;
-        if (holds(root, path) && (best < 0 || root.size() > volumes_[best].root.size())) {
+        const FileName& root = volumes_[i].root;
+        // On a whole-part boundary: "/media/usb" does not hold "/media/usb2".
+        if (path.startsWith(root) &&
+            (best < 0 || root.bytes().size() > volumes_[best].root.bytes().size())) {
             best = i;
         }
     }

@@ -17,10 +17,10 @@ public:
     DriveList(VolumeSource& volumes, QWidget* parent = nullptr);
 
     // Root path of the current volume ('/' separators), empty when there is none.
-    QString drive() const;
+    FileName drive() const;
     // Makes current the volume that holds path (the deepest mount point containing it);
     // nothing changes when no volume holds it.
-    void setDrive(const QString& path);
+    void setDrive(const FileName& path);
     // Re-reads the mounted volumes, keeping the current one (or, when it is gone, the one
     // that now holds its mount point).
     void refreshVolumes();
@@ -33,11 +33,11 @@ signals:
 
 private:
     // Line of the deepest volume whose root holds path, -1 when none does.
-    int volumeHolding(const QString& path) const;
+    int volumeHolding(const FileName& path) const;
 
     VolumeSource& volumeSource_;
     std::vector<Volume> volumes_;  // one per line, roots cleaned
-    QString shownRoot_;            // the volume current before the user's latest pick
+    FileName shownRoot_;            // the volume current before the user's latest pick
 };
 
 }  // namespace zubrik

@@ -1,13 +1,11 @@
 #include "ui/controls/file_list.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/file_names.h"
 
 namespace zubrik {
 
@@ -51,8 +49,6 @@ bool lineLess(const FileList::Line& a, const FileList::Line& b) {
     return a.name < b.name;
 }
 
-constexpr int kNameRole = Qt::UserRole;
-
 bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
 
 }  // namespace
@@ -70,8 +66,8 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
     });
 }
 
-void FileList::setPath(const QString& path) {
-    const QString cleaned = path.isEmpty() ? QString() : QDir::cleanPath(path);
+void FileList::setPath(const FileName& path) {
+    const FileName cleaned = path.cleaned();
     // The folder that is listed already is not read again: after a transfer the list has
     // just been refreshed, and a large folder would otherwise be read twice per click.
     if (cleaned == path_ && !path_.isEmpty()) {
@@ -87,8 +83,8 @@ void FileList::readFolder() {
         const FolderListing listing = folders_.listFolder(path_);
         if (listing.error == ErrorNumber::Success) {
             lines.reserve(static_cast<std::size_t>(listing.files.size()));
-            for (const QString& name : listing.files) {
-                Line line{name, shownName(name)};
+            for (const FileName& name : listing.files) {
+                Line line{name, name.shown()};
                 if (matches(line)) {
                     lines.push_back(std::move(line));
                 }
@@ -115,9 +111,7 @@ void FileList::readFolder() {
 }
 
 QListWidgetItem* FileList::newItem(const Line& line) {
-    auto* item = new QListWidgetItem(line.text);
-    item->setData(kNameRole, line.name);
-    return item;
+    return new QListWidgetItem(line.text);
 }
 
 bool FileList::applyChanges(const std::vector<Line>& lines) {
@@ -176,7 +170,7 @@ void FileList::setPattern(const QString& pattern) {
         }
         const QString rest = wildcard.mid(1);
         if (wildcard.startsWith(u'*') && std::none_of(rest.begin(), rest.end(), isWildcard)) {
-            suffixes_.append(rest);
+            suffixes_.push_back(rest.toUtf8());
         } else {
             onlySuffixes = false;
         }
@@ -196,18 +190,21 @@ void FileList::setPattern(const QString& pattern) {
 
 bool FileList::matches(const Line& line) const {
     if (bySuffix_) {
-        return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QString& suffix) {
-            return line.name.endsWith(suffix, Qt::CaseInsensitive);
+        const QByteArray& name = line.name.bytes();
+        return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QByteArray& suffix) {
+            return name.size() >= suffix.size() &&
+                   qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.size(),
+                             suffix.constData(), suffix.size()) == 0;
         });
     }
-    // The text shown, since an expression never matches a name that holds escaped bytes.
+    // The text shown: an expression is text, and a name's bytes need not be.
     return matcher_.match(line.text).hasMatch();
 }
 
-QString FileList::fileName() const { return fileNameAt(listIndex()); }
+FileName FileList::fileName() const { return fileNameAt(listIndex()); }
 
-QString FileList::fileNameAt(int line) const {
-    return line < 0 || line >= count() ? QString() : item(line)->data(kNameRole).toString();
+FileName FileList::fileNameAt(int line) const {
+    return line < 0 || line >= count() ? FileName() : lines_[static_cast<std::size_t>(line)].name;
 }
 
 int FileList::listIndex() const {
@@ -217,7 +214,7 @@ int FileList::listIndex() const {
 
 int FileList::listCount() const { return count(); }
 
-int FileList::lineOf(const QString& name) const {
+int FileList::lineOf(const FileName& name) const {
     for (std::size_t line = 0; line < lines_.size(); ++line) {
         if (lines_[line].name == name) return static_cast<int>(line);
     }

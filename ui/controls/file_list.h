@@ -13,35 +13,35 @@ namespace zubrik {
 // sorted by name as shown (case ignored, ties by case), hidden files left out, single selection.
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
 // line already selected; a selection made from code raises nothing. A line shows its name as
-// the user reads it (see shownName); fileName() is the name itself, its bytes kept.
+// the user reads it (FileName::shown); fileName() is the name itself, its bytes kept.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
     FileList(FolderSource& folders, QWidget* parent = nullptr);
 
     struct Line {
-        QString name;  // as listed
-        QString text;  // as shown
+        FileName name;  // as listed
+        QString text;   // as shown
     };
 
-    QString path() const { return path_; }
+    FileName path() const { return path_; }
     // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
     // leaves the list empty. The folder already listed is kept as it is (see refresh).
-    void setPath(const QString& path);
+    void setPath(const FileName& path);
     QString pattern() const { return pattern_; }
     // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
 
     // Name of the selected file, empty when none is selected.
-    QString fileName() const;
+    FileName fileName() const;
     // Name of the file on a line, empty for a line out of range.
-    QString fileNameAt(int line) const;
+    FileName fileNameAt(int line) const;
     // Selected line counted from 0, -1 when none.
     int listIndex() const;
     int listCount() const;
     bool selected(int line) const;
     // The line of the named file, -1 when it is not listed.
-    int lineOf(const QString& name) const;
+    int lineOf(const FileName& name) const;
     // Selects or deselects a line without raising clicked(), makes it the current line and
     // scrolls it into view. A line out of range changes nothing.
     void setSelected(int line, bool on);
@@ -66,12 +66,12 @@ private:
     bool matches(const Line& line) const;
 
     FolderSource& folders_;
-    QString path_;
+    FileName path_;
     std::vector<Line> lines_;  // in the order shown
     QString pattern_;
     // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
     // literal, otherwise one expression.
-    QStringList suffixes_;
+    std::vector<QByteArray> suffixes_;
     bool bySuffix_ = false;
     QRegularExpression matcher_;
     bool changingByCode_ = false;  // silences clicked() while the code itself selects

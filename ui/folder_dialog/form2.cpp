@@ -1,19 +1,16 @@
 #include "ui/folder_dialog/form2.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/file_names.h"
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
 
 namespace zubrik {
 
-Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<QString>& slotFolder)
+Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& slotFolder)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       files_(files),
@@ -78,11 +75,10 @@ void Form2::Form_Load() {
     DrvList2->setDrive(dirList2->path().isEmpty() ? currentFolder() : dirList2->path());
 }
 
-void Form2::openNearest(const QString& path) {
-    QString folder = QDir::cleanPath(path);
+void Form2::openNearest(const FileName& path) {
+    FileName folder = path.cleaned();
     while (!dirList2->setPath(folder)) {
-        // Not cleanPath(folder + "/.."): that climbs above the root forever ("/.." stays).
-        const QString parent = QFileInfo(folder).path();
+        const FileName parent = folder.folder();
         if (parent == folder) {
             return;
         }
@@ -99,7 +95,7 @@ void Form2::DrvList2_Change() {
 void Form2::CmdOk2_Click() {
     // Only a folder that is there now is taken. With none open, or the open one gone, the
     // slot keeps what it had and the dialog stays, showing where the user can go on from.
-    const QString path = dirList2->path();
+    const FileName path = dirList2->path();
     if (!dirList2->setPath(path)) {
         if (!path.isEmpty()) {
             openNearest(path);

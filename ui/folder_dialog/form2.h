@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
+#include "platform/file_name.h"
 
 #include <optional>
 
@@ -21,10 +21,10 @@ class DriveList;
 class Form2 : public QDialog {
     Q_OBJECT
 public:
-    Form2(FileSystem& files, QWidget* parent, const std::optional<QString>& slotFolder);
+    Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& slotFolder);
 
     // The folder chosen with OK; empty after Cancel or closing.
-    const std::optional<QString>& chosenFolder() const { return chosenFolder_; }
+    const std::optional<FileName>& chosenFolder() const { return chosenFolder_; }
 
     void Form_Load();
     void DrvList2_Change();
@@ -37,11 +37,11 @@ protected:
 private:
     void buildControls();
     // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
-    void openNearest(const QString& path);
+    void openNearest(const FileName& path);
 
     FileSystem& files_;
-    std::optional<QString> slotFolder_;
-    std::optional<QString> chosenFolder_;
+    std::optional<FileName> slotFolder_;
+    std::optional<FileName> chosenFolder_;
     DriveList* DrvList2 = nullptr;
     DirectoryList* dirList2 = nullptr;
     QPushButton* CmdOk2 = nullptr;

@@ -38,7 +38,7 @@ void Form1::Form_Load() {
 // The lists start at the process's current folder with nothing selected or previewed; they
 // are filled before the handlers are connected so that nothing is previewed yet.
 void Form1::openAtCurrentFolder() {
-    const QString current = currentFolder();
+    const FileName current = currentFolder();
     dirList->setPath(current);
     drvList->setDrive(current);
     filList->setPath(dirList->path());

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/file_names.h"
 #include "ui/check_value.h"
 #include "ui/folder_dialog/form2.h"
 #include "ui/fonts.h"
@@ -16,19 +15,19 @@ namespace zubrik {
 
 void Form1::SendCmd_Click(int Index) {
     Destinations& destinations = session_.destinations();
-    std::optional<QString> slotFolder;
+    std::optional<FileName> slotFolder;
     if (destinations.hasFolder(Index)) slotFolder = destinations.folder(Index);
     Form2 dialog(files_, this, slotFolder);
     dialog.exec();
-    if (const std::optional<QString>& chosen = dialog.chosenFolder()) {
+    if (const std::optional<FileName>& chosen = dialog.chosenFolder()) {
         destinations.setFolder(Index, *chosen);
     }
 }
 
 void Form1::showSlotFolder(int slot) {
-    const QString path = session_.destinations().folder(slot);
+    const FileName path = session_.destinations().folder(slot);
     SendFname[slot]->setFont(slotFont(false, false));
-    SendFname[slot]->setText(shownName(path));
+    SendFname[slot]->setText(path.shown());
     FolderName[slot]->setFont(slotFont(false, true));
     FolderName[slot]->setText(shownFolderName(path));
 }

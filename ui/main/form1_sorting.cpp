@@ -1,7 +1,6 @@
 // Sorting: the transfer command and undo, the keys for the transfer buttons, the cue on each
 // slot when the previewed name is taken there, and the status line.
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -88,8 +87,8 @@ void Form1::M_Edit_Undo_Click() {
 }
 
 void Form1::selectRestored(const HistoryEntry& entry) {
-    const QString listed = filList->path();
-    if (QDir(entry.sourceFolder) != QDir(dirList->path())) {
+    const FileName listed = filList->path();
+    if (entry.sourceFolder.cleaned() != dirList->path()) {
         // Quietly: the folder is listed and previewed once, below, at the restored line, not
         // first at the remembered one.
         const QSignalBlocker quiet(dirList);

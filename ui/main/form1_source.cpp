@@ -9,7 +9,6 @@
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
-#include "ui/paths.h"
 
 namespace zubrik {
 
@@ -58,7 +57,7 @@ void Form1::ShowPreview() {
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};
     // Decoded ahead, being decoded, or decoded now: the picture is here before going on.
-    LoadedPicture picture = previews_.take(joinPath(filList->path(), filList->fileName()), scale);
+    LoadedPicture picture = previews_.take(filList->path().joined(filList->fileName()), scale);
     decodePicturesAhead(scale);
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
@@ -77,10 +76,10 @@ void Form1::ShowPreview() {
 }
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {
-    QStringList paths;
+    std::vector<FileName> paths;
     for (const int line : linesAhead(session_.move(), filList->listIndex(), filList->listCount(),
                                      session_.nowListIndex())) {
-        paths << joinPath(filList->path(), filList->fileNameAt(line));
+        paths.push_back(filList->path().joined(filList->fileNameAt(line)));
     }
     previews_.decodeAhead(paths, scale);
 }

@@ -16,7 +16,7 @@ QSize decodeSizeFor(const PreviewScale& scale, QSize natural) {
 
 namespace {
 
-LoadedPicture decode(PictureDecoder& decoder, const QString& path, const PreviewScale& scale) {
+LoadedPicture decode(PictureDecoder& decoder, const FileName& path, const PreviewScale& scale) {
     LoadedPicture picture =
         decoder.loadPicture(path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
     // Set while the picture has one owner: set later on a shared one, it copies the pixels.
@@ -29,7 +29,7 @@ LoadedPicture decode(PictureDecoder& decoder, const QString& path, const Preview
 struct PreviewCache::Entry {
     enum class State { Queued, Decoding, Ready };
 
-    QString path;
+    FileName path;
     PreviewScale scale;
     State state = State::Queued;
     FileIdentity file;  // the file as it stood when its decode began
@@ -52,7 +52,7 @@ PreviewCache::~PreviewCache() {
     pool_.waitForDone();
 }
 
-LoadedPicture PreviewCache::take(const QString& path, const PreviewScale& scale) {
+LoadedPicture PreviewCache::take(const FileName& path, const PreviewScale& scale) {
     const FileIdentity now = decoder_.pictureIdentity(path);
     std::unique_lock lock(mutex_);
     const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
@@ -77,17 +77,17 @@ LoadedPicture PreviewCache::take(const QString& path, const PreviewScale& scale)
     return picture;
 }
 
-void PreviewCache::decodeAhead(const QStringList& paths, const PreviewScale& scale) {
+void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
     std::vector<FileIdentity> files;
-    for (const QString& path : paths) files.push_back(decoder_.pictureIdentity(path));
+    for (const FileName& path : paths) files.push_back(decoder_.pictureIdentity(path));
 
     const std::lock_guard lock(mutex_);
     if (!decodingAhead_ || stopping_) return;
     std::vector<std::shared_ptr<Entry>> wanted;
     // The likeliest is used last, so that it is the last to be dropped.
-    lastUse_ += paths.size();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const FileIdentity& file = files[static_cast<size_t>(i)];
+    lastUse_ += static_cast<long long>(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const FileIdentity& file = files[i];
         if (!file.exists) continue;  // nothing to decode; its preview will say so
         const std::shared_ptr<Entry> entry = findOrAdd(paths[i], scale);
         if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) continue;
@@ -96,7 +96,7 @@ void PreviewCache::decodeAhead(const QStringList& paths, const PreviewScale& sca
             entry->state = Entry::State::Queued;
             entry->picture = LoadedPicture{};
         }
-        entry->used = lastUse_ - i;
+        entry->used = lastUse_ - static_cast<long long>(i);
         if (entry->state == Entry::State::Queued) wanted.push_back(entry);
     }
     // Requests no longer wanted are forgotten before a worker reaches them.
@@ -141,7 +141,7 @@ qint64 PreviewCache::bytesKept() const {
     return bytes;
 }
 
-std::shared_ptr<PreviewCache::Entry> PreviewCache::find(const QString& path,
+std::shared_ptr<PreviewCache::Entry> PreviewCache::find(const FileName& path,
                                                         const PreviewScale& scale) const {
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
         return entry->path == path && entry->scale == scale;
@@ -149,7 +149,7 @@ std::shared_ptr<PreviewCache::Entry> PreviewCache::find(const QString& path,
     return found == entries_.end() ? nullptr : *found;
 }
 
-std::shared_ptr<PreviewCache::Entry> PreviewCache::findOrAdd(const QString& path,
+std::shared_ptr<PreviewCache::Entry> PreviewCache::findOrAdd(const FileName& path,
                                                              const PreviewScale& scale) {
     if (std::shared_ptr<Entry> found = find(path, scale)) return found;
     auto added = std::make_shared<Entry>();
@@ -172,7 +172,7 @@ void PreviewCache::work() {
         const std::shared_ptr<Entry> entry = queue_.front();
         queue_.erase(queue_.begin());
         entry->state = Entry::State::Decoding;
-        const QString path = entry->path;
+        const FileName path = entry->path;
         const PreviewScale scale = entry->scale;
         lock.unlock();
         // Taken before the decode: a change while it runs makes the picture count as stale.

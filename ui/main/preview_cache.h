@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QSize>
-#include <QString>
-#include <QStringList>
+#include "platform/file_name.h"
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -47,10 +46,10 @@ public:
     // The picture of the file at path as it stands now: the one kept if the file has not
     // changed since its decode began, else the one being decoded once it is done, else
     // decoded here and now.
-    LoadedPicture take(const QString& path, const PreviewScale& scale);
+    LoadedPicture take(const FileName& path, const PreviewScale& scale);
     // The pictures to decode next, likeliest first. Earlier requests not yet started and not
     // among these are dropped, so no more than a few decodes are ever waiting.
-    void decodeAhead(const QStringList& paths, const PreviewScale& scale);
+    void decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale);
 
     // Off, nothing is decoded ahead: each picture is decoded when it is taken.
     void setDecodingAhead(bool on);
@@ -62,9 +61,9 @@ public:
 private:
     struct Entry;
 
-    std::shared_ptr<Entry> find(const QString& path, const PreviewScale& scale) const;
+    std::shared_ptr<Entry> find(const FileName& path, const PreviewScale& scale) const;
     // The entry kept for the path and scale, or a new one yet to be decoded.
-    std::shared_ptr<Entry> findOrAdd(const QString& path, const PreviewScale& scale);
+    std::shared_ptr<Entry> findOrAdd(const FileName& path, const PreviewScale& scale);
     void startWorkers();
     void work();
     void dropQueued(const std::shared_ptr<Entry>& entry);
