@@ -1,10 +1,13 @@
 // Copies and moves onto memory cards: FAT32 and exFAT through the FUSE drivers and the kernel's.
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/never_replace.h"
@@ -15,15 +18,26 @@
 namespace zubrik {
 namespace {
 
+using test::makeFolder;
 using test::MountedVolume;
 using test::readFile;
 using test::VolumeKind;
 using test::writeFile;
 
 // Everything in a folder, hidden files too: a claim or temporary file left over shows.
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+QStringList entries(const FileName& folder) {
+    QList<FileName> names;
+    if (DIR* dir = opendir(folder.data())) {
+        while (const dirent* entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") names.append(FileName::fromBytes(name));
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    QStringList shown;
+    for (const FileName& name : names) shown.append(name.shown());
+    return shown;
 }
 
 class CardTransferTest : public testing::TestWithParam<VolumeKind> {
@@ -34,8 +48,8 @@ protected:
         if (!card->isMounted()) GTEST_SKIP() << card->skipReason().toStdString();
     }
 
-    QString onCard(const QString& name) const { return card->filePath(name); }
-    QString onDisk(const QString& name) const { return local.filePath(name); }
+    FileName onCard(const QString& name) const { return card->file(name); }
+    FileName onDisk(const QString& name) const { return test::pathIn(local, name); }
 
     QTemporaryDir local;
     std::unique_ptr<MountedVolume> card;
@@ -73,12 +87,13 @@ TEST_P(CardTransferTest, EveryKindOfTransferWorks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString caseName = QStringLiteral("case%1").arg(++number);
-        const QString sourceFolder = c.sourceOnCard ? onCard(caseName + "-from") : onDisk(caseName);
-        const QString targetFolder = onCard(caseName);
-        ASSERT_TRUE(QDir().mkpath(sourceFolder));
-        ASSERT_TRUE(QDir().mkpath(targetFolder));
-        const QString from = sourceFolder + "/photo.jpg";
-        const QString to = targetFolder + "/photo.jpg";
+        const FileName sourceFolder =
+            c.sourceOnCard ? onCard(caseName + "-from") : onDisk(caseName);
+        const FileName targetFolder = onCard(caseName);
+        ASSERT_TRUE(makeFolder(sourceFolder));
+        ASSERT_TRUE(makeFolder(targetFolder));
+        const FileName from = sourceFolder.joined(FileName::fromText("photo.jpg"));
+        const FileName to = targetFolder.joined(FileName::fromText("photo.jpg"));
         const QByteArray content = test::someBytes(300 * 1024 + number, number);
         writeFile(from, content);
         if (c.targetTaken) writeFile(to, "old bytes");
@@ -89,13 +104,13 @@ TEST_P(CardTransferTest, EveryKindOfTransferWorks) {
         EXPECT_EQ(result, c.expected);
         const bool done = c.expected == ErrorNumber::Success;
         EXPECT_EQ(readFile(to), done ? content : QByteArray("old bytes"));
-        EXPECT_EQ(QFileInfo::exists(from), !(done && c.move));
-        if (QFileInfo::exists(from)) {
+        EXPECT_EQ(test::exists(from), !(done && c.move));
+        if (test::exists(from)) {
             EXPECT_EQ(readFile(from), content);
         }
         EXPECT_EQ(entries(targetFolder), QStringList{"photo.jpg"});
         EXPECT_EQ(entries(sourceFolder),
-                  QFileInfo::exists(from) ? QStringList{"photo.jpg"} : QStringList{});
+                  test::exists(from) ? QStringList{"photo.jpg"} : QStringList{});
     }
 }
 
@@ -104,7 +119,7 @@ TEST_P(CardTransferTest, EveryKindOfTransferWorks) {
 TEST_P(CardTransferTest, ANameThatDiffersOnlyInLetterCaseIsAnotherPicture) {
     writeFile(onCard("A.jpg"), "the first picture");
     writeFile(onDisk("a.jpg"), "the second picture");
-    ASSERT_TRUE(QFileInfo::exists(onCard("a.jpg"))) << "this card tells letter case apart";
+    ASSERT_TRUE(test::exists(onCard("a.jpg"))) << "this card tells letter case apart";
 
     for (const ReplaceMode mode : {ReplaceMode::Replace, ReplaceMode::NeverReplace}) {
         EXPECT_EQ(platform.copyFile(onDisk("a.jpg"), onCard("a.jpg"), mode),
@@ -113,7 +128,7 @@ TEST_P(CardTransferTest, ANameThatDiffersOnlyInLetterCaseIsAnotherPicture) {
                   ErrorNumber::FileAlreadyExists);
     }
     EXPECT_EQ(readFile(onCard("A.jpg")), "the first picture");
-    EXPECT_EQ(entries(card->path()), QStringList{"A.jpg"});
+    EXPECT_EQ(entries(card->root()), QStringList{"A.jpg"});
     EXPECT_EQ(readFile(onDisk("a.jpg")), "the second picture");
 }
 
@@ -129,7 +144,7 @@ TEST_P(CardTransferTest, ANameTheCardRefusesSaysSo) {
                       ErrorNumber::NameRefused);
         }
         EXPECT_EQ(readFile(onDisk(name)), "picture");
-        EXPECT_EQ(entries(card->path()), QStringList{});
+        EXPECT_EQ(entries(card->root()), QStringList{});
     }
 }
 
@@ -139,12 +154,11 @@ TEST_P(CardTransferTest, MetadataTheCardCannotHoldIsLeftOut) {
     writeFile(onCard("probe"), {});
     test::setModificationTime(onCard("probe"), {1400000000, 0});
     const bool keepsTimes = test::statOf(onCard("probe")).st_mtim.tv_sec == 1400000000;
-    ASSERT_TRUE(QFile::remove(onCard("probe")));
-    const QString from = onDisk("tagged.jpg");
+    ASSERT_EQ(unlink(onCard("probe").data()), 0);
+    const FileName from = onDisk("tagged.jpg");
     writeFile(from, "picture");
-    const QByteArray native = QFile::encodeName(from);
-    ASSERT_EQ(setxattr(native.constData(), "user.tag", "red", 3, 0), 0);
-    ASSERT_EQ(chmod(native.constData(), 0400), 0);
+    ASSERT_EQ(setxattr(from.data(), "user.tag", "red", 3, 0), 0);
+    ASSERT_EQ(chmod(from.data(), 0400), 0);
     test::setModificationTime(from, {1400000000, 0});
 
     EXPECT_EQ(platform.copyFile(from, onCard("tagged.jpg"), ReplaceMode::NeverReplace),
@@ -152,7 +166,7 @@ TEST_P(CardTransferTest, MetadataTheCardCannotHoldIsLeftOut) {
     EXPECT_EQ(platform.moveFile(from, onCard("moved.jpg"), ReplaceMode::Replace),
               ErrorNumber::Success);
     // Within the card a move is a rename, which must not date the picture anew either.
-    ASSERT_TRUE(QDir(card->path()).mkdir("sorted"));
+    ASSERT_TRUE(makeFolder(onCard("sorted")));
     EXPECT_EQ(platform.moveFile(onCard("moved.jpg"), onCard("sorted/moved.jpg"),
                                 ReplaceMode::NeverReplace),
               ErrorNumber::Success);
@@ -163,29 +177,29 @@ TEST_P(CardTransferTest, MetadataTheCardCannotHoldIsLeftOut) {
             EXPECT_EQ(test::statOf(onCard(name)).st_mtim.tv_sec, 1400000000) << name;
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(from));
+    EXPECT_FALSE(test::exists(from));
 }
 
 // Where neither RENAME_NOREPLACE nor links exist the name is claimed first: a taken name
 // stays as it was, and a rename that fails leaves no claim behind.
 TEST_P(CardTransferTest, NeverReplacingRenameLeavesNoClaim) {
-    const QByteArray from = QFile::encodeName(onCard("coming.jpg"));
-    const QByteArray free = QFile::encodeName(onCard("free.jpg"));
-    const QByteArray taken = QFile::encodeName(onCard("taken.jpg"));
-    writeFile(onCard("coming.jpg"), "coming");
-    writeFile(onCard("taken.jpg"), "taken");
+    const FileName from = onCard("coming.jpg");
+    const FileName free = onCard("free.jpg");
+    const FileName taken = onCard("taken.jpg");
+    writeFile(from, "coming");
+    writeFile(taken, "taken");
 
-    EXPECT_EQ(posix::renameNoReplace(from.constData(), taken.constData()), EEXIST);
-    EXPECT_EQ(readFile(onCard("taken.jpg")), "taken");
-    EXPECT_EQ(readFile(onCard("coming.jpg")), "coming");
+    EXPECT_EQ(posix::renameNoReplace(from.data(), taken.data()), EEXIST);
+    EXPECT_EQ(readFile(taken), "taken");
+    EXPECT_EQ(readFile(from), "coming");
 
-    const QByteArray missing = QFile::encodeName(onCard("missing.jpg"));
-    EXPECT_NE(posix::renameNoReplace(missing.constData(), free.constData()), 0);
-    EXPECT_FALSE(QFileInfo::exists(onCard("free.jpg")));
+    const FileName missing = onCard("missing.jpg");
+    EXPECT_NE(posix::renameNoReplace(missing.data(), free.data()), 0);
+    EXPECT_FALSE(test::exists(free));
 
-    EXPECT_EQ(posix::renameNoReplace(from.constData(), free.constData()), 0);
-    EXPECT_EQ(readFile(onCard("free.jpg")), "coming");
-    EXPECT_EQ(entries(card->path()), (QStringList{"free.jpg", "taken.jpg"}));
+    EXPECT_EQ(posix::renameNoReplace(from.data(), free.data()), 0);
+    EXPECT_EQ(readFile(free), "coming");
+    EXPECT_EQ(entries(card->root()), (QStringList{"free.jpg", "taken.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardTransferTest,

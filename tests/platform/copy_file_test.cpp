@@ -32,18 +32,21 @@ protected:
         ASSERT_TRUE(target.isValid());
     }
 
-    QTemporaryDir& source = folder;
+    FileName inSource(const QString& name) const { return path(name); }
+    FileName inTarget(const QString& name) const { return test::pathIn(target, name); }
+    FileName targetFolder() const { return test::pathIn(target); }
+
     QTemporaryDir target;
 };
 
 TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
     const QByteArray content = someBytes(5 * 1024 * 1024 + 17, 1);  // several buffers and a tail
-    const QString from = source.filePath("photo.jpg");
+    const FileName from = inSource("photo.jpg");
     writeFile(from, content);
-    ASSERT_EQ(chmod(QFile::encodeName(from).constData(), 0444), 0);
+    ASSERT_EQ(chmod(from.data(), 0444), 0);
     test::setModificationTime(from, kOddTime);
 
-    const QString to = target.filePath("photo.jpg");
+    const FileName to = inTarget("photo.jpg");
     ASSERT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
 
     EXPECT_EQ(readFile(to), content);
@@ -52,25 +55,25 @@ TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
     EXPECT_EQ(copied.st_mtim.tv_sec, kOddTime.tv_sec);
     EXPECT_EQ(copied.st_mtim.tv_nsec, kOddTime.tv_nsec);
     EXPECT_EQ(readFile(from), content);
-    EXPECT_TRUE(leftoverTemporaries(target.path()).isEmpty());
+    EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
 }
 
 TEST_F(CopyFileTest, CopiesAnEmptyFile) {
-    writeFile(source.filePath("empty.bmp"), {});
-    ASSERT_EQ(platform.copyFile(source.filePath("empty.bmp"), target.filePath("empty.bmp"),
-                                ReplaceMode::NeverReplace),
+    const FileName to = inTarget("empty.bmp");
+    writeFile(inSource("empty.bmp"), {});
+    ASSERT_EQ(platform.copyFile(inSource("empty.bmp"), to, ReplaceMode::NeverReplace),
               ErrorNumber::Success);
-    EXPECT_TRUE(QFileInfo(target.filePath("empty.bmp")).isFile());
-    EXPECT_EQ(QFileInfo(target.filePath("empty.bmp")).size(), 0);
+    EXPECT_TRUE(S_ISREG(statOf(to).st_mode));
+    EXPECT_EQ(statOf(to).st_size, 0);
 }
 
 TEST_F(CopyFileTest, ReplaceSwapsInANewFileInsteadOfOverwritingTheOldOne) {
-    const QString from = source.filePath("photo.jpg");
-    const QString to = target.filePath("photo.jpg");
+    const FileName from = inSource("photo.jpg");
+    const FileName to = inTarget("photo.jpg");
     writeFile(from, "new content");
     writeFile(to, "old content");
-    ASSERT_EQ(chmod(QFile::encodeName(to).constData(), 0444), 0);
-    const int oldTarget = open(QFile::encodeName(to).constData(), O_RDONLY);
+    ASSERT_EQ(chmod(to.data(), 0444), 0);
+    const int oldTarget = open(to.data(), O_RDONLY);
     ASSERT_GE(oldTarget, 0);
 
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::Replace), ErrorNumber::Success);
@@ -81,12 +84,12 @@ TEST_F(CopyFileTest, ReplaceSwapsInANewFileInsteadOfOverwritingTheOldOne) {
     EXPECT_EQ(pread(oldTarget, buffer, sizeof buffer, 0), 11);
     EXPECT_EQ(QByteArray(buffer), "old content");
     close(oldTarget);
-    EXPECT_TRUE(leftoverTemporaries(target.path()).isEmpty());
+    EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
 }
 
 TEST_F(CopyFileTest, NeverReplaceLeavesAnExistingTargetAsItWas) {
-    const QString from = source.filePath("photo.jpg");
-    const QString to = target.filePath("photo.jpg");
+    const FileName from = inSource("photo.jpg");
+    const FileName to = inTarget("photo.jpg");
     writeFile(from, "new content");
     writeFile(to, "old content");
     const ino_t oldInode = statOf(to).st_ino;
@@ -96,87 +99,85 @@ TEST_F(CopyFileTest, NeverReplaceLeavesAnExistingTargetAsItWas) {
 
     EXPECT_EQ(readFile(to), "old content");
     EXPECT_EQ(statOf(to).st_ino, oldInode);
-    EXPECT_TRUE(leftoverTemporaries(target.path()).isEmpty());
+    EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
 }
 
 TEST_F(CopyFileTest, NeverReplaceCountsADanglingLinkAsTaken) {
-    writeFile(source.filePath("photo.jpg"), "new content");
-    test::makeSymlink(target.filePath("gone.jpg"), target.filePath("photo.jpg"));
+    writeFile(inSource("photo.jpg"), "new content");
+    test::makeSymlink(inTarget("gone.jpg"), inTarget("photo.jpg"));
 
-    EXPECT_EQ(platform.copyFile(source.filePath("photo.jpg"), target.filePath("photo.jpg"),
-                                ReplaceMode::NeverReplace),
-              ErrorNumber::FileAlreadyExists);
-    EXPECT_FALSE(QFileInfo::exists(target.filePath("gone.jpg")));
+    EXPECT_EQ(
+        platform.copyFile(inSource("photo.jpg"), inTarget("photo.jpg"), ReplaceMode::NeverReplace),
+        ErrorNumber::FileAlreadyExists);
+    EXPECT_FALSE(test::exists(inTarget("gone.jpg")));
 }
 
 // Each failure returns its number, leaves no temporary file, and leaves the target as it was.
 TEST_F(CopyFileTest, FailuresLeaveNothingBehind) {
-    const QString existing = source.filePath("photo.jpg");
+    const FileName existing = inSource("photo.jpg");
     writeFile(existing, "source content");
-    test::makeFifo(source.filePath("pipe.jpg"));
-    ASSERT_TRUE(QDir(target.path()).mkdir("folder.jpg"));
-    ASSERT_EQ(link(QFile::encodeName(existing).constData(),
-                   QFile::encodeName(source.filePath("hard.jpg")).constData()),
-              0);
-    test::makeSymlink(existing, source.filePath("soft.jpg"));
+    test::makeFifo(inSource("pipe.jpg"));
+    ASSERT_TRUE(test::makeFolder(inTarget("folder.jpg")));
+    ASSERT_EQ(link(existing.data(), inSource("hard.jpg").data()), 0);
+    test::makeSymlink(existing, inSource("soft.jpg"));
 
     const struct {
         const char* what;
-        QString from;
-        QString to;
+        FileName from;
+        FileName to;
         ReplaceMode mode;
         ErrorNumber expected;
     } cases[] = {
-        {"source missing", source.filePath("nothing.jpg"), target.filePath("nothing.jpg"),
-         ReplaceMode::Replace, ErrorNumber::FileNotFound},
-        {"source folder missing", source.filePath("no/photo.jpg"), target.filePath("x.jpg"),
-         ReplaceMode::Replace, ErrorNumber::FileNotFound},
-        {"target folder missing", existing, target.filePath("no/photo.jpg"), ReplaceMode::Replace,
+        {"source missing", inSource("nothing.jpg"), inTarget("nothing.jpg"), ReplaceMode::Replace,
+         ErrorNumber::FileNotFound},
+        {"source folder missing", inSource("no/photo.jpg"), inTarget("x.jpg"), ReplaceMode::Replace,
+         ErrorNumber::FileNotFound},
+        {"target folder missing", existing, inTarget("no/photo.jpg"), ReplaceMode::Replace,
          ErrorNumber::PathNotFound},
-        {"target is a folder", existing, target.filePath("folder.jpg"), ReplaceMode::Replace,
+        {"target is a folder", existing, inTarget("folder.jpg"), ReplaceMode::Replace,
          ErrorNumber::PathFileAccess},
-        {"source is a folder", target.filePath("folder.jpg"), target.filePath("x.jpg"),
-         ReplaceMode::Replace, ErrorNumber::PathFileAccess},
-        {"source is a FIFO", source.filePath("pipe.jpg"), target.filePath("pipe.jpg"),
-         ReplaceMode::Replace, ErrorNumber::PathFileAccess},
+        {"source is a folder", inTarget("folder.jpg"), inTarget("x.jpg"), ReplaceMode::Replace,
+         ErrorNumber::PathFileAccess},
+        {"source is a FIFO", inSource("pipe.jpg"), inTarget("pipe.jpg"), ReplaceMode::Replace,
+         ErrorNumber::PathFileAccess},
         {"same path", existing, existing, ReplaceMode::Replace, ErrorNumber::Success},
-        {"same file by a hard link", existing, source.filePath("hard.jpg"),
-         ReplaceMode::NeverReplace, ErrorNumber::Success},
-        {"same file by a symbolic link", existing, source.filePath("soft.jpg"),
-         ReplaceMode::Replace, ErrorNumber::Success},
+        {"same file by a hard link", existing, inSource("hard.jpg"), ReplaceMode::NeverReplace,
+         ErrorNumber::Success},
+        {"same file by a symbolic link", existing, inSource("soft.jpg"), ReplaceMode::Replace,
+         ErrorNumber::Success},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool targetExisted = QFileInfo::exists(c.to);
+        const bool targetExisted = test::exists(c.to);
         const QByteArray before = readFile(c.to);
 
         EXPECT_EQ(platform.copyFile(c.from, c.to, c.mode), c.expected);
 
-        EXPECT_EQ(QFileInfo::exists(c.to), targetExisted);
+        EXPECT_EQ(test::exists(c.to), targetExisted);
         EXPECT_EQ(readFile(c.to), before);
-        EXPECT_TRUE(leftoverTemporaries(target.path()).isEmpty());
-        EXPECT_TRUE(leftoverTemporaries(source.path()).isEmpty());
+        EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
+        EXPECT_TRUE(leftoverTemporaries(root()).isEmpty());
     }
     EXPECT_EQ(readFile(existing), "source content");
-    EXPECT_EQ(QFileInfo(source.filePath("soft.jpg")).symLinkTarget(), existing);
+    EXPECT_EQ(test::linkTarget(inSource("soft.jpg")), existing);
 }
 
 TEST_F(CopyFileTest, FullDiskFailsWithDiskFullAndKeepsTheOldTarget) {
     test::SmallVolume volume;
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QString from = source.filePath("big.jpg");
+    const FileName from = inSource("big.jpg");
     writeFile(from, someBytes(200 * 1024, 2));
-    const QString old = volume.filePath("big.jpg");
+    const FileName old = volume.file("big.jpg");
     writeFile(old, "old bytes");
 
-    EXPECT_EQ(platform.copyFile(from, volume.filePath("new.jpg"), ReplaceMode::NeverReplace),
+    EXPECT_EQ(platform.copyFile(from, volume.file("new.jpg"), ReplaceMode::NeverReplace),
               ErrorNumber::DiskFull);
-    EXPECT_FALSE(QFileInfo::exists(volume.filePath("new.jpg")));
+    EXPECT_FALSE(test::exists(volume.file("new.jpg")));
 
     EXPECT_EQ(platform.copyFile(from, old, ReplaceMode::Replace), ErrorNumber::DiskFull);
     EXPECT_EQ(readFile(old), "old bytes");
 
-    EXPECT_TRUE(leftoverTemporaries(volume.path()).isEmpty());
+    EXPECT_TRUE(leftoverTemporaries(volume.root()).isEmpty());
     EXPECT_EQ(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"big.jpg"});
 }
@@ -184,19 +185,19 @@ TEST_F(CopyFileTest, FullDiskFailsWithDiskFullAndKeepsTheOldTarget) {
 TEST_F(CopyFileTest, ReadOnlyVolumeRefusesTheCopy) {
     test::SmallVolume volume("size=1m");
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    writeFile(volume.filePath("old.jpg"), "old bytes");
+    const FileName old = volume.file("old.jpg");
+    writeFile(old, "old bytes");
     if (!volume.makeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
-    writeFile(source.filePath("old.jpg"), "new bytes");
+    writeFile(inSource("old.jpg"), "new bytes");
 
-    EXPECT_EQ(platform.copyFile(source.filePath("old.jpg"), volume.filePath("old.jpg"),
-                                ReplaceMode::Replace),
+    EXPECT_EQ(platform.copyFile(inSource("old.jpg"), old, ReplaceMode::Replace),
               ErrorNumber::PermissionDenied);
-    EXPECT_EQ(readFile(volume.filePath("old.jpg")), "old bytes");
+    EXPECT_EQ(readFile(old), "old bytes");
 }
 
 TEST_F(CopyFileTest, ImmutableTargetIsNotReplaced) {
-    const QString from = source.filePath("photo.jpg");
-    const QString to = target.filePath("photo.jpg");
+    const FileName from = inSource("photo.jpg");
+    const FileName to = inTarget("photo.jpg");
     writeFile(from, "new content");
     writeFile(to, "old content");
     test::ImmutableFile immutable(to);
@@ -205,7 +206,7 @@ TEST_F(CopyFileTest, ImmutableTargetIsNotReplaced) {
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::Replace), ErrorNumber::PermissionDenied);
 
     EXPECT_EQ(readFile(to), "old content");
-    EXPECT_TRUE(leftoverTemporaries(target.path()).isEmpty());
+    EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
 }
 
 }  // namespace

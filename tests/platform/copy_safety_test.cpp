@@ -2,6 +2,7 @@
 // temporary files cleared, a source that changes or ends early never torn into the target,
 // and a source deleted only when it is the file that was copied.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/file_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -24,6 +26,7 @@ namespace zubrik {
 namespace {
 
 using test::leftoverTemporaries;
+using test::makeFolder;
 using test::MountedVolume;
 using test::readFile;
 using test::someBytes;
@@ -31,11 +34,14 @@ using test::VolumeKind;
 using test::writeFile;
 
 // The value of an extended attribute, or "(none)".
-QByteArray attribute(const QString& path, const char* name) {
+QByteArray attribute(const FileName& path, const char* name) {
     char value[256];
-    const ssize_t size = getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    const ssize_t size = getxattr(path.data(), name, value, sizeof value);
     return size < 0 ? QByteArray("(none)") : QByteArray(value, static_cast<int>(size));
 }
+
+// A path as an argument of another program, which gets its very bytes.
+QString argument(const FileName& path) { return QFile::decodeName(path.bytes()); }
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -46,7 +52,8 @@ bool run(const QString& program, const QStringList& arguments) {
 class CopySafetyTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString at(const QString& name) const { return folder.filePath(name); }
+    FileName path(const QString& name) const { return test::pathIn(folder, name); }
+    FileName root() const { return test::pathIn(folder); }
 
     QTemporaryDir folder;
     RecordingPlatform platform;
@@ -57,23 +64,23 @@ protected:
 TEST_F(CopySafetyTest, ExtendedAttributesAndAclsAreKept) {
     test::SmallVolume other("size=4m");
     if (!other.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    ASSERT_TRUE(QDir(folder.path()).mkdir("sorted"));
+    ASSERT_TRUE(makeFolder(path("sorted")));
     const struct {
         const char* what;
         bool move;
-        QString target;
+        FileName target;
     } cases[] = {
-        {"copy on one disk", false, at("sorted/copied.jpg")},
-        {"copy to another volume", false, other.filePath("copied.jpg")},
-        {"move to another volume", true, other.filePath("moved.jpg")},
+        {"copy on one disk", false, path("sorted/copied.jpg")},
+        {"copy to another volume", false, other.file("copied.jpg")},
+        {"move to another volume", true, other.file("moved.jpg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString from = at("tagged.jpg");
+        const FileName from = path("tagged.jpg");
         writeFile(from, "picture");
-        ASSERT_EQ(chmod(QFile::encodeName(from).constData(), 0440), 0);
-        if (!run("setfattr", {"-n", "user.tag", "-v", "red", from}) ||
-            !run("setfacl", {"-m", "u:nobody:r", from})) {
+        ASSERT_EQ(chmod(from.data(), 0440), 0);
+        if (!run("setfattr", {"-n", "user.tag", "-v", "red", argument(from)}) ||
+            !run("setfacl", {"-m", "u:nobody:r", argument(from)})) {
             GTEST_SKIP() << "setfattr or setfacl missing, or this disk holds no attributes";
         }
         const QByteArray acl = attribute(from, "system.posix_acl_access");
@@ -88,8 +95,8 @@ TEST_F(CopySafetyTest, ExtendedAttributesAndAclsAreKept) {
         EXPECT_EQ(attribute(c.target, "user.tag"), "red");
         EXPECT_EQ(attribute(c.target, "system.posix_acl_access"), acl);
         EXPECT_EQ(test::statOf(c.target).st_mode & 07777, 0440u);
-        EXPECT_EQ(QFileInfo::exists(from), !c.move);
-        QFile::remove(from);
+        EXPECT_EQ(test::exists(from), !c.move);
+        unlink(from.data());
     }
 }
 
@@ -102,33 +109,36 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     QTemporaryDir local;
     ASSERT_TRUE(local.isValid());
     std::unique_ptr<MountedVolume> card;
-    QString target = local.filePath("target");
-    ASSERT_TRUE(QDir().mkdir(target));
+    FileName target = test::pathIn(local, "target");
+    ASSERT_TRUE(makeFolder(target));
     if (GetParam() >= 0) {
         card = std::make_unique<MountedVolume>(static_cast<VolumeKind>(GetParam()));
         if (!card->isMounted()) GTEST_SKIP() << card->skipReason().toStdString();
-        target = card->path();
+        target = card->root();
     }
+    const auto inTarget = [&target](const QString& name) {
+        return target.joined(FileName::fromText(name));
+    };
     const QString flockTool = QStringLiteral("/usr/bin/flock");
     if (!QFileInfo(flockTool).isExecutable()) GTEST_SKIP() << "flock (util-linux) is missing";
 
-    const QString stale = target + "/.zubrik-Ab12Cd.tmp";
-    const QString live = target + "/.zubrik-Zz99Yy.tmp";
+    const FileName stale = inTarget(".zubrik-Ab12Cd.tmp");
+    const FileName live = inTarget(".zubrik-Zz99Yy.tmp");
     const QStringList notOurs = {".zubrik-short.tmp", ".zubrik-Ab12Cd.tmp.jpg",
                                  ".zubrik-Ab-2Cd.tmp", "zubrik-Ab12Cd.tmp"};
     writeFile(stale, someBytes(4096, 1));
     writeFile(live, someBytes(4096, 2));
-    for (const QString& name : notOurs) writeFile(target + "/" + name, "someone else's");
+    for (const QString& name : notOurs) writeFile(inTarget(name), "someone else's");
 
     // A second process holds the live one locked, as a running copy does, until killed.
     QProcess holder;
     // One process: the shell opens the file, flock locks that open file, sleep inherits it.
     holder.start("/bin/sh", {"-c", "exec 9<\"$1\" && \"$2\" --exclusive 9 && exec sleep 60", "sh",
-                             live, flockTool});
+                             argument(live), flockTool});
     ASSERT_TRUE(holder.waitForStarted());
     bool held = false;
     for (int i = 0; i < 500 && !held; ++i) {
-        const int fd = open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(live.data(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         held = flock(fd, LOCK_EX | LOCK_NB) != 0;
         close(fd);
@@ -136,18 +146,18 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     }
     ASSERT_TRUE(held) << "the second process never took its lock";
 
-    writeFile(local.filePath("photo.jpg"), "picture");
+    const FileName photo = test::pathIn(local, "photo.jpg");
+    writeFile(photo, "picture");
     RealPlatform platform;
-    EXPECT_EQ(platform.copyFile(local.filePath("photo.jpg"), target + "/photo.jpg",
-                                ReplaceMode::NeverReplace),
+    EXPECT_EQ(platform.copyFile(photo, inTarget("photo.jpg"), ReplaceMode::NeverReplace),
               ErrorNumber::Success);
 
-    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(test::exists(stale));
     EXPECT_EQ(readFile(live), someBytes(4096, 2));
     for (const QString& name : notOurs) {
-        EXPECT_EQ(readFile(target + "/" + name), "someone else's") << name.toStdString();
+        EXPECT_EQ(readFile(inTarget(name)), "someone else's") << name.toStdString();
     }
-    EXPECT_EQ(readFile(target + "/photo.jpg"), "picture");
+    EXPECT_EQ(readFile(inTarget("photo.jpg")), "picture");
 
     // The folder is read for leftovers only at its first transfer of a run: one that appears
     // later (another instance killed meanwhile) waits for the next run, and the live one,
@@ -155,22 +165,22 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     holder.kill();
     holder.waitForFinished();
     writeFile(stale, someBytes(4096, 3));
-    writeFile(local.filePath("again.jpg"), "picture");
-    EXPECT_EQ(platform.copyFile(local.filePath("again.jpg"), target + "/again.jpg",
-                                ReplaceMode::NeverReplace),
+    const FileName again = test::pathIn(local, "again.jpg");
+    writeFile(again, "picture");
+    EXPECT_EQ(platform.copyFile(again, inTarget("again.jpg"), ReplaceMode::NeverReplace),
               ErrorNumber::Success);
-    EXPECT_TRUE(QFileInfo::exists(stale));
-    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(test::exists(stale));
+    EXPECT_TRUE(test::exists(live));
 
     // The next run clears both, with a move as well.
     RealPlatform nextRun;
-    writeFile(local.filePath("next.jpg"), "picture");
-    EXPECT_EQ(nextRun.moveFile(local.filePath("next.jpg"), target + "/next.jpg",
-                               ReplaceMode::NeverReplace),
+    const FileName next = test::pathIn(local, "next.jpg");
+    writeFile(next, "picture");
+    EXPECT_EQ(nextRun.moveFile(next, inTarget("next.jpg"), ReplaceMode::NeverReplace),
               ErrorNumber::Success);
-    EXPECT_FALSE(QFileInfo::exists(live));
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    for (const QString& name : notOurs) EXPECT_TRUE(QFileInfo::exists(target + "/" + name));
+    EXPECT_FALSE(test::exists(live));
+    EXPECT_FALSE(test::exists(stale));
+    for (const QString& name : notOurs) EXPECT_TRUE(test::exists(inTarget(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, LeftoverTest,
@@ -185,15 +195,15 @@ INSTANTIATE_TEST_SUITE_P(Folders, LeftoverTest,
 // A destination that is not there at the first transfer (a card not yet put in) is searched
 // for leftovers once it is.
 TEST_F(CopySafetyTest, AFolderThatCameLaterIsStillCleared) {
-    writeFile(at("photo.jpg"), "picture");
-    EXPECT_EQ(platform.copyFile(at("photo.jpg"), at("card/photo.jpg"), ReplaceMode::NeverReplace),
-              ErrorNumber::PathNotFound);
-    ASSERT_TRUE(QDir(folder.path()).mkdir("card"));
-    writeFile(at("card/.zubrik-Ab12Cd.tmp"), someBytes(4096, 1));
+    const FileName from = path("photo.jpg");
+    const FileName to = path("card/photo.jpg");
+    writeFile(from, "picture");
+    EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::PathNotFound);
+    ASSERT_TRUE(makeFolder(path("card")));
+    writeFile(path("card/.zubrik-Ab12Cd.tmp"), someBytes(4096, 1));
 
-    EXPECT_EQ(platform.copyFile(at("photo.jpg"), at("card/photo.jpg"), ReplaceMode::NeverReplace),
-              ErrorNumber::Success);
-    EXPECT_TRUE(leftoverTemporaries(at("card")).isEmpty());
+    EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
+    EXPECT_TRUE(leftoverTemporaries(path("card")).isEmpty());
 }
 
 // The source changes between the moment the copy opened it and its last byte: the copy must
@@ -204,22 +214,26 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
     const QByteArray original = someBytes(3 * 1024 * 1024 + 5, 7);
     const struct {
         const char* what;
-        std::function<void(const QString& source)> change;
+        std::function<void(const FileName& source)> change;
     } cases[] = {
         {"ends early (truncated)",
-         [](const QString& source) { ASSERT_TRUE(QFile::resize(source, 131072)); }},
+         [](const FileName& source) { ASSERT_EQ(truncate(source.data(), 131072), 0); }},
         {"still being written (grows)",
-         [](const QString& source) {
-             QFile file(source);
-             ASSERT_TRUE(file.open(QIODevice::Append));
-             ASSERT_EQ(file.write(someBytes(65536, 8)), 65536);
+         [](const FileName& source) {
+             const int fd = open(source.data(), O_WRONLY | O_APPEND | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const QByteArray more = someBytes(65536, 8);
+             const ssize_t written = write(fd, more.constData(), 65536);
+             close(fd);
+             ASSERT_EQ(written, 65536);
          }},
         {"rewritten in place, same size",
-         [](const QString& source) {
-             QFile file(source);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             ASSERT_EQ(file.write("changed"), 7);
-             file.close();
+         [](const FileName& source) {
+             const int fd = open(source.data(), O_RDWR | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const ssize_t written = write(fd, "changed", 7);
+             close(fd);
+             ASSERT_EQ(written, 7);
              test::setModificationTime(source, {1500000000, 1});
          }},
     };
@@ -228,15 +242,15 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
             for (const ReplaceMode mode : {ReplaceMode::NeverReplace, ReplaceMode::Replace}) {
                 SCOPED_TRACE(std::string(c.what) + (move ? " / move" : " / copy") +
                              (mode == ReplaceMode::Replace ? " over an old target" : ""));
-                const QString from = at("photo.jpg");
-                const QString to = other.filePath("photo.jpg");
+                const FileName from = path("photo.jpg");
+                const FileName to = other.file("photo.jpg");
                 writeFile(from, original);
-                QFile::remove(to);
+                unlink(to.data());
                 if (mode == ReplaceMode::Replace) writeFile(to, "old target");
                 QByteArray changed;
-                platform.beforeOperation = [&](Operation operation, const QString& path) {
+                platform.beforeOperation = [&](Operation operation, const QString& opened) {
                     if (operation != Operation::SourceOpened) return;
-                    EXPECT_EQ(path, from);
+                    EXPECT_EQ(FileName::fromBytes(bytesOfName(opened)), from);
                     c.change(from);
                     changed = readFile(from);
                 };
@@ -247,11 +261,11 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
 
                 EXPECT_FALSE(changed.isEmpty()) << "the hook did not run";
                 EXPECT_EQ(readFile(from), changed);
-                EXPECT_EQ(QFileInfo::exists(to), mode == ReplaceMode::Replace);
+                EXPECT_EQ(test::exists(to), mode == ReplaceMode::Replace);
                 if (mode == ReplaceMode::Replace) {
                     EXPECT_EQ(readFile(to), "old target");
                 }
-                EXPECT_TRUE(leftoverTemporaries(other.path()).isEmpty());
+                EXPECT_TRUE(leftoverTemporaries(other.root()).isEmpty());
             }
         }
     }
@@ -259,15 +273,15 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
 
 // A sysfs file says 4096 bytes and ends after a few: a file system that ends files early.
 TEST_F(CopySafetyTest, AFileThatEndsBeforeItsSizeIsNotCopied) {
-    const QString shortFile = QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled");
+    const FileName shortFile = FileName::fromText("/sys/kernel/mm/transparent_hugepage/enabled");
     const qint64 readable = readFile(shortFile).size();
-    if (readable == 0 || readable >= QFileInfo(shortFile).size()) {
+    if (readable == 0 || readable >= test::statOf(shortFile).st_size) {
         GTEST_SKIP() << "no sysfs file that is shorter than its size here";
     }
-    EXPECT_EQ(platform.copyFile(shortFile, at("short.txt"), ReplaceMode::NeverReplace),
+    EXPECT_EQ(platform.copyFile(shortFile, path("short.txt"), ReplaceMode::NeverReplace),
               ErrorNumber::SourceChanged);
-    EXPECT_FALSE(QFileInfo::exists(at("short.txt")));
-    EXPECT_TRUE(leftoverTemporaries(folder.path()).isEmpty());
+    EXPECT_FALSE(test::exists(path("short.txt")));
+    EXPECT_TRUE(leftoverTemporaries(root()).isEmpty());
 }
 
 // Another file takes the source's name while the copy runs: the copy of the original is
@@ -275,20 +289,21 @@ TEST_F(CopySafetyTest, AFileThatEndsBeforeItsSizeIsNotCopied) {
 TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     test::SmallVolume other("size=8m");
     if (!other.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QString from = at("photo.jpg");
+    const FileName from = path("photo.jpg");
+    const FileName newcomer = path("newcomer.jpg");
+    const FileName to = other.file("photo.jpg");
     writeFile(from, someBytes(1024 * 1024, 3));
-    writeFile(at("newcomer.jpg"), "a picture that arrived meanwhile");
+    writeFile(newcomer, "a picture that arrived meanwhile");
     platform.beforeOperation = [&](Operation operation, const QString&) {
         if (operation == Operation::SourceOpened) {
-            ASSERT_TRUE(rename(QFile::encodeName(at("newcomer.jpg")).constData(),
-                               QFile::encodeName(from).constData()) == 0);
+            ASSERT_TRUE(rename(newcomer.data(), from.data()) == 0);
         }
     };
 
-    EXPECT_EQ(platform.moveFile(from, other.filePath("photo.jpg"), ReplaceMode::NeverReplace),
+    EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace),
               ErrorNumber::SourceNotDeleted);
 
-    EXPECT_EQ(readFile(other.filePath("photo.jpg")), someBytes(1024 * 1024, 3));
+    EXPECT_EQ(readFile(to), someBytes(1024 * 1024, 3));
     EXPECT_EQ(readFile(from), "a picture that arrived meanwhile");
 }
 
@@ -299,8 +314,8 @@ TEST_F(CopySafetyTest, ASecondMountOfTheSourceFolderNeverEmptiesIt) {
     MountedVolume again(VolumeKind::SecondMount, folder.path());
     if (!again.isMounted()) GTEST_SKIP() << again.skipReason().toStdString();
     const QByteArray content = someBytes(512 * 1024, 4);
-    const QString from = at("photo.jpg");
-    const QString through = again.filePath("photo.jpg");
+    const FileName from = path("photo.jpg");
+    const FileName through = again.file("photo.jpg");
     writeFile(from, content);
     ASSERT_FALSE(platform.isSameFile(from, through)) << "the second mount shows the same device";
 

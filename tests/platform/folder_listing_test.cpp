@@ -1,6 +1,4 @@
 // Folder listing and the volume list, on real folders.
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -15,6 +13,7 @@
 namespace zubrik {
 namespace {
 
+using test::makeFolder;
 using test::makeSymlink;
 using test::writeFile;
 
@@ -26,20 +25,19 @@ QStringList sorted(QStringList names) {
 using FolderListingTest = test::PlatformTest;
 
 TEST_F(FolderListingTest, ListsVisibleFilesAndFoldersOnly) {
-    writeFile(at("a.jpg"), "x");
-    writeFile(at("B.GIF"), "x");
-    writeFile(at("日本語.bmp"), "x");
-    writeFile(at(".hidden.jpg"), "x");
-    test::makeFifo(at("pipe.jpg"));
-    makeSymlink(at("a.jpg"), at("link.jpg"));
-    makeSymlink(at("gone.jpg"), at("dangling.jpg"));
-    makeSymlink(at("sub"), at("linked folder"));
-    QDir dir(folder.path());
-    ASSERT_TRUE(dir.mkdir("sub"));
-    ASSERT_TRUE(dir.mkdir(".hidden folder"));
-    writeFile(at("sub/inside.jpg"), "x");
+    writeFile(path("a.jpg"), "x");
+    writeFile(path("B.GIF"), "x");
+    writeFile(path("日本語.bmp"), "x");
+    writeFile(path(".hidden.jpg"), "x");
+    test::makeFifo(path("pipe.jpg"));
+    makeSymlink(path("a.jpg"), path("link.jpg"));
+    makeSymlink(path("gone.jpg"), path("dangling.jpg"));
+    makeSymlink(path("sub"), path("linked folder"));
+    ASSERT_TRUE(makeFolder(path("sub")));
+    ASSERT_TRUE(makeFolder(path(".hidden folder")));
+    writeFile(path("sub/inside.jpg"), "x");
 
-    const FolderListing listing = platform.listFolder(folder.path());
+    const FolderListing listing = platform.listFolder(root());
 
     EXPECT_EQ(listing.error, ErrorNumber::Success);
     EXPECT_EQ(sorted(listing.files), sorted({"a.jpg", "B.GIF", "日本語.bmp", "link.jpg"}));
@@ -47,16 +45,16 @@ TEST_F(FolderListingTest, ListsVisibleFilesAndFoldersOnly) {
 }
 
 TEST_F(FolderListingTest, LeavesOutASocket) {
-    const QByteArray path = QFile::encodeName(at("socket.jpg"));
+    const QByteArray socketPath = path("socket.jpg").bytes();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) GTEST_SKIP();
-    std::copy(path.begin(), path.end(), address.sun_path);
+    if (socketPath.size() >= static_cast<qsizetype>(sizeof address.sun_path)) GTEST_SKIP();
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    const FolderListing listing = platform.listFolder(folder.path());
+    const FolderListing listing = platform.listFolder(root());
     close(fd);
 
     EXPECT_EQ(listing.error, ErrorNumber::Success);
@@ -64,17 +62,17 @@ TEST_F(FolderListingTest, LeavesOutASocket) {
 }
 
 TEST_F(FolderListingTest, AnEmptyFolderListsNothing) {
-    const FolderListing listing = platform.listFolder(folder.path());
+    const FolderListing listing = platform.listFolder(root());
     EXPECT_EQ(listing.error, ErrorNumber::Success);
     EXPECT_TRUE(listing.files.isEmpty());
     EXPECT_TRUE(listing.folders.isEmpty());
 }
 
 TEST_F(FolderListingTest, AFolderThatIsNotThereIsPathNotFound) {
-    writeFile(at("a.jpg"), "x");
-    for (const QString& path : {at("nothing"), at("a.jpg"), QString()}) {
-        const FolderListing listing = platform.listFolder(path);
-        EXPECT_EQ(listing.error, ErrorNumber::PathNotFound) << path.toStdString();
+    writeFile(path("a.jpg"), "x");
+    for (const FileName& where : {path("nothing"), path("a.jpg"), FileName()}) {
+        const FolderListing listing = platform.listFolder(where);
+        EXPECT_EQ(listing.error, ErrorNumber::PathNotFound) << where.toStdString();
         EXPECT_TRUE(listing.files.isEmpty());
     }
 }

@@ -1,9 +1,8 @@
 // Moving: a rename on one volume, a durable copy and then the delete across volumes.
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/platform_test.h"
 #include "tests/support/small_volume.h"
@@ -12,7 +11,9 @@
 namespace zubrik {
 namespace {
 
+using test::isSymlink;
 using test::leftoverTemporaries;
+using test::makeFolder;
 using test::readFile;
 using test::someBytes;
 using test::statOf;
@@ -23,66 +24,67 @@ constexpr timespec kOddTime{1300000000, 987654321};
 using MoveFileTest = test::PlatformTest;
 
 TEST_F(MoveFileTest, OnOneVolumeItIsARename) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("sorted"));
-    writeFile(at("photo.jpg"), "content");
-    const ino_t inode = statOf(at("photo.jpg")).st_ino;
+    const FileName from = path("photo.jpg");
+    const FileName to = path("sorted/photo.jpg");
+    ASSERT_TRUE(makeFolder(path("sorted")));
+    writeFile(from, "content");
+    const ino_t inode = statOf(from).st_ino;
 
-    EXPECT_EQ(platform.moveFile(at("photo.jpg"), at("sorted/photo.jpg"), ReplaceMode::NeverReplace),
-              ErrorNumber::Success);
+    EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
 
-    EXPECT_FALSE(QFileInfo::exists(at("photo.jpg")));
-    EXPECT_EQ(statOf(at("sorted/photo.jpg")).st_ino, inode);
-    EXPECT_EQ(readFile(at("sorted/photo.jpg")), "content");
+    EXPECT_FALSE(test::exists(from));
+    EXPECT_EQ(statOf(to).st_ino, inode);
+    EXPECT_EQ(readFile(to), "content");
 }
 
 TEST_F(MoveFileTest, ALinkArrivesAsThePictureItPointsTo) {
-    ASSERT_TRUE(QDir(folder.path()).mkpath("originals"));
-    ASSERT_TRUE(QDir(folder.path()).mkpath("sorted"));
-    writeFile(at("originals/photo.jpg"), "content");
-    test::makeSymlink("originals/photo.jpg", at("link.jpg"));  // relative to its own folder
+    const FileName original = path("originals/photo.jpg");
+    const FileName link = path("link.jpg");
+    const FileName to = path("sorted/link.jpg");
+    ASSERT_TRUE(makeFolder(path("originals")));
+    ASSERT_TRUE(makeFolder(path("sorted")));
+    writeFile(original, "content");
+    test::makeSymlink(FileName::fromText("originals/photo.jpg"), link);  // relative to its folder
 
-    EXPECT_EQ(platform.moveFile(at("link.jpg"), at("sorted/link.jpg"), ReplaceMode::NeverReplace),
-              ErrorNumber::Success);
+    EXPECT_EQ(platform.moveFile(link, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
 
-    EXPECT_FALSE(QFileInfo(at("link.jpg")).isSymLink());
-    EXPECT_FALSE(QFileInfo(at("sorted/link.jpg")).isSymLink());
-    EXPECT_EQ(readFile(at("sorted/link.jpg")), "content");
-    EXPECT_EQ(readFile(at("originals/photo.jpg")), "content");
+    EXPECT_FALSE(isSymlink(link));
+    EXPECT_FALSE(isSymlink(to));
+    EXPECT_EQ(readFile(to), "content");
+    EXPECT_EQ(readFile(original), "content");
 }
 
 TEST_F(MoveFileTest, OnOneVolumeReplaceOrNot) {
-    writeFile(at("a.jpg"), "new");
-    writeFile(at("b.jpg"), "old");
+    const FileName a = path("a.jpg");
+    const FileName b = path("b.jpg");
+    writeFile(a, "new");
+    writeFile(b, "old");
 
-    EXPECT_EQ(platform.moveFile(at("a.jpg"), at("b.jpg"), ReplaceMode::NeverReplace),
-              ErrorNumber::FileAlreadyExists);
-    EXPECT_EQ(readFile(at("a.jpg")), "new");
-    EXPECT_EQ(readFile(at("b.jpg")), "old");
+    EXPECT_EQ(platform.moveFile(a, b, ReplaceMode::NeverReplace), ErrorNumber::FileAlreadyExists);
+    EXPECT_EQ(readFile(a), "new");
+    EXPECT_EQ(readFile(b), "old");
 
-    EXPECT_EQ(platform.moveFile(at("a.jpg"), at("b.jpg"), ReplaceMode::Replace),
-              ErrorNumber::Success);
-    EXPECT_FALSE(QFileInfo::exists(at("a.jpg")));
-    EXPECT_EQ(readFile(at("b.jpg")), "new");
+    EXPECT_EQ(platform.moveFile(a, b, ReplaceMode::Replace), ErrorNumber::Success);
+    EXPECT_FALSE(test::exists(a));
+    EXPECT_EQ(readFile(b), "new");
 }
 
 TEST_F(MoveFileTest, OntoItselfDoesNothing) {
-    writeFile(at("a.jpg"), "content");
-    ASSERT_EQ(link(QFile::encodeName(at("a.jpg")).constData(),
-                   QFile::encodeName(at("hard.jpg")).constData()),
-              0);
+    const FileName a = path("a.jpg");
+    writeFile(a, "content");
+    ASSERT_EQ(link(a.data(), path("hard.jpg").data()), 0);
     for (const char* second : {"a.jpg", "hard.jpg"}) {
-        EXPECT_EQ(platform.moveFile(at("a.jpg"), at(second), ReplaceMode::Replace),
-                  ErrorNumber::Success)
+        EXPECT_EQ(platform.moveFile(a, path(second), ReplaceMode::Replace), ErrorNumber::Success)
             << second;
-        EXPECT_EQ(readFile(at("a.jpg")), "content");
-        EXPECT_EQ(readFile(at("hard.jpg")), "content");
+        EXPECT_EQ(readFile(a), "content");
+        EXPECT_EQ(readFile(path("hard.jpg")), "content");
     }
 }
 
 TEST_F(MoveFileTest, RefusesWhatCannotBeMoved) {
-    writeFile(at("a.jpg"), "content");
-    test::makeFifo(at("pipe.jpg"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.jpg"));
+    writeFile(path("a.jpg"), "content");
+    test::makeFifo(path("pipe.jpg"));
+    ASSERT_TRUE(makeFolder(path("folder.jpg")));
     const struct {
         const char* from;
         const char* to;
@@ -95,12 +97,12 @@ TEST_F(MoveFileTest, RefusesWhatCannotBeMoved) {
         {"folder.jpg", "b.jpg", ErrorNumber::PathFileAccess},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform.moveFile(at(c.from), at(c.to), ReplaceMode::Replace), c.expected)
+        EXPECT_EQ(platform.moveFile(path(c.from), path(c.to), ReplaceMode::Replace), c.expected)
             << c.from << " -> " << c.to;
     }
-    EXPECT_EQ(readFile(at("a.jpg")), "content");
-    EXPECT_FALSE(QFileInfo::exists(at("b.jpg")));
-    EXPECT_TRUE(QFileInfo(at("folder.jpg")).isDir());
+    EXPECT_EQ(readFile(path("a.jpg")), "content");
+    EXPECT_FALSE(test::exists(path("b.jpg")));
+    EXPECT_TRUE(test::isFolder(path("folder.jpg")));
 }
 
 TEST_F(MoveFileTest, AcrossVolumesCopiesThenDeletesTheSource) {
@@ -109,57 +111,59 @@ TEST_F(MoveFileTest, AcrossVolumesCopiesThenDeletesTheSource) {
     const QByteArray content = someBytes(300 * 1024, 3);
     const struct {
         const char* what;
-        QString from;
-        QString to;
+        FileName from;
+        FileName to;
     } cases[] = {
-        {"from the tmpfs", volume.filePath("photo.jpg"), at("photo.jpg")},
-        {"onto the tmpfs", at("second.jpg"), volume.filePath("second.jpg")},
+        {"from the tmpfs", volume.file("photo.jpg"), path("photo.jpg")},
+        {"onto the tmpfs", path("second.jpg"), volume.file("second.jpg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(c.from, content);
-        ASSERT_EQ(chmod(QFile::encodeName(c.from).constData(), 0640), 0);
+        ASSERT_EQ(chmod(c.from.data(), 0640), 0);
         test::setModificationTime(c.from, kOddTime);
-        ASSERT_NE(statOf(c.from).st_dev, statOf(QFileInfo(c.to).path()).st_dev);
+        ASSERT_NE(statOf(c.from).st_dev, statOf(c.to.folder()).st_dev);
 
         EXPECT_EQ(platform.moveFile(c.from, c.to, ReplaceMode::NeverReplace), ErrorNumber::Success);
 
-        EXPECT_FALSE(QFileInfo::exists(c.from));
+        EXPECT_FALSE(test::exists(c.from));
         EXPECT_EQ(readFile(c.to), content);
         const struct stat moved = statOf(c.to);
         EXPECT_EQ(moved.st_mode & 07777, 0640u);
         EXPECT_EQ(moved.st_mtim.tv_sec, kOddTime.tv_sec);
         EXPECT_EQ(moved.st_mtim.tv_nsec, kOddTime.tv_nsec);
-        EXPECT_TRUE(leftoverTemporaries(QFileInfo(c.to).path()).isEmpty());
+        EXPECT_TRUE(leftoverTemporaries(c.to.folder()).isEmpty());
     }
 }
 
 TEST_F(MoveFileTest, AcrossVolumesNeverReplaceKeepsBoth) {
     test::SmallVolume volume("size=1m");
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    writeFile(at("photo.jpg"), "new");
-    writeFile(volume.filePath("photo.jpg"), "old");
+    const FileName from = path("photo.jpg");
+    const FileName to = volume.file("photo.jpg");
+    writeFile(from, "new");
+    writeFile(to, "old");
 
-    EXPECT_EQ(
-        platform.moveFile(at("photo.jpg"), volume.filePath("photo.jpg"), ReplaceMode::NeverReplace),
-        ErrorNumber::FileAlreadyExists);
-    EXPECT_EQ(readFile(at("photo.jpg")), "new");
-    EXPECT_EQ(readFile(volume.filePath("photo.jpg")), "old");
+    EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace),
+              ErrorNumber::FileAlreadyExists);
+    EXPECT_EQ(readFile(from), "new");
+    EXPECT_EQ(readFile(to), "old");
 }
 
 TEST_F(MoveFileTest, OntoAFullVolumeKeepsTheSource) {
     test::SmallVolume volume;
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     const QByteArray content = someBytes(200 * 1024, 4);
-    writeFile(at("big.jpg"), content);
-    writeFile(volume.filePath("big.jpg"), "old bytes");
+    const FileName from = path("big.jpg");
+    const FileName to = volume.file("big.jpg");
+    writeFile(from, content);
+    writeFile(to, "old bytes");
 
-    EXPECT_EQ(platform.moveFile(at("big.jpg"), volume.filePath("big.jpg"), ReplaceMode::Replace),
-              ErrorNumber::DiskFull);
+    EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::Replace), ErrorNumber::DiskFull);
 
-    EXPECT_EQ(readFile(at("big.jpg")), content);
-    EXPECT_EQ(readFile(volume.filePath("big.jpg")), "old bytes");
-    EXPECT_TRUE(leftoverTemporaries(volume.path()).isEmpty());
+    EXPECT_EQ(readFile(from), content);
+    EXPECT_EQ(readFile(to), "old bytes");
+    EXPECT_TRUE(leftoverTemporaries(volume.root()).isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Picture loading: natural size from the file, decoded at the size asked for, refusals clean.
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
@@ -28,11 +27,11 @@ QByteArray gifBytes(int width, int height, int headerWidth = 0, int headerHeight
         headerWidth ? QSize(headerWidth, headerHeight) : QSize());
 }
 
-QByteArray encoded(const QImage& image, const char* format) {
+QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
+    EXPECT_TRUE(image.save(&buffer, format, quality));
     return bytes;
 }
 
@@ -82,10 +81,10 @@ bool looksLikeTheColour(QRgb pixel) {
 using PictureLoaderTest = test::PlatformTest;
 
 TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
-    writeFile(at("photo.jpg"), encoded(solid(300, 200), "JPEG"));
-    writeFile(at("picture.bmp"), encoded(solid(120, 90), "BMP"));
-    writeFile(at("anim.gif"), gifBytes(15, 7));
-    writeFile(at("png named.jpg"), encoded(solid(64, 48), "PNG"));
+    writeFile(path("photo.jpg"), encoded(solid(300, 200), "JPEG"));
+    writeFile(path("picture.bmp"), encoded(solid(120, 90), "BMP"));
+    writeFile(path("anim.gif"), gifBytes(15, 7));
+    writeFile(path("png named.jpg"), encoded(solid(64, 48), "PNG"));
     const struct {
         const char* name;
         QSize natural;
@@ -99,7 +98,7 @@ TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
         SCOPED_TRACE(c.name);
         for (const QSize asked : {c.natural, QSize(40, 30), QSize(600, 280)}) {
             QSize seen;
-            const LoadedPicture picture = platform.loadPicture(at(c.name), [&](QSize natural) {
+            const LoadedPicture picture = platform.loadPicture(path(c.name), [&](QSize natural) {
                 seen = natural;
                 return asked;
             });
@@ -114,21 +113,23 @@ TEST_F(PictureLoaderTest, EachFormatLoadsWithItsNaturalSizeAndAtTheAskedSize) {
 }
 
 TEST_F(PictureLoaderTest, WithoutAUsableAskedSizeThePictureComesAtItsNaturalSize) {
-    writeFile(at("photo.jpg"), encoded(solid(30, 20), "JPEG"));
-    writeFile(at("anim.gif"), gifBytes(5, 3));
+    writeFile(path("photo.jpg"), encoded(solid(30, 20), "JPEG"));
+    writeFile(path("anim.gif"), gifBytes(5, 3));
     for (const char* name : {"photo.jpg", "anim.gif"}) {
-        const LoadedPicture picture = platform.loadPicture(at(name), [](QSize) { return QSize(); });
+        const LoadedPicture picture =
+            platform.loadPicture(path(name), [](QSize) { return QSize(); });
         ASSERT_EQ(picture.error, ErrorNumber::Success) << name;
         EXPECT_EQ(picture.image.size(), picture.naturalSize) << name;
     }
 }
 
 TEST_F(PictureLoaderTest, AnOrientedPhotoReportsItsUprightSize) {
-    writeFile(at("turned.jpg"), jpegTurnedSideways(300, 200));
+    writeFile(path("turned.jpg"), jpegTurnedSideways(300, 200));
 
-    const LoadedPicture natural = platform.loadPicture(at("turned.jpg"), [](QSize n) { return n; });
+    const LoadedPicture natural =
+        platform.loadPicture(path("turned.jpg"), [](QSize n) { return n; });
     const LoadedPicture small =
-        platform.loadPicture(at("turned.jpg"), [](QSize) { return QSize(60, 90); });
+        platform.loadPicture(path("turned.jpg"), [](QSize) { return QSize(60, 90); });
 
     ASSERT_EQ(natural.error, ErrorNumber::Success);
     EXPECT_EQ(natural.naturalSize, QSize(200, 300));
@@ -149,10 +150,10 @@ TEST_F(PictureLoaderTest, ABmpStoredTopDownLoadsUpright) {
     const int row = 40 * 3;  // 24 bits, already a multiple of 4
     QByteArray flipped = bmp.left(offset);
     for (int y = height - 1; y >= 0; --y) flipped.append(bmp.mid(offset + y * row, row));
-    writeFile(at("topdown.bmp"), flipped);
+    writeFile(path("topdown.bmp"), flipped);
 
     const LoadedPicture picture =
-        platform.loadPicture(at("topdown.bmp"), [](QSize n) { return n; });
+        platform.loadPicture(path("topdown.bmp"), [](QSize n) { return n; });
 
     ASSERT_EQ(picture.error, ErrorNumber::Success);
     EXPECT_EQ(picture.naturalSize, QSize(40, 20));
@@ -160,14 +161,14 @@ TEST_F(PictureLoaderTest, ABmpStoredTopDownLoadsUpright) {
 }
 
 TEST_F(PictureLoaderTest, WhatIsNotAPictureFailsCleanly) {
-    writeFile(at("empty.jpg"), {});
-    writeFile(at("noise.jpg"), test::someBytes(4096, 5));
-    writeFile(at("text.gif"), "GIF89a but nothing after it");
-    writeFile(at("cut.gif"), gifBytes(15, 7).left(13));
-    writeFile(at("bomb.gif"), gifBytes(1, 1, 60000, 60000));
-    writeFile(at("bomb.bmp"), bmpBombHeader(60000, 60000));
-    test::makeFifo(at("pipe.jpg"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.jpg"));
+    writeFile(path("empty.jpg"), {});
+    writeFile(path("noise.jpg"), test::someBytes(4096, 5));
+    writeFile(path("text.gif"), "GIF89a but nothing after it");
+    writeFile(path("cut.gif"), gifBytes(15, 7).left(13));
+    writeFile(path("bomb.gif"), gifBytes(1, 1, 60000, 60000));
+    writeFile(path("bomb.bmp"), bmpBombHeader(60000, 60000));
+    test::makeFifo(path("pipe.jpg"));
+    ASSERT_TRUE(test::makeFolder(path("folder.jpg")));
     const struct {
         const char* name;
         ErrorNumber expected;
@@ -180,7 +181,7 @@ TEST_F(PictureLoaderTest, WhatIsNotAPictureFailsCleanly) {
     };
     for (const auto& c : cases) {
         bool asked = false;
-        const LoadedPicture picture = platform.loadPicture(at(c.name), [&asked](QSize n) {
+        const LoadedPicture picture = platform.loadPicture(path(c.name), [&asked](QSize n) {
             asked = true;
             return n;
         });
@@ -191,7 +192,7 @@ TEST_F(PictureLoaderTest, WhatIsNotAPictureFailsCleanly) {
 }
 
 TEST_F(PictureLoaderTest, NoPathGivesTheEmptyPicture) {
-    const LoadedPicture picture = platform.loadPicture(QString(), [](QSize n) { return n; });
+    const LoadedPicture picture = platform.loadPicture(FileName(), [](QSize n) { return n; });
     EXPECT_EQ(picture.error, ErrorNumber::Success);
     EXPECT_TRUE(picture.image.isNull());
     EXPECT_EQ(picture.naturalSize, QSize(0, 0));
@@ -202,11 +203,11 @@ TEST_F(PictureLoaderTest, NoPathGivesTheEmptyPicture) {
 TEST_F(PictureLoaderTest, AHundredMegapixelJpegPreviews) {
     QImage huge(10000, 10000, QImage::Format_Grayscale8);
     huge.fill(128);
-    ASSERT_TRUE(huge.save(at("huge.jpg"), "JPEG", 50));
+    writeFile(path("huge.jpg"), encoded(huge, "JPEG", 50));
     huge = QImage();
 
     const LoadedPicture picture =
-        platform.loadPicture(at("huge.jpg"), [](QSize) { return QSize(273, 273); });
+        platform.loadPicture(path("huge.jpg"), [](QSize) { return QSize(273, 273); });
 
     ASSERT_EQ(picture.error, ErrorNumber::Success);
     EXPECT_EQ(picture.naturalSize, QSize(10000, 10000));
@@ -271,9 +272,9 @@ TEST_F(PictureLoaderTest, BeyondTheLimitOnlyASequentialJpegUpToAGigapixelPreview
         {"sequential past a gigapixel", false, 40000, 30000, false},
     };
     for (const Case& c : cases) {
-        writeFile(at("claim.jpg"), jpegClaiming(c.progressive, c.width, c.height));
+        writeFile(path("claim.jpg"), jpegClaiming(c.progressive, c.width, c.height));
         const LoadedPicture picture =
-            platform.loadPicture(at("claim.jpg"), [](QSize) { return QSize(273, 234); });
+            platform.loadPicture(path("claim.jpg"), [](QSize) { return QSize(273, 234); });
         EXPECT_EQ(picture.error == ErrorNumber::Success, c.shown) << c.name;
         if (c.shown) {
             EXPECT_EQ(picture.naturalSize, QSize(c.width, c.height)) << c.name;
@@ -349,9 +350,9 @@ TEST_F(PictureLoaderTest, AJpegWithARepeatedScanIsRefusedUnlessWithinTheBound) {
         {"10,010 scans", 10000, false},
     };
     for (const auto& c : cases) {
-        writeFile(at("scans.jpg"), test::withSmallestScanRepeated(progressive, c.extra));
+        writeFile(path("scans.jpg"), test::withSmallestScanRepeated(progressive, c.extra));
         bool asked = false;
-        const LoadedPicture picture = platform.loadPicture(at("scans.jpg"), [&asked](QSize n) {
+        const LoadedPicture picture = platform.loadPicture(path("scans.jpg"), [&asked](QSize n) {
             asked = true;
             return n;
         });

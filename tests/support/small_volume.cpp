@@ -25,14 +25,17 @@ bool SmallVolume::makeReadOnly() {
                              MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-ImmutableFile::ImmutableFile(const QString& path) : path_(path) { set_ = change(true); }
+ImmutableFile::ImmutableFile(const QString& path)
+    : ImmutableFile(FileName::fromBytes(QFile::encodeName(path))) {}
+
+ImmutableFile::ImmutableFile(const FileName& path) : path_(path) { set_ = change(true); }
 
 ImmutableFile::~ImmutableFile() {
     if (set_) change(false);
 }
 
 bool ImmutableFile::change(bool immutable) {
-    const int fd = open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path_.data(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/file_name.h"
+
 namespace zubrik::test {
 
 // A tmpfs of the given size mounted in a temporary folder: a real full disk, and a volume
@@ -17,6 +19,9 @@ public:
     bool isMounted() const { return mounted_; }
     QString path() const { return folder_.path(); }
     QString filePath(const QString& name) const { return folder_.filePath(name); }
+    // The mount point and a name on the volume, as the bytes the system is given.
+    FileName root() const { return FileName::fromText(path()); }
+    FileName file(const QString& name) const { return FileName::fromText(filePath(name)); }
     // Remounts read-only; false when that is refused.
     bool makeReadOnly();
 
@@ -29,6 +34,7 @@ private:
 class ImmutableFile {
 public:
     explicit ImmutableFile(const QString& path);
+    explicit ImmutableFile(const FileName& path);
     ImmutableFile(const ImmutableFile&) = delete;
     ImmutableFile& operator=(const ImmutableFile&) = delete;
     ~ImmutableFile();
@@ -38,7 +44,7 @@ public:
 private:
     bool change(bool immutable);
 
-    QString path_;
+    FileName path_;
     bool set_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/file_name.h"
+
 namespace zubrik::test {
 
 // The volumes photographers bring: memory cards through the FUSE drivers and the kernel
@@ -33,6 +35,9 @@ public:
     // The mount point; empty unless mounted.
     QString path() const { return mounted_ ? mountPoint_ : QString(); }
     QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }
+    // The mount point and a name on the volume, as the bytes the system is given.
+    FileName root() const { return FileName::fromText(path()); }
+    FileName file(const QString& name) const { return FileName::fromText(filePath(name)); }
     // True for the memory cards, which match names regardless of letter case.
     bool isCard() const { return kind_ != VolumeKind::SecondMount; }
 
