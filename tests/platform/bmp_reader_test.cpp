@@ -177,7 +177,7 @@ int widened(std::uint32_t pixel, std::uint32_t mask) {
     const int shift = std::countr_zero(mask);
     const std::uint32_t most = mask >> shift;
     const std::uint32_t value = (pixel & mask) >> shift;
-    return int((std::uint64_t(value) * 255 * 2 + most) / (2 * most));
+    return int((std::uint64_t(value) * 255 * 2 + most) / (std::uint64_t{2} * most));
 }
 
 // One stored depth: the header's bits and compression, its masks (bit fields), and the colour

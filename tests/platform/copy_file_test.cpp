@@ -165,7 +165,7 @@ TEST_F(CopyFileTest, FullDiskFailsWithDiskFullAndKeepsTheOldTarget) {
     test::SmallVolume volume;
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString from = source.filePath("big.jpg");
-    writeFile(from, someBytes(200 * 1024, 2));
+    writeFile(from, someBytes(qsizetype{200} * 1024, 2));
     const QString old = volume.filePath("big.jpg");
     writeFile(old, "old bytes");
 

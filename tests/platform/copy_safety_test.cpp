@@ -276,7 +276,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     test::SmallVolume other("size=8m");
     if (!other.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString from = at("photo.jpg");
-    writeFile(from, someBytes(1024 * 1024, 3));
+    writeFile(from, someBytes(qsizetype{1024} * 1024, 3));
     writeFile(at("newcomer.jpg"), "a picture that arrived meanwhile");
     platform.beforeOperation = [&](Operation operation, const QString&) {
         if (operation == Operation::SourceOpened) {
@@ -288,7 +288,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     EXPECT_EQ(platform.moveFile(from, other.filePath("photo.jpg"), ReplaceMode::NeverReplace),
               ErrorNumber::SourceNotDeleted);
 
-    EXPECT_EQ(readFile(other.filePath("photo.jpg")), someBytes(1024 * 1024, 3));
+    EXPECT_EQ(readFile(other.filePath("photo.jpg")), someBytes(qsizetype{1024} * 1024, 3));
     EXPECT_EQ(readFile(from), "a picture that arrived meanwhile");
 }
 
@@ -298,7 +298,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
 TEST_F(CopySafetyTest, ASecondMountOfTheSourceFolderNeverEmptiesIt) {
     MountedVolume again(VolumeKind::SecondMount, folder.path());
     if (!again.isMounted()) GTEST_SKIP() << again.skipReason().toStdString();
-    const QByteArray content = someBytes(512 * 1024, 4);
+    const QByteArray content = someBytes(qsizetype{512} * 1024, 4);
     const QString from = at("photo.jpg");
     const QString through = again.filePath("photo.jpg");
     writeFile(from, content);

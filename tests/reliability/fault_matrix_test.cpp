@@ -141,10 +141,10 @@ Step targetOn(VolumeKind kind) {
 }
 
 // The failing file system holding the source folder, or the target folder.
-Step sourceFailing(QStringList faults) {
+Step sourceFailing(const QStringList& faults) {
     return [faults](Area& a) { a.sourceFolder = a.mountFailing(faults); };
 }
-Step targetFailing(QStringList faults) {
+Step targetFailing(const QStringList& faults) {
     return [faults](Area& a) { a.targetFolder = a.mountFailing(faults); };
 }
 
