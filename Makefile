@@ -1,4 +1,4 @@
-# Developer targets. The first four are the commands of ./zubrik (see the README), which needs
+# Developer targets. The first ones are the commands of ./zubrik (see the README), which needs
 # no make; the others build what they need beside them.
 JOBS ?= $(shell nproc)
 export JOBS
@@ -6,9 +6,9 @@ RELEASE := build/release
 BENCHING := build/bench
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test test-sanitize fuzz format screenshot deb bench
+.PHONY: run test test-sanitize test-thread test-clang tidy fuzz format screenshot deb bench
 
-run test test-sanitize format:
+run test test-sanitize test-thread test-clang tidy format:
 	./zubrik $@
 
 # A short run of each fuzz target; CI runs a few seconds of it.

@@ -166,6 +166,7 @@ void addScanBombRows(const QString& folder, Report& report) {
     RealPlatform platform;
     bool refused = true;
     std::vector<double> refusals;
+    refusals.reserve(kRuns);
     for (int run = 0; run < kRuns; ++run) {
         refusals.push_back(timeMs([&] {
             refused = refused &&
@@ -173,6 +174,7 @@ void addScanBombRows(const QString& folder, Report& report) {
         }));
     }
     std::vector<double> mostTimes;
+    mostTimes.reserve(3);
     bool shown = true;
     for (int run = 0; run < 3; ++run) {
         mostTimes.push_back(

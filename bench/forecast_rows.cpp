@@ -43,6 +43,7 @@ void addForecastRows(const QString& folder, Report& report) {
     }
     const auto timeForecast = [&](const QString& picture, Clash expected, bool& right) {
         std::vector<double> times;
+        times.reserve(kRuns);
         for (int run = 0; run < kRuns; ++run) {
             times.push_back(timeMs([&] {
                 for (int slot = 0; slot < kSlotCount; ++slot) {

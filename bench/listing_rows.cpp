@@ -99,6 +99,7 @@ void addNumberingRow(const QString& folder, Report& report) {
     };
     NumberedTarget target;
     std::vector<double> times;
+    times.reserve(kRuns);
     for (int run = 0; run < kRuns; ++run) {
         times.push_back(timeMs([&] { target = numberedTarget("photo.jpg", where, taken); }));
     }

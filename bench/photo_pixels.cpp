@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <random>
 
 namespace zubrik::bench {
@@ -26,7 +27,7 @@ uint32_t mix(uint32_t x) {
 }
 
 uint8_t clampByte(float value) {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ PhotoPixels::PhotoPixels(int width, int height, uint32_t seed)
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 
-    texture_.resize(kTile * kTile);
+    texture_.resize(std::size_t{kTile} * kTile);
     float phase[6];
     for (float& p : phase) p = unit(random) * kTau;
     for (int y = 0; y < kTile; ++y) {
@@ -75,7 +76,7 @@ PhotoPixels::PhotoPixels(int width, int height, uint32_t seed)
 
 void PhotoPixels::row(int y, uint8_t* rgb) const {
     const float v = static_cast<float>(y) / height_;
-    const float* texture = &texture_[(y % kTile) * kTile];
+    const float* texture = &texture_[std::size_t(y % kTile) * kTile];
 
     // Sky above the horizon, ground below, each with its own gradient.
     for (int x = 0; x < width_; ++x) {
@@ -92,9 +93,10 @@ void PhotoPixels::row(int y, uint8_t* rgb) const {
             g = 110 + 40 * depth + 1.5f * detail;
             b = 40 + 30 * depth;
         }
-        rgb[3 * x] = clampByte(r + detail);
-        rgb[3 * x + 1] = clampByte(g + detail);
-        rgb[3 * x + 2] = clampByte(b + 0.5f * detail);
+        uint8_t* const pixel = rgb + std::size_t(x) * 3;
+        pixel[0] = clampByte(r + detail);
+        pixel[1] = clampByte(g + detail);
+        pixel[2] = clampByte(b + 0.5f * detail);
     }
 
     // Shapes, lit from the top left: only the span each one covers on this row is touched.
@@ -113,9 +115,10 @@ void PhotoPixels::row(int y, uint8_t* rgb) const {
             const float horizontal = static_cast<float>(x - shape.centerX) / shape.radiusX;
             const float light = 1.15f - 0.25f * (horizontal + vertical);
             const float detail = 0.7f * texture[x % kTile];
-            rgb[3 * x] = clampByte(shape.red * light + detail);
-            rgb[3 * x + 1] = clampByte(shape.green * light + detail);
-            rgb[3 * x + 2] = clampByte(shape.blue * light + detail);
+            uint8_t* const pixel = rgb + std::size_t(x) * 3;
+            pixel[0] = clampByte(shape.red * light + detail);
+            pixel[1] = clampByte(shape.green * light + detail);
+            pixel[2] = clampByte(shape.blue * light + detail);
         }
     }
 

@@ -41,6 +41,7 @@ std::string text(const QString& value) { return value.toStdString(); }
 // Wall time of a whole run of a program, or -1 when it cannot be started or fails.
 double processMs(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

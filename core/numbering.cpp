@@ -126,7 +126,7 @@ NumberedTarget numberedTarget(const std::string& fileName, const std::string& fo
         number = 0;
     }
 
-    const NumberedTarget exhausted{true, {}, 0};
+    NumberedTarget exhausted{true, {}, 0};
     // The starting number is tried as it is, even above the limit; only counting on is bounded.
     if (number <= startAfter) {
         number = static_cast<long long>(startAfter) + 1;

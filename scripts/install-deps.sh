@@ -16,7 +16,7 @@ run_packages=(
 test_packages=(
     make pkg-config
     googletest libgtest-dev
-    clang-format
+    clang-format clang-tidy
     dpkg-dev file desktop-file-utils appstream
     fuse3 libfuse3-dev fusefat exfat-fuse exfatprogs dosfstools bindfs attr acl
 )

@@ -15,7 +15,7 @@ namespace zubrik {
 namespace {
 
 // About this much of the file is read at once.
-constexpr qint64 kReadBytes = 256 * 1024;
+constexpr qint64 kReadBytes = qint64{256} * 1024;
 
 bool isUsable(QSize size) { return size.isValid() && !size.isEmpty(); }
 
@@ -28,6 +28,9 @@ public:
           shift_(channel.shift),
           factor_(channel.mask != 0 ? 255.0f / static_cast<float>(channel.mask) : 0.0f) {}
     std::uint8_t operator()(std::uint32_t pixel) const {
+        // Never negative, so adding a half and truncating rounds; lround would cost a call for
+        // every channel of every pixel.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         return static_cast<std::uint8_t>(static_cast<float>((pixel >> shift_) & mask_) * factor_ +
                                          0.5f);
     }

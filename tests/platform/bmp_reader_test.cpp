@@ -1,5 +1,6 @@
-// The BMP reader against Qt's full decode and smooth scaling on the corpus, its bit fields,
-// and run-length files that skip pixels or run past the edges.
+// The BMP reader against Qt's full decode and smooth scaling on the corpus, rows of every
+// stored depth and width made here, its bit fields, and run-length files that skip pixels or
+// run past the edges.
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "platform/pictures/bmp_header.h"
 #include "platform/pictures/bmp_reader.h"
@@ -158,6 +161,146 @@ TEST(BmpReaderTest, ALargePictureShrinksLikeQtsSmoothScaling) {
                   4)
             << size.width() << " x " << size.height();
     }
+}
+
+// The stored value of the pixel at (x, y), spread so that neighbours and rows differ.
+std::uint32_t storedValue(int x, int y, int bits) {
+    const std::uint32_t mixed =
+        std::uint32_t(x + 1) * 0x9E3779B1u ^ std::uint32_t(y + 7) * 0x85EBCA77u;
+    const std::uint32_t value = mixed ^ (mixed >> 13);
+    return bits == 32 ? value : value & ((1u << bits) - 1);
+}
+
+// A channel widened to eight bits over its full range, rounded.
+int widened(std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t most = mask >> shift;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return int((std::uint64_t(value) * 255 * 2 + most) / (std::uint64_t{2} * most));
+}
+
+// One stored depth: the header's bits and compression, its masks (bit fields), and the colour
+// a stored value stands for.
+struct StoredDepth {
+    const char* name;
+    int bits;
+    std::uint32_t compression;
+    std::vector<std::uint32_t> masks;   // red, green, blue as written to the file, if any
+    std::vector<std::uint32_t> readAs;  // red, green, blue as the pixels mean them
+};
+
+// A distinct colour for each index of a table.
+QRgb tableColour(std::uint32_t index) {
+    return qRgb(int((index * 67 + 13) & 0xFF), int((index * 151 + 101) & 0xFF),
+                int((index * 29 + 200) & 0xFF));
+}
+
+QRgb expectedColour(const StoredDepth& depth, std::uint32_t value) {
+    if (depth.bits <= 8) return tableColour(value);
+    return qRgb(widened(value, depth.readAs[0]), widened(value, depth.readAs[1]),
+                widened(value, depth.readAs[2]));
+}
+
+// The rows as a file stores them: bottom row first unless top-down, each row padded to four
+// bytes with a byte no pixel of these pictures could be mistaken for, and the unused low bits
+// of a last part-byte set.
+QByteArray storedRows(int width, int height, int bits, bool topDown) {
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    QByteArray out;
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = topDown ? stored : height - 1 - stored;
+        QByteArray row;
+        if (bits < 8) {
+            const int perByte = 8 / bits;
+            for (int x = 0; x < width; x += perByte) {
+                unsigned byte = 0;
+                for (int i = 0; i < perByte; ++i) {
+                    const unsigned value =
+                        x + i < width ? storedValue(x + i, y, bits) : (1u << bits) - 1;
+                    byte |= value << (8 - bits * (i + 1));
+                }
+                row.append(static_cast<char>(byte));
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t value = storedValue(x, y, bits);
+                for (int i = 0; i < bits / 8; ++i) row.append(static_cast<char>(value >> (8 * i)));
+            }
+        }
+        out += row.leftJustified(rowBytes, '\xEE');
+    }
+    return out;
+}
+
+// Every row of every stored depth needs 0 to 3 bytes of padding at one width or another; a
+// reader that gets the stride wrong reads the padding as pixels or the next row out of place.
+TEST(BmpReaderTest, RowsOfEveryDepthAndWidthAreReadPastTheirPadding) {
+    const std::vector<StoredDepth> depths{
+        {"1 bit", 1, 0, {}, {}},
+        {"4 bits", 4, 0, {}, {}},
+        {"8 bits", 8, 0, {}, {}},
+        {"16 bits 5-5-5", 16, 0, {}, {0x7C00, 0x03E0, 0x001F}},
+        {"16 bits 5-6-5 bit fields", 16, 3, {0xF800, 0x07E0, 0x001F}, {0xF800, 0x07E0, 0x001F}},
+        {"24 bits", 24, 0, {}, {0xFF0000, 0x00FF00, 0x0000FF}},
+        {"32 bits, top byte unused", 32, 0, {}, {0xFF0000, 0x00FF00, 0x0000FF}},
+        {"32 bits bit fields, red low",
+         32,
+         3,
+         {0x0000FF, 0x00FF00, 0xFF0000},
+         {0x0000FF, 0x00FF00, 0xFF0000}},
+        {"32 bits bit fields 10-10-10",
+         32,
+         3,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0x3FF00000, 0x000FFC00, 0x000003FF}},
+    };
+    constexpr int kHeight = 3;
+    std::set<int> paddingsSeen;
+    for (const StoredDepth& depth : depths) {
+        // Enough widths that a row ends in each byte of its last four, whole bytes or not.
+        const int widest = std::max(5, 40 / depth.bits + 1);
+        for (int width = 1; width <= widest; ++width) {
+            for (const bool topDown : {false, true}) {
+                std::ostringstream trace;
+                trace << depth.name << ", " << width << " wide, "
+                      << (topDown ? "top-down" : "bottom-up");
+                SCOPED_TRACE(trace.str());
+                BmpParts parts;
+                parts.width = width;
+                parts.height = topDown ? -kHeight : kHeight;
+                parts.bitsPerPixel = depth.bits;
+                parts.compression = depth.compression;
+                parts.masks = depth.masks;
+                if (depth.bits <= 8) {
+                    for (std::uint32_t i = 0; i < (1u << depth.bits); ++i) {
+                        parts.colours.push_back(tableColour(i));
+                    }
+                }
+                parts.pixels = storedRows(width, kHeight, depth.bits, topDown);
+                paddingsSeen.insert(int(parts.pixels.size() / kHeight) -
+                                    (width * depth.bits + 7) / 8);
+
+                const BmpPicture picture = readBytes(bmpBytes(parts), QSize());
+                ASSERT_EQ(picture.verdict, BmpVerdict::Decoded);
+                ASSERT_EQ(picture.image.size(), QSize(width, kHeight));
+                const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32);
+                int wrong = 0;
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const QRgb expected = expectedColour(depth, storedValue(x, y, depth.bits));
+                        if (image.pixel(x, y) != expected && wrong++ == 0) {
+                            ADD_FAILURE()
+                                << "first wrong pixel at " << x << ", " << y << ": " << std::hex
+                                << image.pixel(x, y) << " instead of " << expected;
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+    EXPECT_EQ(paddingsSeen, (std::set<int>{0, 1, 2, 3}));
 }
 
 BmpParts bitFields(int bits, std::vector<std::uint32_t> masks, std::uint32_t pixel) {

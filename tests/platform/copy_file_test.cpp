@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
-    const QByteArray content = someBytes(5 * 1024 * 1024 + 17, 1);  // several buffers and a tail
+    const QByteArray content = someBytes(qsizetype{5} * 1024 * 1024 + 17, 1);  // several buffers and a tail
     const FileName from = inSource("photo.jpg");
     writeFile(from, content);
     ASSERT_EQ(chmod(from.data(), 0444), 0);
@@ -166,7 +166,7 @@ TEST_F(CopyFileTest, FullDiskFailsWithDiskFullAndKeepsTheOldTarget) {
     test::SmallVolume volume;
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     const FileName from = inSource("big.jpg");
-    writeFile(from, someBytes(200 * 1024, 2));
+    writeFile(from, someBytes(qsizetype{200} * 1024, 2));
     const FileName old = volume.file("big.jpg");
     writeFile(old, "old bytes");
 

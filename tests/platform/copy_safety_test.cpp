@@ -211,7 +211,7 @@ TEST_F(CopySafetyTest, AFolderThatCameLaterIsStillCleared) {
 TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
     test::SmallVolume other("size=16m");
     if (!other.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QByteArray original = someBytes(3 * 1024 * 1024 + 5, 7);
+    const QByteArray original = someBytes(qsizetype{3} * 1024 * 1024 + 5, 7);
     const struct {
         const char* what;
         std::function<void(const FileName& source)> change;
@@ -292,7 +292,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     const FileName from = path("photo.jpg");
     const FileName newcomer = path("newcomer.jpg");
     const FileName to = other.file("photo.jpg");
-    writeFile(from, someBytes(1024 * 1024, 3));
+    writeFile(from, someBytes(qsizetype{1024} * 1024, 3));
     writeFile(newcomer, "a picture that arrived meanwhile");
     platform.beforeOperation = [&](Operation operation, const QString&) {
         if (operation == Operation::SourceOpened) {
@@ -303,7 +303,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace),
               ErrorNumber::SourceNotDeleted);
 
-    EXPECT_EQ(readFile(to), someBytes(1024 * 1024, 3));
+    EXPECT_EQ(readFile(to), someBytes(qsizetype{1024} * 1024, 3));
     EXPECT_EQ(readFile(from), "a picture that arrived meanwhile");
 }
 
@@ -313,7 +313,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
 TEST_F(CopySafetyTest, ASecondMountOfTheSourceFolderNeverEmptiesIt) {
     MountedVolume again(VolumeKind::SecondMount, folder.path());
     if (!again.isMounted()) GTEST_SKIP() << again.skipReason().toStdString();
-    const QByteArray content = someBytes(512 * 1024, 4);
+    const QByteArray content = someBytes(qsizetype{512} * 1024, 4);
     const FileName from = path("photo.jpg");
     const FileName through = again.file("photo.jpg");
     writeFile(from, content);

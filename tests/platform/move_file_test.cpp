@@ -108,7 +108,7 @@ TEST_F(MoveFileTest, RefusesWhatCannotBeMoved) {
 TEST_F(MoveFileTest, AcrossVolumesCopiesThenDeletesTheSource) {
     test::SmallVolume volume("size=1m");
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QByteArray content = someBytes(300 * 1024, 3);
+    const QByteArray content = someBytes(qsizetype{300} * 1024, 3);
     const struct {
         const char* what;
         FileName from;
@@ -153,7 +153,7 @@ TEST_F(MoveFileTest, AcrossVolumesNeverReplaceKeepsBoth) {
 TEST_F(MoveFileTest, OntoAFullVolumeKeepsTheSource) {
     test::SmallVolume volume;
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QByteArray content = someBytes(200 * 1024, 4);
+    const QByteArray content = someBytes(qsizetype{200} * 1024, 4);
     const FileName from = path("big.jpg");
     const FileName to = volume.file("big.jpg");
     writeFile(from, content);

@@ -153,6 +153,7 @@ std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString()
 
 std::vector<std::string> hex(const std::vector<QByteArray>& names) {
     std::vector<std::string> out;
+    out.reserve(names.size());
     for (const QByteArray& name : names) out.push_back(hex(name));
     return out;
 }
@@ -276,6 +277,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
         EXPECT_EQ(hex(namesAt(source)), hex(std::vector<QByteArray>{}));
     } else {
         std::vector<QByteArray> all;
+        all.reserve(std::size(kPictures));
         for (const Picture& picture : kPictures) all.push_back(picture.name);
         std::sort(all.begin(), all.end());
         EXPECT_EQ(hex(namesAt(source)), hex(all));

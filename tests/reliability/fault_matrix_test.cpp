@@ -141,10 +141,10 @@ Step targetOn(VolumeKind kind) {
 }
 
 // The failing file system holding the source folder, or the target folder.
-Step sourceFailing(QStringList faults) {
+Step sourceFailing(const QStringList& faults) {
     return [faults](Area& a) { a.sourceFolder = a.mountFailing(faults); };
 }
-Step targetFailing(QStringList faults) {
+Step targetFailing(const QStringList& faults) {
     return [faults](Area& a) { a.targetFolder = a.mountFailing(faults); };
 }
 
@@ -566,9 +566,12 @@ struct Case {
     Op op;
 };
 
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.row.name << " / operation " << static_cast<int>(c.op);
+const char* opName(Op op) {
+    static const char* const names[] = {"Copy", "Move", "CopyOverwrite", "MoveOverwrite"};
+    return names[static_cast<int>(op)];
 }
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.row.name << " / " << opName(c.op); }
 
 std::vector<Case> cases() {
     std::vector<Case> all;
@@ -579,8 +582,7 @@ std::vector<Case> cases() {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    static const char* const opNames[] = {"Copy", "Move", "CopyOverwrite", "MoveOverwrite"};
-    return std::string(info.param.row.name) + "_" + opNames[static_cast<int>(info.param.op)];
+    return std::string(info.param.row.name) + "_" + opName(info.param.op);
 }
 
 class FaultMatrixTest : public WindowTest, public ::testing::WithParamInterface<Case> {

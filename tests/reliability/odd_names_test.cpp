@@ -129,10 +129,10 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
     ASSERT_EQ(listed(), c.files);
 
-    for (int i = 0; i < c.files.size(); ++i) {
+    for (const QString& name : c.files) {
         ASSERT_TRUE(window->state().picLoaded) << files()->fileName().toStdString();
         // Copying moves on a line; moving takes the first remaining line: the same file.
-        EXPECT_EQ(files()->fileName(), c.files[i]);
+        EXPECT_EQ(files()->fileName(), name);
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     }
 

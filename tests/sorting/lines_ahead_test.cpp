@@ -5,6 +5,7 @@
 
 #include "sorting/lines_ahead.h"
 #include "sorting/next_line.h"
+#include "tests/support/param_names.h"
 
 namespace zubrik {
 namespace {
@@ -17,6 +18,8 @@ struct AheadCase {
     int nowListIndex;  // the remembered line
     std::vector<int> expected;
 };
+
+void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.what; }
 
 class LinesAheadTest : public ::testing::TestWithParam<AheadCase> {};
 
@@ -37,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         AheadCase{"move with the remembered line past the end", true, 2, 4, 9, {3, 1}},
         AheadCase{"move of the last line left", true, 4, 5, 4, {3}},
         AheadCase{"move of the only file shows nothing", true, 0, 1, 0, {}},
-        AheadCase{"nothing selected", false, -1, 5, 0, {}}));
+        AheadCase{"nothing selected", false, -1, 5, 0, {}}),
+    [](const ::testing::TestParamInfo<AheadCase>& row) { return test::paramName(row.param.what); });
 
 // The first line named is the file the transfer's own rule and the new listing arrive at.
 TEST(LinesAheadAgreesWithTheTransfer, ForEveryLineAndRememberedLine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sorting/next_line.h"
+#include "tests/support/param_names.h"
 
 namespace zubrik {
 namespace {
@@ -13,6 +14,8 @@ struct NextLineCase {
     int nowListIndex;  // the remembered line
     int expected;
 };
+
+void PrintTo(const NextLineCase& c, std::ostream* out) { *out << c.what; }
 
 class NextLineTest : public ::testing::TestWithParam<NextLineCase> {};
 
@@ -31,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NextLineCase{"copy ignores the remembered line", false, 1, 5, 4, 2},
                       NextLineCase{"move keeps the remembered line", true, 4, 6, 0, 0},
                       NextLineCase{"move keeps a remembered later line", true, 0, 6, 3, 3},
-                      NextLineCase{"move of the last file", true, 0, 1, 0, 0}));
+                      NextLineCase{"move of the last file", true, 0, 1, 0, 0}),
+    [](const ::testing::TestParamInfo<NextLineCase>& row) {
+        return test::paramName(row.param.what);
+    });
 
 }  // namespace
 }  // namespace zubrik

@@ -34,6 +34,8 @@ struct stat statOrZero(const QString& path) {
 
 }  // namespace
 
+void PrintTo(VolumeKind kind, std::ostream* out) { *out << MountedVolume::kindName(kind); }
+
 const char* MountedVolume::kindName(VolumeKind kind) {
     switch (kind) {
         case VolumeKind::Fat32Fuse:

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include "platform/file_name.h"
 
 namespace zubrik::test {
@@ -16,6 +18,9 @@ enum class VolumeKind {
     ExfatKernel,  // an exFAT image on a loop device through the kernel's exfat
     SecondMount,  // an existing folder mounted once more through bindfs
 };
+
+// Test output names the kind, not its bytes.
+void PrintTo(VolumeKind kind, std::ostream* out);
 
 // One volume, mounted in a fresh temporary folder of its own and unmounted (its loop device
 // detached) when it goes, whatever happened in between. When a tool, /dev/fuse, root or a

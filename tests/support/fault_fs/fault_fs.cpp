@@ -45,7 +45,7 @@
 namespace {
 
 constexpr off_t kNever = std::numeric_limits<off_t>::max();
-constexpr size_t kGrowthPerRead = 64 * 1024;
+constexpr size_t kGrowthPerRead = size_t{64} * 1024;
 
 struct Faults {
     std::string backing;
