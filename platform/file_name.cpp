@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/path_join.h"
-#include "platform/file_names.h"
 
 namespace zubrik {
 
@@ -52,8 +51,6 @@ qsizetype lastPartEnd(const QByteArray& path) {
 }
 
 }  // namespace
-
-FileName::FileName(const QString& escaped) : bytes_(bytesOfName(escaped)) {}
 
 FileName FileName::fromBytes(QByteArray bytes) { return FileName(std::move(bytes)); }
 

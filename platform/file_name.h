@@ -13,21 +13,11 @@
 #include <compare>
 #include <string>
 
-// Builds with ZUBRIK_MARK_OLD_NAMES defined warn at every use of the old name strings.
-#ifdef ZUBRIK_MARK_OLD_NAMES
-#define ZUBRIK_OLD_NAME [[deprecated("hold the name as a FileName")]]
-#else
-#define ZUBRIK_OLD_NAME
-#endif
-
 namespace zubrik {
 
 class FileName {
 public:
     FileName() = default;
-    // A name or path from nameFromBytes (platform/file_names.h), its bytes kept. Implicit only
-    // while the layers above still hold names as such strings.
-    ZUBRIK_OLD_NAME FileName(const QString& escaped);  // NOLINT
     static FileName fromBytes(QByteArray bytes);
     static FileName fromStdString(const std::string& bytes);
     // The UTF-8 bytes of a text: for names the program writes itself or the user types.

@@ -1,14 +1,11 @@
 #include "platform/posix_support.h"
 
-#include "platform/file_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 
 namespace zubrik::posix {
-
-QByteArray nativePath(const QString& path) { return bytesOfName(path); }
 
 ErrorNumber errorFromErrno(int error) {
     switch (error) {

@@ -14,7 +14,6 @@
 namespace zubrik::posix {
 
 // The bytes the system calls expect for a path: exactly the bytes it was listed with.
-QByteArray nativePath(const QString& path);
 inline const QByteArray& nativePath(const FileName& path) { return path.bytes(); }
 
 // The error number for a failed system call; callers that know better (a missing folder

@@ -1,6 +1,5 @@
 #include "tests/support/recording_platform.h"
 
-#include "platform/file_names.h"
 
 namespace zubrik {
 
@@ -11,7 +10,7 @@ OperationHook& OperationHook::operator=(Function function) {
     return *this;
 }
 
-void OperationHook::operator()(Operation operation, const QString& path) const {
+void OperationHook::operator()(Operation operation, const FileName& path) const {
     std::shared_ptr<const Function> function;
     {
         const std::lock_guard lock(mutex_);
@@ -37,14 +36,13 @@ int RecordingPlatform::calls(Operation operation) const {
     return found == calls_.end() ? 0 : found->second;
 }
 
-int RecordingPlatform::calls(Operation operation, const QString& path) const {
+int RecordingPlatform::calls(Operation operation, const FileName& path) const {
     const std::lock_guard lock(mutex_);
     const auto found = callsOnPath_.find({operation, path});
     return found == callsOnPath_.end() ? 0 : found->second;
 }
 
-std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const FileName& name) {
-    const QString path = nameFromBytes(name.bytes());
+std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const FileName& path) {
     {
         const std::lock_guard lock(mutex_);
         ++calls_[operation];
@@ -135,7 +133,7 @@ FolderListing RecordingPlatform::listFolder(const FileName& path) {
 std::vector<Volume> RecordingPlatform::mountedVolumes() {
     // Never the machine's own mount table: tests running beside this one mount and unmount
     // volumes of their own all the time.
-    std::vector<Volume> volumes{Volume{QStringLiteral("/"), QString()}};
+    std::vector<Volume> volumes{Volume{FileName::fromBytes("/"), QString()}};
     volumes.insert(volumes.end(), extraVolumes.begin(), extraVolumes.end());
     return volumes;
 }

@@ -32,10 +32,10 @@ enum class Operation {
 // running while it is set.
 class OperationHook {
 public:
-    using Function = std::function<void(Operation, const QString& path)>;
+    using Function = std::function<void(Operation, const FileName& path)>;
 
     OperationHook& operator=(Function function);
-    void operator()(Operation operation, const QString& path) const;
+    void operator()(Operation operation, const FileName& path) const;
 
 private:
     mutable std::mutex mutex_;
@@ -59,7 +59,7 @@ public:
     void clearFailures();
     int calls(Operation operation) const;
     // Calls of the operation on that path (for a copy or move: the target).
-    int calls(Operation operation, const QString& path) const;
+    int calls(Operation operation, const FileName& path) const;
 
     bool exists(const FileName& path) override;
     FileIdentity identify(const FileName& path) override;
@@ -86,7 +86,7 @@ private:
     mutable std::mutex mutex_;  // guards the maps
     std::map<Operation, ErrorNumber> failures_;
     std::map<Operation, int> calls_;
-    std::map<std::pair<Operation, QString>, int> callsOnPath_;
+    std::map<std::pair<Operation, FileName>, int> callsOnPath_;
 };
 
 }  // namespace zubrik

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-#include "platform/file_names.h"
 #include "ui/check_value.h"
 #include "ui/controls/click_label.h"
 #include "ui/controls/directory_list.h"
