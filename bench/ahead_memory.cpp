@@ -94,7 +94,7 @@ int aheadMemoryMain(int argc, char** argv) {
     const bool warm = window.state().picLoaded;
     const bool reset = resetPeak();
     const long idle = statusKb("VmRSS");
-    const bool opened = folders->setPath(folder);
+    const bool opened = folders->setPath(FileName::fromText(folder));
     QApplication::processEvents();
     window.previews().waitUntilIdle();
     for (int i = 0; i < kPresses; ++i) press();

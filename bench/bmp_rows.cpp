@@ -169,8 +169,8 @@ void addScanBombRows(const QString& folder, Report& report) {
     refusals.reserve(kRuns);
     for (int run = 0; run < kRuns; ++run) {
         refusals.push_back(timeMs([&] {
-            refused = refused &&
-                      platform.loadPicture(bomb, shownSize).error == ErrorNumber::InvalidPicture;
+            refused = refused && platform.loadPicture(FileName::fromText(bomb), shownSize).error ==
+                                     ErrorNumber::InvalidPicture;
         }));
     }
     std::vector<double> mostTimes;

@@ -102,7 +102,7 @@ public:
         QDir::setCurrent(previous);
         window.previews().setDecodingAhead(pace != Pace::OnTheClick);
         window.show();
-        window.session().destinations().setFolder(0, target_);
+        window.session().destinations().setFolder(0, FileName::fromText(target_));
         if (action == Action::Move) {
             window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
         }

@@ -12,7 +12,7 @@ QSize shownSize(QSize natural) {
 }
 
 QImage previewPicture(Platform& platform, const QString& path) {
-    const LoadedPicture picture = platform.loadPicture(path, shownSize);
+    const LoadedPicture picture = platform.loadPicture(FileName::fromText(path), shownSize);
     return picture.error == ErrorNumber::Success ? picture.image : QImage();
 }
 

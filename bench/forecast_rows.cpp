@@ -33,7 +33,7 @@ void addForecastRows(const QString& folder, Report& report) {
         made = made && QDir().mkpath(slotFolder);
         QFile taken(slotFolder + QStringLiteral("/taken.jpg"));
         made = made && taken.open(QIODevice::WriteOnly);
-        destinations.setFolder(slot, slotFolder);
+        destinations.setFolder(slot, FileName::fromText(slotFolder));
     }
     const std::string name = "6 clash forecast, five slots";
     if (!made) {
@@ -48,7 +48,8 @@ void addForecastRows(const QString& folder, Report& report) {
             times.push_back(timeMs([&] {
                 for (int slot = 0; slot < kSlotCount; ++slot) {
                     const SlotForecast forecast =
-                        forecastSlot(platform, destinations, slot, source, picture, false, {});
+                        forecastSlot(platform, destinations, slot, FileName::fromText(source),
+                                     FileName::fromText(picture), false, {});
                     right = right && forecast.clash == expected;
                 }
             }));

@@ -56,10 +56,10 @@ void addFileListRows(const QString& folder, Report& report) {
     QApplication::processEvents();
     std::vector<double> opens, rereads;
     for (int run = 0; run < kRuns; ++run) {
-        list.setPath(QString());
+        list.setPath(FileName());
         QApplication::processEvents();
         opens.push_back(timeMs([&] {
-            list.setPath(large);
+            list.setPath(FileName::fromText(large));
             QApplication::processEvents();
         }));
         rereads.push_back(timeMs([&] {
@@ -95,7 +95,7 @@ void addNumberingRow(const QString& folder, Report& report) {
     RealPlatform platform;
     const std::string where = numbered.toStdString();
     const PathTaken taken = [&](const std::string& path) {
-        return platform.exists(QString::fromStdString(path));
+        return platform.exists(FileName::fromStdString(path));
     };
     NumberedTarget target;
     std::vector<double> times;

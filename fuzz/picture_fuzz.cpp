@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return wanted;
     };
     zubrik::RealPictureDecoder platform;
-    const zubrik::LoadedPicture picture = platform.loadPicture(path, sizeFor);
+    const zubrik::LoadedPicture picture =
+        platform.loadPicture(zubrik::FileName::fromText(path), sizeFor);
     if (picture.error != zubrik::ErrorNumber::Success) {
         check(picture.image.isNull(), "a failure came with a picture");
         return 0;

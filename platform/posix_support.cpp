@@ -1,6 +1,5 @@
 #include "platform/posix_support.h"
 
-
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include "core/numbering.h"
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
 namespace zubrik {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include "platform/file_name.h"
 
 #include <array>
+
+#include "platform/file_name.h"
 
 namespace zubrik {
 

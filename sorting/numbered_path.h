@@ -1,15 +1,14 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include "core/numbering.h"
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
 namespace zubrik {
 
 struct NumberedPath {
     bool exhausted = false;  // no free number up to the limit
-    FileName path;            // the free path when not exhausted
+    FileName path;           // the free path when not exhausted
     int number = 0;          // the sequence number used
 };
 

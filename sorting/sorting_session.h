@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include "platform/file_name.h"
 
 #include <array>
 #include <functional>
 
 #include "core/numbering.h"
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"

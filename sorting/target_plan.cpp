@@ -2,7 +2,6 @@
 
 #include "sorting/numbered_path.h"
 
-
 namespace zubrik {
 
 namespace {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include <optional>
 
 #include "core/numbering.h"
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
 namespace zubrik {
@@ -19,7 +18,7 @@ enum class TargetKind {
 
 struct TargetPlan {
     TargetKind kind = TargetKind::Free;
-    FileName path;     // the target; the file's own name there when the numbers ran out
+    FileName path;    // the target; the file's own name there when the numbers ran out
     int number = -1;  // the sequence number in path; -1 for the file's own name
 };
 

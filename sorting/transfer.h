@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include <functional>
 
 #include "core/numbering.h"
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/transfer_cleanup.h"
 

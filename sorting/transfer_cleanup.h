@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include <optional>
 
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
 namespace zubrik {

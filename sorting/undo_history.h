@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/file_name.h"
-
 #include <vector>
 
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/transfer.h"
 

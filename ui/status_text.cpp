@@ -1,6 +1,5 @@
 #include "ui/status_text.h"
 
-
 #include "ui/error_text.h"
 
 namespace zubrik {

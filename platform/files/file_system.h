@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <vector>
 
 #include "platform/error_number.h"
@@ -19,8 +18,8 @@ enum class ReplaceMode {
 // A file kept in the desktop's trash (the freedesktop.org layout), so that undo or a file
 // manager can bring it back.
 struct TrashedFile {
-    FileName path;       // the file in the trash's files folder
-    FileName infoPath;   // its .trashinfo record
+    FileName path;      // the file in the trash's files folder
+    FileName infoPath;  // its .trashinfo record
     FileIdentity kept;  // the file as it stands in the trash
     // Trash folders made for this file, outermost first: forgetting it removes them again.
     std::vector<FileName> newFolders;
@@ -35,7 +34,7 @@ struct TrashResult {
 // The file operations. Callable from any thread.
 class FileSystem : public FolderSource, public VolumeSource {
 public:
-    virtual ~FileSystem() = default;
+    ~FileSystem() override = default;
 
     // Files of every permission, folders and dangling links all count as existing.
     virtual bool exists(const FileName& path) = 0;

@@ -28,7 +28,7 @@ struct TrashFolder {
 };
 
 QByteArray dataHome() {
-    const QByteArray set = qgetenv("XDG_DATA_HOME");
+    QByteArray set = qgetenv("XDG_DATA_HOME");
     if (!set.isEmpty() && set.startsWith('/')) return set;
     return qgetenv("HOME") + "/.local/share";
 }
@@ -42,7 +42,9 @@ public:
     NewFolders& operator=(const NewFolders&) = delete;
     ~NewFolders() {
         if (keep_) return;
-        for (auto made = made_.rbegin(); made != made_.rend(); ++made) rmdir(made->constData());
+        // Innermost first: a folder goes only once it is empty.
+        std::for_each(made_.rbegin(), made_.rend(),
+                      [](const QByteArray& made) { rmdir(made.constData()); });
     }
 
     // Makes the folder unless it is there; errno value or 0.
@@ -218,7 +220,8 @@ bool linksUnsupported(int error) {
 ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QByteArray& kept) {
     if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
-    return safeCopy(path, FileName::fromBytes(kept), ReplaceMode::NeverReplace, Durability::Durable);
+    return safeCopy(path, FileName::fromBytes(kept), ReplaceMode::NeverReplace,
+                    Durability::Durable);
 }
 
 // Removes a record whose file has left the trash: left behind, it would show there as a file
@@ -311,9 +314,8 @@ ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
     if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;
     const int record = removeRecord(trashed.infoPath);
     // Only folders still empty go: another file may have been kept there since.
-    for (auto made = trashed.newFolders.crbegin(); made != trashed.newFolders.crend(); ++made) {
-        rmdir(posix::nativePath(*made).constData());
-    }
+    std::for_each(trashed.newFolders.rbegin(), trashed.newFolders.rend(),
+                  [](const FileName& made) { rmdir(made.data()); });
     return removed != ErrorNumber::Success ? removed : posix::errorFromErrno(record);
 }
 

@@ -425,7 +425,7 @@ TEST(BmpReaderTest, RunLengthCodesThatSkipOrOverrunGiveDefinedPixels) {
     RealPlatform platform;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.filePath(QStringLiteral("rle.bmp"));
+        const FileName path = test::pathIn(folder, QStringLiteral("rle.bmp"));
         test::writeFile(path, bmpBytes(c.parts));
         const LoadedPicture picture = platform.loadPicture(path, [](QSize n) { return n; });
         ASSERT_EQ(picture.error, ErrorNumber::Success);
@@ -482,7 +482,8 @@ TEST(BmpReaderTest, CorpusRunLengthFilesHoldOnlyTableColoursOrTransparency) {
                 std::memset(block, 0xA5 + round, std::size_t(layout.width) * layout.height * 4);
             }
             for (void* block : blocks) std::free(block);
-            const LoadedPicture picture = platform.loadPicture(path, [](QSize n) { return n; });
+            const LoadedPicture picture =
+                platform.loadPicture(FileName::fromText(path), [](QSize n) { return n; });
             ASSERT_EQ(picture.error, ErrorNumber::Success);
             const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32);
             int transparent = 0;
@@ -561,9 +562,9 @@ TEST(BmpReaderTest, KindsItDoesNotReadAreLeftToQt) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     RealPlatform platform;
-    test::writeFile(folder.filePath("png.bmp"), png);
+    test::writeFile(test::pathIn(folder, "png.bmp"), png);
     const LoadedPicture shown =
-        platform.loadPicture(folder.filePath("png.bmp"), [](QSize) { return QSize(4, 3); });
+        platform.loadPicture(test::pathIn(folder, "png.bmp"), [](QSize) { return QSize(4, 3); });
     ASSERT_EQ(shown.error, ErrorNumber::Success);
     EXPECT_EQ(shown.naturalSize, QSize(8, 6));
     EXPECT_EQ(shown.image.size(), QSize(4, 3));

@@ -40,7 +40,8 @@ protected:
 };
 
 TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
-    const QByteArray content = someBytes(qsizetype{5} * 1024 * 1024 + 17, 1);  // several buffers and a tail
+    const QByteArray content =
+        someBytes(qsizetype{5} * 1024 * 1024 + 17, 1);  // several buffers and a tail
     const FileName from = inSource("photo.jpg");
     writeFile(from, content);
     ASSERT_EQ(chmod(from.data(), 0444), 0);

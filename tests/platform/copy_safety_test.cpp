@@ -3,6 +3,7 @@
 // and a source deleted only when it is the file that was copied.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/file_names.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -248,9 +249,9 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedIsNeverPlaced) {
                 unlink(to.data());
                 if (mode == ReplaceMode::Replace) writeFile(to, "old target");
                 QByteArray changed;
-                platform.beforeOperation = [&](Operation operation, const QString& opened) {
+                platform.beforeOperation = [&](Operation operation, const FileName& opened) {
                     if (operation != Operation::SourceOpened) return;
-                    EXPECT_EQ(FileName::fromBytes(bytesOfName(opened)), from);
+                    EXPECT_EQ(opened, from);
                     c.change(from);
                     changed = readFile(from);
                 };
@@ -294,7 +295,7 @@ TEST_F(CopySafetyTest, AMoveKeepsASourceReplacedDuringTheCopy) {
     const FileName to = other.file("photo.jpg");
     writeFile(from, someBytes(qsizetype{1024} * 1024, 3));
     writeFile(newcomer, "a picture that arrived meanwhile");
-    platform.beforeOperation = [&](Operation operation, const QString&) {
+    platform.beforeOperation = [&](Operation operation, const FileName&) {
         if (operation == Operation::SourceOpened) {
             ASSERT_TRUE(rename(newcomer.data(), from.data()) == 0);
         }

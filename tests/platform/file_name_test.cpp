@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/file_name.h"
 
 namespace zubrik {
@@ -35,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"HalfWidthKatakana", "\xb6\xd2\xd7.jpg", QStringLiteral("ｶﾒﾗ.jpg")},
         ShownCase{"Latin1WithAReplacementMark", "caf\xe9\xff.jpg",
                   QStringLiteral("caf\uFFFD\uFFFD.jpg")},
+        ShownCase{"ALoneLatin1Byte", "caf\xe9.jpg", QStringLiteral("caf\uFFFD.jpg")},
+        // A lead byte with nothing after it is not CP932 either; what is UTF-8 shows as such.
+        ShownCase{"ShiftJisCutShort", "\x8e\xca\x90", QStringLiteral("\uFFFD\u0290")},
         ShownCase{"ALiteralReplacementCharacterAsItIs", "caf\xef\xbf\xbd.jpg",
                   QStringLiteral("caf\uFFFD.jpg")},
         // Encoded surrogates and overlong forms are not UTF-8, and not CP932 either.
@@ -43,6 +48,38 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"EachPartOfAPathOnItsOwn", "/\x8e\xca\x90\x5e/caf\xe9\xff/\xe5\x86\x99",
                   QStringLiteral("/写真/caf\uFFFD\uFFFD/写")}),
     [](const testing::TestParamInfo<ShownCase>& param) { return std::string(param.param.name); });
+
+// Every run of up to three bytes from the edges of the UTF-8 ranges (and ASCII between them)
+// shows as text: never a lone half of a surrogate pair, whatever the bytes.
+TEST(FileNameTest, RunsOfBoundaryBytesShowAsWholeCharacters) {
+    const std::vector<unsigned char> edges{0x2E, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
+                                           0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                                           0xED, 0xEE, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const auto hasLoneSurrogate = [](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate()) {
+                ++i;
+            } else if (text.at(i).isSurrogate()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<QByteArray> runs{QByteArray()};
+    for (int length = 1; length <= 3; ++length) {
+        std::vector<QByteArray> longer;
+        for (const QByteArray& run : runs) {
+            for (const unsigned char edge : edges) {
+                const QByteArray bytes = run + static_cast<char>(edge);
+                ASSERT_FALSE(hasLoneSurrogate(FileName::fromBytes(bytes).shown()))
+                    << bytes.toHex(' ').toStdString();
+                longer.push_back(bytes);
+            }
+        }
+        runs = std::move(longer);
+    }
+}
 
 TEST(FileNameTest, NamesAreTheirBytes) {
     // Latin-1 "é" and the UTF-8 replacement character read alike but are two names.

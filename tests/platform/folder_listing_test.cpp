@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/support/platform_test.h"
+#include "tests/support/printers.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -17,10 +18,18 @@ using test::makeFolder;
 using test::makeSymlink;
 using test::writeFile;
 
-QStringList sorted(QStringList names) {
-    names.sort();
+std::vector<FileName> sorted(std::vector<FileName> names) {
+    std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<FileName> names(std::initializer_list<QString> texts) {
+    std::vector<FileName> result;
+    for (const QString& text : texts) result.push_back(FileName::fromText(text));
+    return sorted(result);
+}
+
+FileName bytes(const char* path) { return FileName::fromBytes(QByteArray(path)); }
 
 using FolderListingTest = test::PlatformTest;
 
@@ -40,8 +49,8 @@ TEST_F(FolderListingTest, ListsVisibleFilesAndFoldersOnly) {
     const FolderListing listing = platform.listFolder(root());
 
     EXPECT_EQ(listing.error, ErrorNumber::Success);
-    EXPECT_EQ(sorted(listing.files), sorted({"a.jpg", "B.GIF", "日本語.bmp", "link.jpg"}));
-    EXPECT_EQ(sorted(listing.folders), sorted({"sub", "linked folder"}));
+    EXPECT_EQ(sorted(listing.files), names({"a.jpg", "B.GIF", "日本語.bmp", "link.jpg"}));
+    EXPECT_EQ(sorted(listing.folders), names({"sub", "linked folder"}));
 }
 
 TEST_F(FolderListingTest, LeavesOutASocket) {
@@ -58,14 +67,14 @@ TEST_F(FolderListingTest, LeavesOutASocket) {
     close(fd);
 
     EXPECT_EQ(listing.error, ErrorNumber::Success);
-    EXPECT_TRUE(listing.files.isEmpty());
+    EXPECT_TRUE(listing.files.empty());
 }
 
 TEST_F(FolderListingTest, AnEmptyFolderListsNothing) {
     const FolderListing listing = platform.listFolder(root());
     EXPECT_EQ(listing.error, ErrorNumber::Success);
-    EXPECT_TRUE(listing.files.isEmpty());
-    EXPECT_TRUE(listing.folders.isEmpty());
+    EXPECT_TRUE(listing.files.empty());
+    EXPECT_TRUE(listing.folders.empty());
 }
 
 TEST_F(FolderListingTest, AFolderThatIsNotThereIsPathNotFound) {
@@ -73,7 +82,7 @@ TEST_F(FolderListingTest, AFolderThatIsNotThereIsPathNotFound) {
     for (const FileName& where : {path("nothing"), path("a.jpg"), FileName()}) {
         const FolderListing listing = platform.listFolder(where);
         EXPECT_EQ(listing.error, ErrorNumber::PathNotFound) << where.toStdString();
-        EXPECT_TRUE(listing.files.isEmpty());
+        EXPECT_TRUE(listing.files.empty());
     }
 }
 
@@ -84,17 +93,18 @@ TEST(VolumesTest, RealFileSystemsSortedWithTheRootFirst) {
     const std::vector<Volume> volumes = platform.mountedVolumes();
 
     ASSERT_FALSE(volumes.empty());
-    EXPECT_EQ(volumes.front().root, "/");
+    EXPECT_TRUE(volumes.front().root.isRoot()) << volumes.front().root.toStdString();
     EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end(),
                                [](const Volume& a, const Volume& b) { return a.root < b.root; }));
     for (const Volume& v : volumes) {
-        EXPECT_FALSE(v.root == "/proc" || v.root == "/sys" || v.root.startsWith("/proc/") ||
-                     v.root.startsWith("/sys/") || v.root == "/dev/pts" || v.root == "/dev/mqueue")
+        // startsWith() takes whole parts: "/proc" and what lies below it, not "/process".
+        EXPECT_FALSE(v.root.startsWith(bytes("/proc")) || v.root.startsWith(bytes("/sys")) ||
+                     v.root == bytes("/dev/pts") || v.root == bytes("/dev/mqueue"))
             << v.root.toStdString();
     }
     if (volume.isMounted()) {
         EXPECT_TRUE(std::any_of(volumes.begin(), volumes.end(),
-                                [&](const Volume& v) { return v.root == volume.path(); }));
+                                [&](const Volume& v) { return v.root == volume.root(); }));
     }
 }
 

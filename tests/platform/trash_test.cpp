@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,8 +11,8 @@
 #include <unistd.h>
 #include <cstdio>
 
-#include "platform/file_names.h"
 #include "tests/support/failing_volume.h"
+#include "tests/support/printers.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -28,7 +27,7 @@ using test::writeFile;
 // café.jpg in Latin-1: not valid UTF-8, so only its bytes name it.
 const QByteArray kLatin1Name("caf\xe9.jpg");
 
-// Made and read by the bytes, past the program's codec.
+// Made and read by the bytes, past the program's own file functions.
 void writeBytesAt(const QByteArray& path, const QByteArray& content) {
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path.toHex().toStdString();
@@ -79,9 +78,10 @@ protected:
         removeTree(dataHome.path());
     }
 
-    QString homeTrash(const QString& name) const {
-        return dataHome.filePath(QStringLiteral("Trash/") + name);
+    FileName homeTrash(const QString& name) const {
+        return test::pathIn(dataHome, QStringLiteral("Trash/") + name);
     }
+    FileName at(const QString& name) const { return test::pathIn(root, name); }
 
     QTemporaryDir root;
     QTemporaryDir dataHome;
@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(TrashTest, AFileOnTheHomeVolumeIsLinkedIntoTheHomeTrashWithItsRecord) {
-    const QString file = root.filePath(QStringLiteral("a b%.jpg"));
+    const FileName file = at(QStringLiteral("a b%.jpg"));
     writeFile(file, "old");
     const TrashResult result = platform.keepInTrash(file);
     ASSERT_EQ(result.error, ErrorNumber::Success);
@@ -104,14 +104,14 @@ TEST_F(TrashTest, AFileOnTheHomeVolumeIsLinkedIntoTheHomeTrashWithItsRecord) {
     EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + expectedPath + "/a%20b%25.jpg\n"))
         << info.toStdString();
     EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.toStdString();
-    EXPECT_EQ(statOf(dataHome.filePath(QStringLiteral("Trash"))).st_mode & 0777, 0700u);
+    EXPECT_EQ(statOf(test::pathIn(dataHome, QStringLiteral("Trash"))).st_mode & 0777, 0700u);
 }
 
 TEST_F(TrashTest, ASecondFileOfTheSameNameGetsANameOfItsOwn) {
-    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    const FileName file = at(QStringLiteral("a.jpg"));
     writeFile(file, "first");
     const TrashResult first = platform.keepInTrash(file);
-    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(unlink(file.data()), 0);
     writeFile(file, "second");
     const TrashResult second = platform.keepInTrash(file);
     ASSERT_EQ(second.error, ErrorNumber::Success);
@@ -122,57 +122,57 @@ TEST_F(TrashTest, ASecondFileOfTheSameNameGetsANameOfItsOwn) {
 
 TEST_F(TrashTest, ANameAtTheLengthLimitGetsAShorterOneWhoseRecordFits) {
     const QString name = QString(251, QLatin1Char('x')) + QStringLiteral(".jpg");  // 255 bytes
-    const QString file = root.filePath(name);
+    const FileName file = at(name);
     writeFile(file, "old");
     const TrashResult result = platform.keepInTrash(file);
     ASSERT_EQ(result.error, ErrorNumber::Success);
-    const QString kept = QFileInfo(result.trashed.path).fileName();
-    EXPECT_TRUE(kept.endsWith(QStringLiteral(".jpg")));
-    EXPECT_LE(QFileInfo(result.trashed.infoPath).fileName().toUtf8().size(), 255);
-    EXPECT_EQ(QFileInfo(result.trashed.infoPath).fileName(), kept + QStringLiteral(".trashinfo"));
+    const QByteArray kept = result.trashed.path.lastPart().bytes();
+    EXPECT_TRUE(kept.endsWith(".jpg"));
+    EXPECT_LE(result.trashed.infoPath.lastPart().bytes().size(), 255);
+    EXPECT_EQ(result.trashed.infoPath.lastPart().bytes(), kept + ".trashinfo");
     // The record still names the file by its whole name.
     EXPECT_TRUE(readFile(result.trashed.infoPath).contains(name.toUtf8()));
     EXPECT_EQ(readFile(result.trashed.path), QByteArray("old"));
 }
 
 TEST_F(TrashTest, RestoringNeverReplacesATakenNameUnlessAskedTo) {
-    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    const FileName file = at(QStringLiteral("a.jpg"));
     writeFile(file, "old");
     const TrashResult kept = platform.keepInTrash(file);
     ASSERT_EQ(kept.error, ErrorNumber::Success);
-    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(unlink(file.data()), 0);
     writeFile(file, "new");
 
     EXPECT_EQ(platform.restoreFromTrash(kept.trashed, file, ReplaceMode::NeverReplace),
               ErrorNumber::FileAlreadyExists);
     EXPECT_EQ(readFile(file), QByteArray("new"));
-    EXPECT_TRUE(QFileInfo::exists(kept.trashed.path));
+    EXPECT_TRUE(test::exists(kept.trashed.path));
 
     EXPECT_EQ(platform.restoreFromTrash(kept.trashed, file, ReplaceMode::Replace),
               ErrorNumber::Success);
     EXPECT_EQ(readFile(file), QByteArray("old"));
-    EXPECT_FALSE(QFileInfo::exists(kept.trashed.path));
-    EXPECT_FALSE(QFileInfo::exists(kept.trashed.infoPath));
+    EXPECT_FALSE(test::exists(kept.trashed.path));
+    EXPECT_FALSE(test::exists(kept.trashed.infoPath));
 }
 
 TEST_F(TrashTest, AFileChangedInTheTrashIsNotRestoredAndAForgottenOneGoes) {
-    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    const FileName file = at(QStringLiteral("a.jpg"));
     writeFile(file, "old");
     const TrashResult kept = platform.keepInTrash(file);
     ASSERT_EQ(kept.error, ErrorNumber::Success);
-    const QString elsewhere = root.filePath(QStringLiteral("b.jpg"));
+    const FileName elsewhere = at(QStringLiteral("b.jpg"));
     writeFile(kept.trashed.path, "changed in the trash, longer");
     EXPECT_EQ(platform.restoreFromTrash(kept.trashed, elsewhere, ReplaceMode::NeverReplace),
               ErrorNumber::FileChanged);
-    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_FALSE(test::exists(elsewhere));
     EXPECT_EQ(platform.forgetTrashed(kept.trashed), ErrorNumber::FileChanged);
 
     writeFile(file, "again");
     const TrashResult second = platform.keepInTrash(file);
     ASSERT_EQ(second.error, ErrorNumber::Success);
     EXPECT_EQ(platform.forgetTrashed(second.trashed), ErrorNumber::Success);
-    EXPECT_FALSE(QFileInfo::exists(second.trashed.path));
-    EXPECT_FALSE(QFileInfo::exists(second.trashed.infoPath));
+    EXPECT_FALSE(test::exists(second.trashed.path));
+    EXPECT_FALSE(test::exists(second.trashed.infoPath));
     EXPECT_EQ(readFile(file), QByteArray("again"));  // the file itself stays
 }
 
@@ -180,23 +180,23 @@ TEST_F(TrashTest, AFileOnAnotherVolumeGoesToTheTrashAtThatVolumesTop) {
     test::SmallVolume volume("size=1m");
     if (!volume.isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
     ASSERT_TRUE(QDir().mkpath(volume.filePath(QStringLiteral("cats"))));
-    const QString file = volume.filePath(QStringLiteral("cats/a.jpg"));
+    const FileName file = volume.file(QStringLiteral("cats/a.jpg"));
     writeFile(file, "old");
     const TrashResult result = platform.keepInTrash(file);
     ASSERT_EQ(result.error, ErrorNumber::Success);
-    const QString trash = volume.filePath(QStringLiteral(".Trash-%1").arg(getuid()));
-    EXPECT_EQ(result.trashed.path, trash + QStringLiteral("/files/a.jpg"));
+    const FileName trash = volume.file(QStringLiteral(".Trash-%1").arg(getuid()));
+    EXPECT_EQ(result.trashed.path, trash.joined(FileName::fromText(QStringLiteral("files/a.jpg"))));
     EXPECT_EQ(statOf(trash).st_mode & 0777, 0700u);
     EXPECT_EQ(statOf(file).st_ino, statOf(result.trashed.path).st_ino);
     // The path is written from the volume's top, so it holds wherever the volume is mounted.
     EXPECT_TRUE(readFile(result.trashed.infoPath).startsWith("[Trash Info]\nPath=cats/a.jpg\n"));
-    EXPECT_FALSE(QFileInfo::exists(dataHome.filePath(QStringLiteral("Trash/files/a.jpg"))));
+    EXPECT_FALSE(test::exists(homeTrash(QStringLiteral("files/a.jpg"))));
 }
 
 TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
     test::SmallVolume volume("size=64k");
     if (!volume.isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
-    const QString file = volume.filePath(QStringLiteral("a.jpg"));
+    const FileName file = volume.file(QStringLiteral("a.jpg"));
     writeFile(file, "old");
     // Fill the volume so that not even the record fits.
     QFile filler(volume.filePath(QStringLiteral("filler")));
@@ -215,22 +215,24 @@ TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
 
 // A folder under the record's name: the record cannot be removed.
 void blockRecord(const TrashedFile& trashed) {
-    ASSERT_TRUE(QFile::remove(trashed.infoPath));
-    ASSERT_TRUE(QDir().mkpath(trashed.infoPath + QStringLiteral("/in the way")));
+    ASSERT_EQ(unlink(trashed.infoPath.data()), 0);
+    ASSERT_TRUE(test::makeFolder(trashed.infoPath));
+    ASSERT_TRUE(test::makeFolder(
+        trashed.infoPath.joined(FileName::fromText(QStringLiteral("in the way")))));
 }
 
 TEST_F(TrashTest, ARecordThatCannotBeRemovedIsReported) {
-    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    const FileName file = at(QStringLiteral("a.jpg"));
     writeFile(file, "old");
     const TrashResult forgotten = platform.keepInTrash(file);
     ASSERT_EQ(forgotten.error, ErrorNumber::Success);
     blockRecord(forgotten.trashed);
     EXPECT_NE(platform.forgetTrashed(forgotten.trashed), ErrorNumber::Success);
-    EXPECT_FALSE(QFileInfo::exists(forgotten.trashed.path));
+    EXPECT_FALSE(test::exists(forgotten.trashed.path));
 
     const TrashResult restored = platform.keepInTrash(file);
     ASSERT_EQ(restored.error, ErrorNumber::Success);
-    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(unlink(file.data()), 0);
     blockRecord(restored.trashed);
     EXPECT_NE(platform.restoreFromTrash(restored.trashed, file, ReplaceMode::NeverReplace),
               ErrorNumber::Success);
@@ -240,28 +242,28 @@ TEST_F(TrashTest, ARecordThatCannotBeRemovedIsReported) {
 }
 
 TEST_F(TrashTest, AKeptFileThatCannotBeForgottenKeepsItsRecord) {
-    const QString file = root.filePath(QStringLiteral("a.jpg"));
+    const FileName file = at(QStringLiteral("a.jpg"));
     writeFile(file, "old");
     const TrashResult kept = platform.keepInTrash(file);
     ASSERT_EQ(kept.error, ErrorNumber::Success);
-    ASSERT_TRUE(QFile::remove(kept.trashed.path));
+    ASSERT_EQ(unlink(kept.trashed.path.data()), 0);
     writeFile(kept.trashed.path, "another file, put there since");
     EXPECT_EQ(platform.forgetTrashed(kept.trashed), ErrorNumber::FileChanged);
-    EXPECT_TRUE(QFileInfo::exists(kept.trashed.path));
-    EXPECT_TRUE(QFileInfo::exists(kept.trashed.infoPath));
+    EXPECT_TRUE(test::exists(kept.trashed.path));
+    EXPECT_TRUE(test::exists(kept.trashed.infoPath));
 }
 
 TEST_F(TrashTest, ANameThatIsNotUtf8IsKeptAndForgottenUnderItsOwnBytes) {
     const QByteArray file = QFile::encodeName(root.path()) + '/' + kLatin1Name;
     writeBytesAt(file, "old");
-    const TrashResult result = platform.keepInTrash(nameFromBytes(file));
+    const TrashResult result = platform.keepInTrash(FileName::fromBytes(file));
     ASSERT_EQ(result.error, ErrorNumber::Success);
     const QByteArray trash = QFile::encodeName(dataHome.path()) + "/Trash";
-    EXPECT_EQ(hex(bytesOfName(result.trashed.path)), hex(trash + "/files/" + kLatin1Name));
-    EXPECT_EQ(hex(bytesOfName(result.trashed.infoPath)),
+    EXPECT_EQ(hex(result.trashed.path.bytes()), hex(trash + "/files/" + kLatin1Name));
+    EXPECT_EQ(hex(result.trashed.infoPath.bytes()),
               hex(trash + "/info/" + kLatin1Name + ".trashinfo"));
     // The record's path names the file by its bytes.
-    EXPECT_TRUE(readBytesAt(bytesOfName(result.trashed.infoPath)).contains("/caf%E9.jpg\n"));
+    EXPECT_TRUE(readBytesAt(result.trashed.infoPath.bytes()).contains("/caf%E9.jpg\n"));
     // What the trashed file is called names the file kept.
     EXPECT_TRUE(platform.identify(result.trashed.path).exists);
     EXPECT_EQ(platform.identify(result.trashed.path), result.trashed.kept);
@@ -281,14 +283,14 @@ TEST_F(TrashTest, WithoutHardLinksANameThatIsNotUtf8IsCopiedUnderItsRecordsName)
     const QByteArray top = QFile::encodeName(volume.path());
     const QByteArray file = top + '/' + kLatin1Name;
     writeBytesAt(file, "old");
-    const TrashResult result = platform.keepInTrash(nameFromBytes(file));
+    const TrashResult result = platform.keepInTrash(FileName::fromBytes(file));
     const QByteArray trash = top + "/.Trash-" + QByteArray::number(getuid());
     EXPECT_EQ(result.error, ErrorNumber::Success);
-    EXPECT_EQ(hex(bytesOfName(result.trashed.path)), hex(trash + "/files/" + kLatin1Name));
+    EXPECT_EQ(hex(result.trashed.path.bytes()), hex(trash + "/files/" + kLatin1Name));
     EXPECT_EQ(readBytesAt(trash + "/files/" + kLatin1Name), QByteArray("old"));
     // A copy, not a link: the volume has none.
     EXPECT_NE(platform.identify(result.trashed.path).inode,
-              platform.identify(nameFromBytes(file)).inode);
+              platform.identify(FileName::fromBytes(file)).inode);
     EXPECT_EQ(namesAt(trash + "/files"), std::vector<QByteArray>{kLatin1Name});
     EXPECT_EQ(namesAt(trash + "/info"), std::vector<QByteArray>{kLatin1Name + ".trashinfo"});
 

@@ -1,7 +1,8 @@
 // Names that are not UTF-8 (Shift-JIS from old Windows archives and cameras, Latin-1) through
 // the whole loop in the real window, beside a name that really holds U+FFFD: each is listed
 // readably, previewed as its own picture, and copied, moved and numbered under its own bytes.
-// The files are made and checked with system calls on bytes, not through the program's codec.
+// The files are made and checked with system calls on bytes, not through the program's own
+// file functions.
 #include <QBuffer>
 #include <QFile>
 #include <QLineEdit>
@@ -17,7 +18,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/file_names.h"
+#include "platform/file_name.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
@@ -213,17 +214,18 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     withDialog(0, [&](QDialog& dialog) {
         auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(list->setPath(root.path()));
+        ASSERT_TRUE(list->setPath(FileName::fromText(root.path())));
         doubleClickFolderLine(list, QStringLiteral("tri\uFFFD"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2")), Qt::LeftButton);
     });
     EXPECT_EQ(window->folderName(0)->text(), QStringLiteral("tri\uFFFD"));
-    EXPECT_EQ(window->sendFname(0)->text(), shownName(root.path()) + QStringLiteral("/tri\uFFFD"));
+    EXPECT_EQ(window->sendFname(0)->text(),
+              FileName::fromText(root.path()).shown() + QStringLiteral("/tri\uFFFD"));
     // Opened again, the dialog starts at that very folder.
     withDialog(0, [&](QDialog& dialog) {
         auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(hex(bytesOfName(list->path())), hex(target));
+        EXPECT_EQ(hex(list->path().bytes()), hex(target));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdCancel2")),
                           Qt::LeftButton);
     });
@@ -239,7 +241,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     for (int i = 0; i < files()->listCount(); ++i) {
         texts << files()->item(i)->text();
         files()->setSelected(i, true);
-        names.push_back(bytesOfName(files()->fileName()));
+        names.push_back(files()->fileName().bytes());
     }
     EXPECT_EQ(texts, kListTexts);
     ASSERT_EQ(hex(names), hex(kListOrder));
@@ -251,7 +253,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
     for (const QByteArray& name : kListOrder) {
         const Picture& picture = pictureNamed(name);
-        ASSERT_EQ(hex(bytesOfName(files()->fileName())), hex(name));
+        ASSERT_EQ(hex(files()->fileName().bytes()), hex(name));
         ASSERT_TRUE(window->state().picLoaded) << hex(name);
         EXPECT_EQ(clientGeometry(preview), picture.shown) << hex(name);
         EXPECT_TRUE(showsColour(preview->picture(), picture.colour)) << hex(name);

@@ -633,8 +633,8 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     chooseSlotFolder(0, area.targetFolder);
     if (isMove(op)) click("Label1");
     if (isOverwrite(op)) click("Label2");
-    ASSERT_TRUE(
-        window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(area.sourceFolder));
+    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                    ->setPath(FileName::fromText(area.sourceFolder)));
     ASSERT_EQ(listed(), QStringList{area.name});
     ASSERT_TRUE(window->state().picLoaded);
     ASSERT_TRUE(platform.messages.isEmpty());

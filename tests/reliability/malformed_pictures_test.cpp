@@ -229,13 +229,14 @@ protected:
     void previewEach(const std::vector<Sample>& samples) {
         const QString folder = path(QStringLiteral("pictures"));
         ASSERT_TRUE(QDir().mkpath(folder));
-        QMap<QString, const Sample*> byName;
+        QMap<FileName, const Sample*> byName;
         for (const Sample& sample : samples) {
             test::writeFile(folder + QLatin1Char('/') + sample.name, sample.bytes);
-            byName.insert(sample.name, &sample);
+            byName.insert(FileName::fromText(sample.name), &sample);
         }
         open();
-        ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(folder));
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
         auto* files = find<FileList>(QStringLiteral("filList"));
         auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
         ASSERT_EQ(files->listCount(), static_cast<int>(samples.size()));

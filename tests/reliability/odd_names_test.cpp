@@ -126,13 +126,14 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
     chooseSlotFolder(0, target);
     EXPECT_EQ(window->folderName(0)->text(), c.targetFolder);
     if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
-    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                    ->setPath(FileName::fromText(source)));
     ASSERT_EQ(listed(), c.files);
 
     for (const QString& name : c.files) {
         ASSERT_TRUE(window->state().picLoaded) << files()->fileName().toStdString();
         // Copying moves on a line; moving takes the first remaining line: the same file.
-        EXPECT_EQ(files()->fileName(), name);
+        EXPECT_EQ(files()->fileName(), FileName::fromText(name)) << name.toStdString();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     }
 

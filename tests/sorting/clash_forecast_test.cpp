@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,20 +33,24 @@ TEST_P(ClashForecastTest, SaysWhatTheButtonWouldDo) {
     const ForecastCase& c = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString source = root.filePath(QStringLiteral("source"));
-    const QString slot = c.slotIsSource ? source : root.filePath(QStringLiteral("slot"));
-    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
-    test::writeFile(source + QLatin1Char('/') + c.name, "picture");
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = c.slotIsSource ? source : test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source));
+    if (!c.slotIsSource) {
+        ASSERT_TRUE(test::makeFolder(slot));
+    }
+    const FileName name = FileName::fromText(c.name);
+    test::writeFile(source.joined(name), "picture");
     for (const QString& taken : c.takenInSlot)
-        test::writeFile(slot + QLatin1Char('/') + taken, "x");
+        test::writeFile(slot.joined(FileName::fromText(taken)), "x");
     Destinations destinations;
     if (c.slotHasFolder) destinations.setFolder(3, slot);
     RecordingPlatform platform;
 
     const SlotForecast forecast =
-        forecastSlot(platform, destinations, 3, source, c.name, c.overwrite, NumberingLimits{});
+        forecastSlot(platform, destinations, 3, source, name, c.overwrite, NumberingLimits{});
     EXPECT_EQ(forecast.clash, c.clash);
-    EXPECT_EQ(forecast.targetName, c.targetName);
+    EXPECT_EQ(forecast.targetName.toStdString(), c.targetName.toStdString());
     EXPECT_EQ(platform.calls(Operation::Exists), c.lstats);
 }
 

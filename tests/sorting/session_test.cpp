@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,33 +16,40 @@ using test::readFile;
 using test::someBytes;
 using test::writeFile;
 
+// A name the test writes, in a folder.
+FileName in(const FileName& folder, const QString& name) {
+    return folder.joined(FileName::fromText(name));
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        source = root.filePath(QStringLiteral("source"));
-        slotFolder = root.filePath(QStringLiteral("slot"));
-        ASSERT_TRUE(QDir().mkpath(source));
-        ASSERT_TRUE(QDir().mkpath(slotFolder));
+        source = test::pathIn(root, QStringLiteral("source"));
+        slotFolder = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(source));
+        ASSERT_TRUE(test::makeFolder(slotFolder));
         session.destinations().setFolder(1, slotFolder);
     }
 
-    QStringList listed() const { return QDir(source).entryList(QDir::Files, QDir::Name); }
+    QStringList listed() const {
+        return QDir(root.filePath(QStringLiteral("source"))).entryList(QDir::Files, QDir::Name);
+    }
 
     // Transfers the file on the line as the window does: the list as it stands now.
     SessionTransfer transferLine(int slot, int line) {
         const QStringList names = listed();
         TransferSubject subject;
         subject.sourceFolder = source;
-        subject.name = names.value(line);
+        subject.name = FileName::fromText(names.value(line));
         subject.selectedLine = line;
         subject.lineCount = static_cast<int>(names.size());
         return session.transfer(slot, subject);
     }
 
     QTemporaryDir root;
-    QString source;
-    QString slotFolder;
+    FileName source;
+    FileName slotFolder;
     RecordingPlatform platform;
     SortingSession session{platform};
 };
@@ -65,8 +71,8 @@ TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
     const OptionsCase& c = GetParam();
     const QByteArray picture = someBytes(2000, 1);
     const QByteArray there = someBytes(1500, 2);
-    writeFile(source + QStringLiteral("/photo.jpg"), picture);
-    writeFile(slotFolder + QStringLiteral("/photo.jpg"), there);
+    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
+    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), there);
     session.setMove(c.move);
     session.setOverwrite(c.overwrite);
 
@@ -74,12 +80,12 @@ TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
 
     EXPECT_EQ(done.outcome.result, TransferResult::Done);
     EXPECT_EQ(done.request.move, c.move);
-    EXPECT_EQ(done.outcome.finalPath, slotFolder + QLatin1Char('/') + c.finalName);
-    EXPECT_EQ(readFile(slotFolder + QLatin1Char('/') + c.finalName), picture);
+    EXPECT_EQ(done.outcome.finalPath.toStdString(), in(slotFolder, c.finalName).toStdString());
+    EXPECT_EQ(readFile(in(slotFolder, c.finalName)), picture);
     if (!c.overwrite) {
-        EXPECT_EQ(readFile(slotFolder + QStringLiteral("/photo.jpg")), there);
+        EXPECT_EQ(readFile(in(slotFolder, QStringLiteral("photo.jpg"))), there);
     }
-    EXPECT_EQ(QFileInfo::exists(source + QStringLiteral("/photo.jpg")), c.sourceStays);
+    EXPECT_EQ(test::exists(in(source, QStringLiteral("photo.jpg"))), c.sourceStays);
     EXPECT_TRUE(session.canUndo());
 }
 
@@ -111,7 +117,7 @@ class SessionLineTest : public SessionTest, public ::testing::WithParamInterface
 TEST_P(SessionLineTest, TheRememberedLineFollowsTheTransfers) {
     const LineCase& c = GetParam();
     for (int i = 0; i < c.files; ++i) {
-        writeFile(source + QStringLiteral("/f%1.jpg").arg(i), someBytes(100, i));
+        writeFile(in(source, QStringLiteral("f%1.jpg").arg(i)), someBytes(100, i));
     }
     session.setNowListIndex(c.startLine);
     int stepNumber = 0;
@@ -140,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a remembered line past a shorter list is kept", 2, 4, {{true, 0, 4}}}));
 
 TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
-    writeFile(source + QStringLiteral("/a.jpg"), someBytes(100, 1));
-    writeFile(source + QStringLiteral("/b.jpg"), someBytes(100, 2));
+    writeFile(in(source, QStringLiteral("a.jpg")), someBytes(100, 1));
+    writeFile(in(source, QStringLiteral("b.jpg")), someBytes(100, 2));
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     const SessionTransfer done = transferLine(1, 0);
     EXPECT_EQ(done.outcome.result, TransferResult::Failed);
@@ -151,12 +157,12 @@ TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
 }
 
 TEST_F(SessionTest, TheAttributeMessageComesBeforeTheCopy) {
-    writeFile(source + QStringLiteral("/photo.jpg"), someBytes(100, 1));
-    writeFile(slotFolder + QStringLiteral("/photo.jpg"), someBytes(100, 2));
+    writeFile(in(source, QStringLiteral("photo.jpg")), someBytes(100, 1));
+    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), someBytes(100, 2));
     session.setOverwrite(true);
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
     int copiesBeforeMessage = -1;
-    TransferSubject subject{source, QStringLiteral("photo.jpg"), 0, 1,
+    TransferSubject subject{source, FileName::fromText(QStringLiteral("photo.jpg")), 0, 1,
                             [&] { copiesBeforeMessage = platform.calls(Operation::CopyFile); }};
     const SessionTransfer done = session.transfer(1, subject);
     EXPECT_EQ(copiesBeforeMessage, 0);
@@ -176,7 +182,7 @@ class SessionUndoTest : public SessionTest, public ::testing::WithParamInterface
 TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
     const UndoCase& c = GetParam();
     const QByteArray picture = someBytes(800, 3);
-    writeFile(source + QStringLiteral("/photo.jpg"), picture);
+    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
     session.setMove(c.move);
     const SessionTransfer done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
@@ -184,10 +190,10 @@ TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
 
     const UndoOutcome undone = session.undo();
     EXPECT_EQ(undone.result, UndoResult::Undone);
-    EXPECT_EQ(undone.entry.name, QStringLiteral("photo.jpg"));
-    EXPECT_EQ(undone.entry.sourceFolder, source);
-    EXPECT_EQ(readFile(source + QStringLiteral("/photo.jpg")), picture);
-    EXPECT_FALSE(QFileInfo::exists(slotFolder + QStringLiteral("/photo.jpg")));
+    EXPECT_EQ(undone.entry.name.toStdString(), "photo.jpg");
+    EXPECT_EQ(undone.entry.sourceFolder.toStdString(), source.toStdString());
+    EXPECT_EQ(readFile(in(source, QStringLiteral("photo.jpg"))), picture);
+    EXPECT_FALSE(test::exists(in(slotFolder, QStringLiteral("photo.jpg"))));
     EXPECT_FALSE(session.canUndo());
     EXPECT_EQ(session.undo().result, UndoResult::NothingToUndo);
 }
@@ -210,21 +216,22 @@ class SessionForecastTest : public SessionTest,
 TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
     const ForecastCase& c = GetParam();
     const QByteArray picture = someBytes(900, 4);
-    writeFile(source + QStringLiteral("/photo.jpg"), picture);
-    writeFile(slotFolder + QStringLiteral("/photo.jpg"), someBytes(700, 5));
-    writeFile(slotFolder + QStringLiteral("/photo0000.jpg"), someBytes(700, 6));
+    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
+    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), someBytes(700, 5));
+    writeFile(in(slotFolder, QStringLiteral("photo0000.jpg")), someBytes(700, 6));
     session.setOverwrite(c.overwrite);
 
-    const SlotForecasts forecasts = session.forecast(source, QStringLiteral("photo.jpg"));
+    const SlotForecasts forecasts =
+        session.forecast(source, FileName::fromText(QStringLiteral("photo.jpg")));
     EXPECT_EQ(forecasts[1].clash, c.clash);
-    EXPECT_EQ(forecasts[1].targetName, c.targetName);
+    EXPECT_EQ(forecasts[1].targetName.toStdString(), c.targetName.toStdString());
     for (const int empty : {0, 2, 3, 4}) {
         EXPECT_EQ(forecasts[static_cast<std::size_t>(empty)].clash, Clash::None) << empty;
     }
 
     const SessionTransfer done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
-    EXPECT_EQ(done.outcome.finalPath, slotFolder + QLatin1Char('/') + c.targetName);
+    EXPECT_EQ(done.outcome.finalPath.toStdString(), in(slotFolder, c.targetName).toStdString());
     EXPECT_EQ(done.outcome.replaced, c.clash == Clash::Replaced);
     EXPECT_EQ(readFile(done.outcome.finalPath), picture);
 }

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,19 +34,23 @@ TEST_P(TargetPlanTest, NamesTheTargetAndWhatHappensThere) {
     const PlanCase& c = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString source = root.filePath(QStringLiteral("source"));
-    const QString slot = c.slotIsSource ? source : root.filePath(QStringLiteral("slot"));
-    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
-    test::writeFile(source + QLatin1Char('/') + c.name, "picture");
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = c.slotIsSource ? source : test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source));
+    if (!c.slotIsSource) {
+        ASSERT_TRUE(test::makeFolder(slot));
+    }
+    const FileName name = FileName::fromText(c.name);
+    test::writeFile(source.joined(name), "picture");
     for (const QString& taken : c.takenInSlot) {
-        test::writeFile(slot + QLatin1Char('/') + taken, "x");
+        test::writeFile(slot.joined(FileName::fromText(taken)), "x");
     }
     RecordingPlatform platform;
 
     const TargetPlan plan =
-        planTarget(platform, slot, source, c.name, c.overwrite, NumberingLimits{}, c.takenNumber);
+        planTarget(platform, slot, source, name, c.overwrite, NumberingLimits{}, c.takenNumber);
     EXPECT_EQ(plan.kind, c.kind);
-    EXPECT_EQ(plan.path.toStdString(), (slot + QLatin1Char('/') + c.targetName).toStdString());
+    EXPECT_EQ(plan.path.toStdString(), slot.joined(FileName::fromText(c.targetName)).toStdString());
     EXPECT_EQ(plan.number, c.number);
     EXPECT_EQ(platform.calls(Operation::Exists), c.lstats);
 }

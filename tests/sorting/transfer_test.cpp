@@ -1,11 +1,11 @@
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 #include "sorting/destinations.h"
@@ -19,6 +19,11 @@ namespace {
 using test::readFile;
 using test::someBytes;
 using test::writeFile;
+
+// A name the test writes, in a folder.
+FileName in(const FileName& folder, const QString& name) {
+    return folder.joined(FileName::fromText(name));
+}
 
 struct TransferCase {
     const char* what = "";
@@ -44,34 +49,34 @@ class TransferUnitTest : public ::testing::TestWithParam<TransferCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        source = root.filePath(QStringLiteral("source"));
-        slotFolder = root.filePath(QStringLiteral("slot"));
-        ASSERT_TRUE(QDir().mkpath(source));
-        ASSERT_TRUE(QDir().mkpath(slotFolder));
+        source = test::pathIn(root, QStringLiteral("source"));
+        slotFolder = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(source));
+        ASSERT_TRUE(test::makeFolder(slotFolder));
     }
 
     QTemporaryDir root;
-    QString source;
-    QString slotFolder;
+    FileName source;
+    FileName slotFolder;
     RecordingPlatform platform;
     Destinations destinations;
 };
 
 TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
     const TransferCase& c = GetParam();
-    const QString folder = c.slotIsSource ? source : slotFolder;
-    const QString sourcePath = source + QLatin1Char('/') + c.name;
+    const FileName folder = c.slotIsSource ? source : slotFolder;
+    const FileName sourcePath = in(source, c.name);
     const QByteArray picture = someBytes(3000, 1);
     writeFile(sourcePath, picture);
     for (const QString& taken : c.takenInSlot) {
-        writeFile(folder + QLatin1Char('/') + taken, "taken " + taken.toUtf8());
+        writeFile(in(folder, taken), "taken " + taken.toUtf8());
     }
     destinations.setFolder(2, folder);
     if (c.failing) platform.failWith(*c.failing, c.failure);
 
     TransferRequest request;
     request.sourceFolder = source;
-    request.name = c.name;
+    request.name = FileName::fromText(c.name);
     request.slot = 2;
     request.move = c.move;
     request.overwrite = c.overwrite;
@@ -79,8 +84,8 @@ TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
 
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.error, c.error);
-    EXPECT_EQ(outcome.sourcePath, sourcePath);
-    EXPECT_EQ(outcome.finalPath, folder + QLatin1Char('/') + c.finalName);
+    EXPECT_EQ(outcome.sourcePath.toStdString(), sourcePath.toStdString());
+    EXPECT_EQ(outcome.finalPath.toStdString(), in(folder, c.finalName).toStdString());
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.replaced, c.replaced);
     EXPECT_EQ(outcome.attributesNotCleared, c.attributesNotCleared);
@@ -94,12 +99,11 @@ TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
     }
     // The source goes only with a move that arrived; a file on the same name stays unless it
     // is the one replaced.
-    EXPECT_EQ(QFileInfo::exists(sourcePath), !(arrived && c.move) || c.slotIsSource);
+    EXPECT_EQ(test::exists(sourcePath), !(arrived && c.move) || c.slotIsSource);
     for (const QString& taken : c.takenInSlot) {
         if (c.replaced && taken == c.finalName) continue;
         if (c.slotIsSource && taken == c.name) continue;
-        EXPECT_EQ(readFile(folder + QLatin1Char('/') + taken), "taken " + taken.toUtf8())
-            << taken.toStdString();
+        EXPECT_EQ(readFile(in(folder, taken)), "taken " + taken.toUtf8()) << taken.toStdString();
     }
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -189,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString source = root.filePath(QStringLiteral("source"));
-    const QString slot = root.filePath(QStringLiteral("slot"));
-    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
-    writeFile(source + QStringLiteral("/a.jpg"), "picture");
-    writeFile(slot + QStringLiteral("/a.jpg"), "first");
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
+    writeFile(in(slot, QStringLiteral("a.jpg")), "first");
     RecordingPlatform platform;
-    platform.beforeOperation = [&](Operation operation, const QString& path) {
-        if (operation == Operation::CopyFile && path.endsWith(QStringLiteral("a0000.jpg"))) {
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::CopyFile && path.bytes().endsWith("a0000.jpg")) {
             writeFile(path, "someone else");
         }
     };
@@ -204,31 +208,33 @@ TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
     destinations.setFolder(0, slot);
     const TransferOutcome outcome =
         transferFile(platform, destinations,
-                     TransferRequest{.sourceFolder = source, .name = QStringLiteral("a.jpg")});
+                     TransferRequest{.sourceFolder = source,
+                                     .name = FileName::fromText(QStringLiteral("a.jpg"))});
     EXPECT_EQ(outcome.result, TransferResult::Done);
-    EXPECT_EQ(outcome.finalPath, slot + QStringLiteral("/a0001.jpg"));
+    EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, QStringLiteral("a0001.jpg")).toStdString());
     EXPECT_EQ(outcome.number, 1);
-    EXPECT_EQ(readFile(slot + QStringLiteral("/a0000.jpg")), QByteArray("someone else"));
+    EXPECT_EQ(readFile(in(slot, QStringLiteral("a0000.jpg"))), QByteArray("someone else"));
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
 }
 
 // The user hears of the attribute error before the copy goes on, not after it.
 TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
     QTemporaryDir root;
-    const QString source = root.filePath(QStringLiteral("source"));
-    const QString slot = root.filePath(QStringLiteral("slot"));
-    ASSERT_TRUE(QDir().mkpath(source));
-    ASSERT_TRUE(QDir().mkpath(slot));
-    writeFile(source + QStringLiteral("/a.jpg"), "picture");
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source));
+    ASSERT_TRUE(test::makeFolder(slot));
+    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
     RecordingPlatform platform;
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
     std::vector<std::string> order;
-    platform.beforeOperation = [&order](Operation operation, const QString&) {
+    platform.beforeOperation = [&order](Operation operation, const FileName&) {
         if (operation == Operation::CopyFile) order.emplace_back("copy");
     };
     Destinations destinations;
     destinations.setFolder(0, slot);
-    TransferRequest request{.sourceFolder = source, .name = QStringLiteral("a.jpg")};
+    TransferRequest request{.sourceFolder = source,
+                            .name = FileName::fromText(QStringLiteral("a.jpg"))};
     request.attributesNotCleared = [&order] { order.emplace_back("told"); };
     const TransferOutcome outcome = transferFile(platform, destinations, request);
     EXPECT_TRUE(outcome.attributesNotCleared);
@@ -242,30 +248,32 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid() && dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = root.filePath(QStringLiteral("source"));
-        slot = root.filePath(QStringLiteral("slot"));
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
+        source = test::pathIn(root, QStringLiteral("source"));
+        slot = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
         destinations.setFolder(0, slot);
     }
 
     TransferOutcome overwrite(const QString& name, bool move = false) {
-        TransferRequest request{.sourceFolder = source, .name = name, .move = move};
+        TransferRequest request{
+            .sourceFolder = source, .name = FileName::fromText(name), .move = move};
         request.overwrite = true;
         return transferFile(platform, destinations, request);
     }
     QStringList inSlot() const {
-        return QDir(slot).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(root.filePath(QStringLiteral("slot")))
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
     QStringList inTrash(const char* part) const {
         return QDir(dataHome.filePath(QStringLiteral("Trash/") + QLatin1String(part)))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    mode_t bitsOf(const QString& path) const { return test::statOf(path).st_mode & 07777; }
+    mode_t bitsOf(const FileName& path) const { return test::statOf(path).st_mode & 07777; }
 
     QTemporaryDir root;
     QTemporaryDir dataHome;
-    QString source;
-    QString slot;
+    FileName source;
+    FileName slot;
     RecordingPlatform platform;
     Destinations destinations;
 };
@@ -276,10 +284,10 @@ TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
         const QString name = QStringLiteral("pic9990.jpg");
-        const QString target = slot + QLatin1Char('/') + name;
-        writeFile(source + QLatin1Char('/') + name, "picture");
+        const FileName target = in(slot, name);
+        writeFile(in(source, name), "picture");
         writeFile(target, "old");
-        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        ASSERT_EQ(chmod(target.data(), 0444), 0);
         platform.failWith(move ? Operation::MoveFile : Operation::CopyFile,
                           ErrorNumber::FileAlreadyExists);
 
@@ -292,23 +300,23 @@ TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
         EXPECT_EQ(bitsOf(target), 0444u);
         EXPECT_EQ(readFile(target), QByteArray("old"));
         EXPECT_EQ(inSlot(), QStringList{name});
-        EXPECT_EQ(readFile(source + QLatin1Char('/') + name), QByteArray("picture"));
+        EXPECT_EQ(readFile(in(source, name)), QByteArray("picture"));
         platform.clearFailures();
-        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_EQ(unlink(target.data()), 0);
     }
 }
 
 // Once an overwrite falls back to numbering, a file that appears at the numbered name is
 // never replaced: it is not the file the user chose to overwrite, and it was not kept.
 TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
-    const QString target = slot + QStringLiteral("/a.jpg");
-    writeFile(source + QStringLiteral("/a.jpg"), "picture");
+    const FileName target = in(slot, QStringLiteral("a.jpg"));
+    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
     writeFile(target, "old");
-    platform.beforeOperation = [&](Operation operation, const QString& path) {
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
         if (operation != Operation::CopyFile) return;
         if (path == target) {
             platform.failWith(Operation::CopyFile, ErrorNumber::FileAlreadyExists);
-        } else if (path.endsWith(QStringLiteral("/a0000.jpg"))) {
+        } else if (path.bytes().endsWith("/a0000.jpg")) {
             platform.clearFailures();
             writeFile(path, "someone else");
         }
@@ -316,10 +324,10 @@ TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
 
     const TransferOutcome outcome = overwrite(QStringLiteral("a.jpg"));
     EXPECT_EQ(outcome.result, TransferResult::Done);
-    EXPECT_EQ(outcome.finalPath, slot + QStringLiteral("/a0001.jpg"));
+    EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, QStringLiteral("a0001.jpg")).toStdString());
     EXPECT_EQ(outcome.number, 1);
     EXPECT_FALSE(outcome.replaced);
-    EXPECT_EQ(readFile(slot + QStringLiteral("/a0000.jpg")), QByteArray("someone else"));
+    EXPECT_EQ(readFile(in(slot, QStringLiteral("a0000.jpg"))), QByteArray("someone else"));
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
     EXPECT_EQ(readFile(target), QByteArray("old"));
     EXPECT_EQ(inTrash("files"), QStringList());
@@ -344,10 +352,10 @@ TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
     };
     for (const TidyingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString target = slot + QStringLiteral("/a.jpg");
-        writeFile(source + QStringLiteral("/a.jpg"), "picture");
+        const FileName target = in(slot, QStringLiteral("a.jpg"));
+        writeFile(in(source, QStringLiteral("a.jpg")), "picture");
         writeFile(target, "old");
-        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        ASSERT_EQ(chmod(target.data(), 0444), 0);
         platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
         platform.failWith(c.failing, c.failure);
 
@@ -367,7 +375,7 @@ TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
 
         platform.clearFailures();
         ASSERT_TRUE(QDir(dataHome.path()).removeRecursively());
-        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_EQ(unlink(target.data()), 0);
     }
 }
 
@@ -376,9 +384,9 @@ TEST(Destinations, TellAFolderFromNoneAndSayWhichSlotChanged) {
     QList<int> changed;
     QObject::connect(&destinations, &Destinations::changed, [&](int slot) { changed << slot; });
     EXPECT_FALSE(destinations.hasFolder(3));
-    destinations.setFolder(3, QStringLiteral("FolderName"));
+    destinations.setFolder(3, FileName::fromText(QStringLiteral("FolderName")));
     EXPECT_TRUE(destinations.hasFolder(3));
-    EXPECT_EQ(destinations.folder(3), QStringLiteral("FolderName"));
+    EXPECT_EQ(destinations.folder(3).toStdString(), "FolderName");
     EXPECT_FALSE(destinations.hasFolder(2));
     EXPECT_EQ(changed, QList<int>{3});
 }

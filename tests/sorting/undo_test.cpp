@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,8 +10,6 @@
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
-
-#include "platform/file_names.h"
 
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
@@ -27,6 +24,11 @@ namespace {
 using test::readFile;
 using test::someBytes;
 using test::writeFile;
+
+// A name the test writes, in a folder.
+FileName in(const FileName& folder, const QString& name) {
+    return folder.joined(FileName::fromText(name));
+}
 
 enum class Kind { Copy, NumberedCopy, Move, CrossVolumeMove, Overwrite, MovingOverwrite };
 // What happens between the transfer and the undo.
@@ -50,10 +52,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid() && dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = root.filePath(QStringLiteral("source"));
-        ASSERT_TRUE(QDir().mkpath(source));
-        slot = root.filePath(QStringLiteral("slot"));
-        ASSERT_TRUE(QDir().mkpath(slot));
+        source = test::pathIn(root, QStringLiteral("source"));
+        ASSERT_TRUE(test::makeFolder(source));
+        slot = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(slot));
     }
 
     bool moving(Kind kind) const {
@@ -62,8 +64,8 @@ protected:
 
     QTemporaryDir root;
     QTemporaryDir dataHome;
-    QString source;
-    QString slot;
+    FileName source;
+    FileName slot;
     std::unique_ptr<test::SmallVolume> volume;
     RecordingPlatform platform;
     Destinations destinations;
@@ -75,13 +77,13 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
     if (c.kind == Kind::CrossVolumeMove) {
         volume = std::make_unique<test::SmallVolume>("size=1m");
         if (!volume->isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
-        slot = volume->path();
+        slot = FileName::fromText(volume->path());
     }
-    const QString name = QStringLiteral("IMG_0003.jpg");
-    const QString sourcePath = source + QLatin1Char('/') + name;
+    const FileName name = FileName::fromText(QStringLiteral("IMG_0003.jpg"));
+    const FileName sourcePath = source.joined(name);
     writeFile(sourcePath, kPicture);
     const bool overwrite = c.kind == Kind::Overwrite || c.kind == Kind::MovingOverwrite;
-    if (overwrite || c.kind == Kind::NumberedCopy) writeFile(slot + QLatin1Char('/') + name, kOld);
+    if (overwrite || c.kind == Kind::NumberedCopy) writeFile(slot.joined(name), kOld);
     destinations.setFolder(1, slot);
 
     TransferRequest request;
@@ -95,7 +97,7 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
     ASSERT_EQ(transfer.trashed.isSet(), overwrite);
     history.record(request, transfer);
     ASSERT_TRUE(history.canUndo());
-    const QString finalPath = transfer.finalPath;
+    const FileName finalPath = transfer.finalPath;
 
     switch (c.meanwhile) {
         case Meanwhile::Nothing:
@@ -104,11 +106,11 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
             writeFile(finalPath, kSomeoneElse);
             break;
         case Meanwhile::FileReplaced:
-            ASSERT_TRUE(QFile::remove(finalPath));
+            ASSERT_EQ(unlink(finalPath.data()), 0);
             writeFile(finalPath, kSomeoneElse);
             break;
         case Meanwhile::FileRemoved:
-            ASSERT_TRUE(QFile::remove(finalPath));
+            ASSERT_EQ(unlink(finalPath.data()), 0);
             break;
         case Meanwhile::SourceNameTaken:
             writeFile(sourcePath, kSomeoneElse);
@@ -120,12 +122,12 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, c.expected);
     EXPECT_FALSE(history.canUndo());
-    EXPECT_EQ(undo.entry.finalPath, finalPath);
+    EXPECT_EQ(undo.entry.finalPath.toStdString(), finalPath.toStdString());
 
     if (c.expected != UndoResult::Undone) {
         // Refused: both names hold what they held before the undo.
         EXPECT_EQ(readFile(finalPath), atFinalBefore);
-        EXPECT_EQ(QFileInfo::exists(finalPath), c.meanwhile != Meanwhile::FileRemoved);
+        EXPECT_EQ(test::exists(finalPath), c.meanwhile != Meanwhile::FileRemoved);
         EXPECT_EQ(readFile(sourcePath), atSourceBefore);
         return;
     }
@@ -134,13 +136,13 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
     EXPECT_EQ(readFile(sourcePath), kPicture);  // back, or never gone
     if (overwrite) {
         EXPECT_EQ(readFile(finalPath), kOld);  // the replaced file is back from the trash
-        EXPECT_FALSE(QFileInfo::exists(transfer.trashed.path));
-        EXPECT_FALSE(QFileInfo::exists(transfer.trashed.infoPath));
+        EXPECT_FALSE(test::exists(transfer.trashed.path));
+        EXPECT_FALSE(test::exists(transfer.trashed.infoPath));
     } else {
-        EXPECT_FALSE(QFileInfo::exists(finalPath));
+        EXPECT_FALSE(test::exists(finalPath));
     }
     if (c.kind == Kind::NumberedCopy) {
-        EXPECT_EQ(readFile(slot + QLatin1Char('/') + name), kOld);
+        EXPECT_EQ(readFile(slot.joined(name)), kOld);
     }
 }
 
@@ -174,17 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"moving overwrite whose name is taken since", Kind::MovingOverwrite,
                  Meanwhile::SourceNameTaken, UndoResult::SourceNameTaken}));
 
-// Made and read by the bytes, past the program's codec.
-void writeBytesAt(const QByteArray& path, const QByteArray& content) {
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+// Made and read by the bytes, past the program's own file code.
+void writeBytesAt(const FileName& path, const QByteArray& content) {
+    const int fd = open(path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.bytes().toHex().toStdString();
     ASSERT_EQ(write(fd, content.constData(), content.size()), content.size());
     ASSERT_EQ(close(fd), 0);
 }
 
-QByteArray readBytesAt(const QByteArray& path) {
+QByteArray readBytesAt(const FileName& path) {
     QFile file;
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.data(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) close(fd);
         return "(missing)";
@@ -198,9 +200,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid() && dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = root.filePath(QStringLiteral("source"));
-        slot = root.filePath(QStringLiteral("slot"));
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(slot));
+        source = test::pathIn(root, QStringLiteral("source"));
+        slot = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
         destinations.setFolder(0, slot);
     }
     // QTemporaryDir cannot remove names that are not UTF-8, so they go here, by their bytes.
@@ -213,7 +215,7 @@ protected:
         }
     }
 
-    TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
+    TransferOutcome transfer(const FileName& name, bool move, bool overwrite) {
         TransferRequest request;
         request.sourceFolder = source;
         request.name = name;
@@ -223,11 +225,14 @@ protected:
         history.record(request, outcome);
         return outcome;
     }
+    TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
+        return transfer(FileName::fromText(name), move, overwrite);
+    }
 
     QTemporaryDir root;
     QTemporaryDir dataHome;
-    QString source;
-    QString slot;
+    FileName source;
+    FileName slot;
     RecordingPlatform platform;
     Destinations destinations;
     UndoHistory history;
@@ -235,7 +240,7 @@ protected:
 
 TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        writeFile(source + QLatin1Char('/') + QLatin1String(name), name);
+        writeFile(in(source, QLatin1String(name)), name);
     }
     transfer(QStringLiteral("a.jpg"), true, false);
     transfer(QStringLiteral("b.jpg"), false, false);
@@ -247,19 +252,21 @@ TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
     while (history.canUndo()) {
         const UndoOutcome outcome = history.undoLast(platform);
         EXPECT_EQ(outcome.result, UndoResult::Undone);
-        undone << QFileInfo(outcome.entry.finalPath).fileName();
+        undone << QString::fromUtf8(outcome.entry.finalPath.lastPart().bytes());
     }
     EXPECT_EQ(undone, (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b0000.jpg"),
                                    QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
-    EXPECT_TRUE(QDir(slot).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("slot")))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
     EXPECT_EQ(
-        QDir(source).entryList(QDir::Files),
+        QDir(root.filePath(QStringLiteral("source"))).entryList(QDir::Files),
         (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_EQ(history.undoLast(platform).result, UndoResult::NothingToUndo);
 }
 
 TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {
-    writeFile(source + QStringLiteral("/a.jpg"), "a");
+    writeFile(in(source, QStringLiteral("a.jpg")), "a");
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     transfer(QStringLiteral("a.jpg"), false, false);
     EXPECT_FALSE(history.canUndo());
@@ -270,8 +277,8 @@ TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {
 }
 
 TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
-    writeFile(source + QStringLiteral("/a.jpg"), "new");
-    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    writeFile(in(source, QStringLiteral("a.jpg")), "new");
+    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
     // No trash can be made where the data home should be.
     writeFile(dataHome.filePath(QStringLiteral("Trash")), "a file, not a folder");
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
@@ -279,43 +286,43 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
     EXPECT_FALSE(outcome.trashed.isSet());
     EXPECT_NE(outcome.trashError, ErrorNumber::Success);
     EXPECT_TRUE(outcome.replaced);
-    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
 
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::Undone);
     EXPECT_TRUE(undo.replacedFileLost);
-    EXPECT_FALSE(QFileInfo::exists(slot + QStringLiteral("/a.jpg")));
-    EXPECT_EQ(readFile(source + QStringLiteral("/a.jpg")), QByteArray("new"));
+    EXPECT_FALSE(test::exists(in(slot, QStringLiteral("a.jpg"))));
+    EXPECT_EQ(readFile(in(source, QStringLiteral("a.jpg"))), QByteArray("new"));
 }
 
 TEST_F(UndoHistoryTest, AFailedOverwriteLeavesNothingInTheTrash) {
-    writeFile(source + QStringLiteral("/a.jpg"), "new");
-    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    writeFile(in(source, QStringLiteral("a.jpg")), "new");
+    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
     EXPECT_EQ(outcome.result, TransferResult::Failed);
     EXPECT_FALSE(outcome.trashed.isSet());
-    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("old"));
+    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("old"));
     EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/files"))).isEmpty());
     EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/info"))).isEmpty());
 }
 
 TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
-    writeFile(source + QStringLiteral("/a.jpg"), "new");
-    writeFile(slot + QStringLiteral("/a.jpg"), "old");
+    writeFile(in(source, QStringLiteral("a.jpg")), "new");
+    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
     ASSERT_TRUE(outcome.trashed.isSet());
-    ASSERT_TRUE(QFile::remove(outcome.trashed.path));  // the trash was emptied
+    ASSERT_EQ(unlink(outcome.trashed.path.data()), 0);  // the trash was emptied
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::TrashedFileGone);
-    EXPECT_EQ(readFile(slot + QStringLiteral("/a.jpg")), QByteArray("new"));
+    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
 }
 
 TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
-    writeFile(source + QStringLiteral("/a.jpg"), "new");
-    const QString target = slot + QStringLiteral("/a.jpg");
+    writeFile(in(source, QStringLiteral("a.jpg")), "new");
+    const FileName target = in(slot, QStringLiteral("a.jpg"));
     writeFile(target, "old");
-    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0444), 0);
+    ASSERT_EQ(chmod(target.data(), 0444), 0);
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
     ASSERT_EQ(outcome.result, TransferResult::Done);
     ASSERT_TRUE(outcome.trashed.isSet());
@@ -332,13 +339,14 @@ TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
 TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "moving overwrite" : "overwrite");
-        writeFile(source + QStringLiteral("/a.jpg"), "new");
-        const QString target = slot + QStringLiteral("/a.jpg");
+        writeFile(in(source, QStringLiteral("a.jpg")), "new");
+        const FileName target = in(slot, QStringLiteral("a.jpg"));
         writeFile(target, "old");
         const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), move, true);
         ASSERT_TRUE(outcome.trashed.isSet());
-        ASSERT_TRUE(QFile::remove(outcome.trashed.infoPath));
-        ASSERT_TRUE(QDir().mkpath(outcome.trashed.infoPath + QStringLiteral("/in the way")));
+        ASSERT_EQ(unlink(outcome.trashed.infoPath.data()), 0);
+        ASSERT_TRUE(test::makeFolder(outcome.trashed.infoPath));
+        ASSERT_TRUE(test::makeFolder(in(outcome.trashed.infoPath, QStringLiteral("in the way"))));
 
         const UndoOutcome undo = history.undoLast(platform);
         EXPECT_EQ(undo.result, UndoResult::Undone);
@@ -346,27 +354,28 @@ TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
         EXPECT_EQ(undo.cleanupStep, CleanupStep::RemoveTrashRecord);
         EXPECT_NE(undo.cleanupError, ErrorNumber::Success);
         EXPECT_EQ(readFile(target), QByteArray("old"));
-        EXPECT_EQ(readFile(source + QStringLiteral("/a.jpg")), QByteArray("new"));
+        EXPECT_EQ(readFile(in(source, QStringLiteral("a.jpg"))), QByteArray("new"));
 
-        ASSERT_TRUE(QDir(outcome.trashed.infoPath).removeRecursively());
-        ASSERT_TRUE(QFile::remove(target));
-        ASSERT_TRUE(QFile::remove(source + QStringLiteral("/a.jpg")));
+        ASSERT_EQ(rmdir(in(outcome.trashed.infoPath, QStringLiteral("in the way")).data()), 0);
+        ASSERT_EQ(rmdir(outcome.trashed.infoPath.data()), 0);
+        ASSERT_EQ(unlink(target.data()), 0);
+        ASSERT_EQ(unlink(in(source, QStringLiteral("a.jpg")).data()), 0);
     }
 }
 
 TEST_F(UndoHistoryTest, AnOverwrittenNameThatIsNotUtf8ComesBackFromTheTrash) {
     // 写真0012.jpg in Shift-JIS.
-    const QByteArray name(
-        "\x8e\xca\x90\x5e"
-        "0012.jpg");
-    writeBytesAt(QFile::encodeName(source) + '/' + name, "new");
-    const QByteArray target = QFile::encodeName(slot) + '/' + name;
+    const FileName name =
+        FileName::fromBytes(QByteArray("\x8e\xca\x90\x5e"
+                                       "0012.jpg"));
+    writeBytesAt(source.joined(name), "new");
+    const FileName target = slot.joined(name);
     writeBytesAt(target, "old");
-    const TransferOutcome outcome = transfer(nameFromBytes(name), false, true);
+    const TransferOutcome outcome = transfer(name, false, true);
     ASSERT_EQ(outcome.result, TransferResult::Done);
     ASSERT_TRUE(outcome.replaced);
     ASSERT_TRUE(outcome.trashed.isSet());
-    EXPECT_EQ(readBytesAt(bytesOfName(outcome.trashed.path)), QByteArray("old"));
+    EXPECT_EQ(readBytesAt(outcome.trashed.path), QByteArray("old"));
 
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::Undone);

@@ -1,6 +1,5 @@
 #include "tests/support/recording_platform.h"
 
-
 namespace zubrik {
 
 OperationHook& OperationHook::operator=(Function function) {

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/printers.h"
 #include "ui/error_text.h"
 #include "ui/status_text.h"
 
 namespace zubrik {
 namespace {
 
-const QString kSlot = QStringLiteral("/pictures/cats");
+const FileName kSlot = FileName::fromText(QStringLiteral("/pictures/cats"));
 
 TransferOutcome failedCopy() {
     TransferOutcome outcome;
     outcome.result = TransferResult::Failed;
     outcome.error = ErrorNumber::DiskFull;
-    outcome.sourcePath = QStringLiteral("/pictures/a.jpg");
-    outcome.finalPath = kSlot + QStringLiteral("/a.jpg");
+    outcome.sourcePath = FileName::fromText(QStringLiteral("/pictures/a.jpg"));
+    outcome.finalPath = kSlot.joined(FileName::fromText(QStringLiteral("a.jpg")));
     return outcome;
 }
 
@@ -27,8 +27,8 @@ struct TidyingText {
 
 // What tidying up could not do follows whatever the transfer line says.
 TEST(StatusText, ATransferSaysWhatItsTidyingUpLeftBehind) {
-    const TransferRequest request{.sourceFolder = QStringLiteral("/pictures"),
-                                  .name = QStringLiteral("a.jpg")};
+    const TransferRequest request{.sourceFolder = FileName::fromText(QStringLiteral("/pictures")),
+                                  .name = FileName::fromText(QStringLiteral("a.jpg"))};
     const QString failed = QStringLiteral("a.jpg → cats: コピーに失敗しました（%1）")
                                .arg(reasonText(ErrorNumber::DiskFull));
     EXPECT_EQ(transferStatus(request, failedCopy(), kSlot).line, failed);
@@ -58,9 +58,9 @@ TEST(StatusText, ATransferSaysWhatItsTidyingUpLeftBehind) {
 TEST(StatusText, AnUndoSaysWhatItsTidyingUpLeftBehind) {
     UndoOutcome outcome;
     outcome.result = UndoResult::Undone;
-    outcome.entry.finalPath = kSlot + QStringLiteral("/a.jpg");
+    outcome.entry.finalPath = kSlot.joined(FileName::fromText(QStringLiteral("a.jpg")));
     outcome.entry.replaced = true;
-    outcome.entry.trashed.path = QStringLiteral("/trash/files/a.jpg");
+    outcome.entry.trashed.path = FileName::fromText(QStringLiteral("/trash/files/a.jpg"));
     const QString undone =
         QStringLiteral("元に戻しました: cats の a.jpg を上書き前のファイルに戻しました");
     EXPECT_EQ(undoStatus(outcome).line, undone);

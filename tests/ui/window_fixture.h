@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/file_name.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "ui/controls/directory_list.h"
 #include "ui/main/form1.h"
@@ -55,6 +57,7 @@ protected:
         return QRect(control->mapTo(client, QPoint(0, 0)), control->size());
     }
 
+    // A name or relative path in the root, as text; FileName::fromText gives the bytes.
     QString path(const QString& name) const { return root.filePath(name); }
 
     // Clicks the slot's select button and, once the modal dialog is up, runs the action on it.
@@ -75,12 +78,13 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    // Opens the folder in the dialog's list (empty: leaves it) and clicks the named button.
+    // Opens the folder, written as text, in the dialog's list (empty: leaves it) and clicks
+    // the named button.
     static void choose(QDialog& dialog, const QString& folder, const char* button) {
         auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
         ASSERT_NE(list, nullptr);
         if (!folder.isEmpty()) {
-            ASSERT_TRUE(list->setPath(folder));
+            ASSERT_TRUE(list->setPath(FileName::fromText(folder)));
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
     }

@@ -37,7 +37,7 @@ private:
 
     VolumeSource& volumeSource_;
     std::vector<Volume> volumes_;  // one per line, roots cleaned
-    FileName shownRoot_;            // the volume current before the user's latest pick
+    FileName shownRoot_;           // the volume current before the user's latest pick
 };
 
 }  // namespace zubrik

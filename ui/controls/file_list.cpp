@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace zubrik {
 
 namespace {
@@ -110,9 +109,7 @@ void FileList::readFolder() {
     changingByCode_ = wasChanging;
 }
 
-QListWidgetItem* FileList::newItem(const Line& line) {
-    return new QListWidgetItem(line.text);
-}
+QListWidgetItem* FileList::newItem(const Line& line) { return new QListWidgetItem(line.text); }
 
 bool FileList::applyChanges(const std::vector<Line>& lines) {
     constexpr int kMostChanges = 16;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include "platform/file_name.h"
 
 #include <optional>
 
+#include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
 class QLabel;

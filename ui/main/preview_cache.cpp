@@ -79,6 +79,7 @@ LoadedPicture PreviewCache::take(const FileName& path, const PreviewScale& scale
 
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
     std::vector<FileIdentity> files;
+    files.reserve(paths.size());
     for (const FileName& path : paths) files.push_back(decoder_.pictureIdentity(path));
 
     const std::lock_guard lock(mutex_);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSize>
-#include "platform/file_name.h"
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
 
 namespace zubrik {
@@ -35,7 +35,7 @@ QSize decodeSizeFor(const PreviewScale& scale, QSize natural);
 class PreviewCache {
 public:
     static constexpr int kMostPictures = 6;
-    static constexpr qint64 kMostBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMostBytes = qint64{8} * 1024 * 1024;
     static constexpr int kWorkers = 2;
 
     explicit PreviewCache(PictureDecoder& decoder);

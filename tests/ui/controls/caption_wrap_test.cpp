@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/printers.h"
 #include "ui/controls/caption_wrap.h"
 
 namespace zubrik {

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,9 +9,10 @@
 #include <unistd.h>
 #include <memory>
 
-#include "platform/file_names.h"
+#include "platform/file_name.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/test_files.h"
 #include "ui/controls/directory_list.h"
 
 namespace zubrik {
@@ -26,48 +26,67 @@ QStringList texts(const DirectoryList& list) {
     return result;
 }
 
-QStringList folders(const DirectoryList& list) {
-    QStringList result;
+// The path a line stands for, as the bytes its item holds.
+FileName folderOf(const QListWidgetItem* item) {
+    return FileName::fromBytes(item->data(Qt::UserRole).toByteArray());
+}
+
+QList<FileName> folders(const DirectoryList& list) {
+    QList<FileName> result;
     for (int i = 0; i < list.count(); ++i) {
-        result.append(list.item(i)->data(Qt::UserRole).toString());
+        result.append(folderOf(list.item(i)));
     }
     return result;
 }
+
+FileName in(const FileName& folder, const char* name) {
+    return folder.joined(FileName::fromText(QString::fromUtf8(name)));
+}
+
+// The same path with text added to its bytes, as it might be typed ("/..", "//").
+FileName plus(const FileName& path, const char* added) {
+    return FileName::fromBytes(path.bytes() + added);
+}
+
+const FileName kRoot = FileName::fromText("/");
 
 // A temporary tree: <tmp>/top/mid with subfolders zeta, Alpha, beta, a hidden one and a file.
 class DirectoryListTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
-        base_ = QDir::cleanPath(tmp_.path());
-        top_ = base_ + "/top";
-        mid_ = top_ + "/mid";
+        base_ = FileName::fromText(QDir::cleanPath(tmp_.path()));
+        top_ = in(base_, "top");
+        mid_ = in(top_, "mid");
+        ASSERT_TRUE(test::makeFolder(top_));
+        ASSERT_TRUE(test::makeFolder(mid_));
         for (const char* sub : {"zeta", "Alpha", "beta", ".hidden"}) {
-            ASSERT_TRUE(QDir().mkpath(mid_ + "/" + sub));
+            ASSERT_TRUE(test::makeFolder(in(mid_, sub)));
         }
-        QFile file(mid_ + "/picture.jpg");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        test::writeFile(in(mid_, "picture.jpg"), {});
     }
 
     // The lines expected above and at the open folder, root first.
-    QStringList chainTo(const QString& folder) const {
-        QStringList chain{"/"};
-        QString walked;
-        for (const QString& part : folder.split('/', Qt::SkipEmptyParts)) {
-            walked += "/" + part;
-            chain.append(walked);
+    QList<FileName> chainTo(const FileName& folder) const {
+        QList<FileName> chain{kRoot};
+        QByteArray walked;
+        for (const QByteArray& part : folder.bytes().split('/')) {
+            if (!part.isEmpty()) {
+                walked += "/" + part;
+                chain.append(FileName::fromBytes(walked));
+            }
         }
         return chain;
     }
 
     QTemporaryDir tmp_;
-    QString base_, top_, mid_;
+    FileName base_, top_, mid_;
     RecordingPlatform platform_;
 };
 
 TEST_F(DirectoryListTest, StartsEmpty) {
     DirectoryList list(platform_);
-    EXPECT_EQ(list.path(), "");
+    EXPECT_EQ(list.path(), FileName());
     EXPECT_EQ(list.count(), 0);
 }
 
@@ -76,13 +95,13 @@ TEST_F(DirectoryListTest, ShowsParentsThenTheFolderThenSortedSubfolders) {
     ASSERT_TRUE(list.setPath(mid_));
     EXPECT_EQ(list.path(), mid_);
 
-    const QStringList chain = chainTo(mid_);
-    QStringList expectedFolders = chain;
-    expectedFolders << mid_ + "/Alpha" << mid_ + "/beta" << mid_ + "/zeta";
+    const QList<FileName> chain = chainTo(mid_);
+    QList<FileName> expectedFolders = chain;
+    expectedFolders << in(mid_, "Alpha") << in(mid_, "beta") << in(mid_, "zeta");
     EXPECT_EQ(folders(list), expectedFolders);
 
     QStringList expectedTexts{"/"};
-    expectedTexts << mid_.split('/', Qt::SkipEmptyParts) << "Alpha"
+    expectedTexts << mid_.shown().split('/', Qt::SkipEmptyParts) << "Alpha"
                   << "beta"
                   << "zeta";
     EXPECT_EQ(texts(list), expectedTexts);
@@ -93,22 +112,22 @@ TEST_F(DirectoryListTest, ShowsParentsThenTheFolderThenSortedSubfolders) {
 
 TEST_F(DirectoryListTest, RootHasNoParentsAndNoDoubledSeparators) {
     DirectoryList list(platform_);
-    ASSERT_TRUE(list.setPath("/"));
-    EXPECT_EQ(list.path(), "/");
+    ASSERT_TRUE(list.setPath(kRoot));
+    EXPECT_EQ(list.path(), kRoot);
     ASSERT_GE(list.count(), 2);  // "/" holds at least the temporary folder's parents
     EXPECT_EQ(list.item(0)->text(), "/");
     EXPECT_EQ(list.currentRow(), 0);
     for (int i = 1; i < list.count(); ++i) {
-        EXPECT_EQ(list.item(i)->data(Qt::UserRole).toString(), "/" + list.item(i)->text());
+        EXPECT_EQ(folderOf(list.item(i)).shown(), "/" + list.item(i)->text());
     }
-    EXPECT_TRUE(texts(list).contains(base_.split('/', Qt::SkipEmptyParts).first()));
+    EXPECT_TRUE(texts(list).contains(base_.shown().split('/', Qt::SkipEmptyParts).first()));
 }
 
 TEST_F(DirectoryListTest, PathIsCleaned) {
     DirectoryList list(platform_);
-    ASSERT_TRUE(list.setPath(mid_ + "/../mid/./zeta/.."));
+    ASSERT_TRUE(list.setPath(plus(mid_, "/../mid/./zeta/..")));
     EXPECT_EQ(list.path(), mid_);
-    ASSERT_TRUE(list.setPath(top_ + "//"));
+    ASSERT_TRUE(list.setPath(plus(top_, "//")));
     EXPECT_EQ(list.path(), top_);
 }
 
@@ -118,8 +137,8 @@ TEST_F(DirectoryListTest, ChangedOnlyWhenTheOpenFolderIsAnotherOne) {
     ASSERT_TRUE(list.setPath(mid_));
     EXPECT_EQ(changes.count(), 1);
 
-    ASSERT_TRUE(QDir().mkdir(mid_ + "/new"));
-    ASSERT_TRUE(list.setPath(mid_ + "/"));
+    ASSERT_TRUE(test::makeFolder(in(mid_, "new")));
+    ASSERT_TRUE(list.setPath(plus(mid_, "/")));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(texts(list).contains("new"));  // opening the same folder re-reads it
 
@@ -130,11 +149,11 @@ TEST_F(DirectoryListTest, ChangedOnlyWhenTheOpenFolderIsAnotherOne) {
 TEST_F(DirectoryListTest, FolderThatCannotBeOpenedChangesNothing) {
     DirectoryList list(platform_);
     ASSERT_TRUE(list.setPath(mid_));
-    const QStringList before = folders(list);
+    const QList<FileName> before = folders(list);
     QSignalSpy changes(&list, &DirectoryList::changed);
 
-    EXPECT_FALSE(list.setPath(mid_ + "/missing"));
-    EXPECT_FALSE(list.setPath(""));
+    EXPECT_FALSE(list.setPath(in(mid_, "missing")));
+    EXPECT_FALSE(list.setPath(FileName()));
     platform_.failWith(Operation::ListFolder, ErrorNumber::DiskNotReady);
     EXPECT_FALSE(list.setPath(top_));
 
@@ -149,13 +168,13 @@ TEST_F(DirectoryListTest, DoubleClickOrEnterOpensTheLinesFolder) {
         const char* name;
         How how;
         QString line;  // text of the line opened
-        QString expected;
+        FileName expected;
     };
     const std::vector<Case> cases = {
-        {"double-click a subfolder", How::DoubleClick, "beta", mid_ + "/beta"},
+        {"double-click a subfolder", How::DoubleClick, "beta", in(mid_, "beta")},
         {"double-click a parent", How::DoubleClick, "top", top_},
-        {"double-click the root", How::DoubleClick, "/", "/"},
-        {"return on a subfolder", How::Return, "zeta", mid_ + "/zeta"},
+        {"double-click the root", How::DoubleClick, "/", kRoot},
+        {"return on a subfolder", How::Return, "zeta", in(mid_, "zeta")},
         {"keypad enter on a parent", How::Enter, "top", top_},
     };
     for (const Case& c : cases) {
@@ -182,7 +201,7 @@ TEST_F(DirectoryListTest, DoubleClickOrEnterOpensTheLinesFolder) {
         }
         EXPECT_EQ(list.path(), c.expected);
         EXPECT_EQ(changes.count(), 1);
-        EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), c.expected);
+        EXPECT_EQ(folderOf(list.currentItem()), c.expected);
     }
 }
 
@@ -202,11 +221,11 @@ TEST_F(DirectoryListTest, ArrowKeysMoveTheHighlightWithoutOpening) {
 
 // ア in Shift-JIS sorts after イ by its bytes but before it as shown; lines go as shown.
 TEST_F(DirectoryListTest, FoldersNamedInShiftJisAreShownReadablyAndOpenedByTheirBytes) {
-    const QByteArray shiftJis = QFile::encodeName(mid_) + "/\x83\x41";
-    ASSERT_EQ(mkdir(shiftJis.constData(), 0755), 0);
+    const FileName shiftJis = plus(mid_, "/\x83\x41");
+    ASSERT_EQ(mkdir(shiftJis.data(), 0755), 0);
     // QTemporaryDir cannot remove a name that is not UTF-8.
-    const std::unique_ptr<const char, int (*)(const char*)> removed(shiftJis.constData(), rmdir);
-    ASSERT_TRUE(QDir().mkpath(mid_ + QStringLiteral("/イ")));
+    const std::unique_ptr<const char, int (*)(const char*)> removed(shiftJis.data(), rmdir);
+    ASSERT_TRUE(test::makeFolder(in(mid_, "イ")));
 
     DirectoryList list(platform_);
     ASSERT_TRUE(list.setPath(mid_));
@@ -215,10 +234,10 @@ TEST_F(DirectoryListTest, FoldersNamedInShiftJisAreShownReadablyAndOpenedByTheir
     EXPECT_EQ(shown.mid(shown.size() - 5),
               (QStringList{"Alpha", "beta", "zeta", QStringLiteral("ア"), QStringLiteral("イ")}));
 
-    const QString folder = folders(list).at(shown.size() - 2);
-    EXPECT_EQ(bytesOfName(folder), shiftJis);
+    const FileName folder = folders(list).at(shown.size() - 2);
+    EXPECT_EQ(folder.bytes(), shiftJis.bytes());
     ASSERT_TRUE(list.setPath(folder));
-    EXPECT_EQ(bytesOfName(list.path()), shiftJis);
+    EXPECT_EQ(list.path().bytes(), shiftJis.bytes());
     EXPECT_EQ(list.currentItem()->text(), QStringLiteral("ア"));
 }
 

@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_names.h"
+#include "platform/file_name.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
-#include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/drive_list.h"
 
 namespace zubrik {
 namespace {
 
 // Fake mount points; none of them exists, and no real volume is mounted below them.
-const QString kFake = "/zubrik-fake";
-const QString kDeeper = "/zubrik-fake/deeper";
-const QString kDeepest = "/zubrik-fake/deeper/still";
+const FileName kFake = FileName::fromText("/zubrik-fake");
+const FileName kDeeper = FileName::fromText("/zubrik-fake/deeper");
+const FileName kDeepest = FileName::fromText("/zubrik-fake/deeper/still");
+const FileName kRoot = FileName::fromText("/");
 
 QStringList lines(const DriveList& list) {
     QStringList texts;
@@ -39,45 +40,41 @@ TEST_F(DriveListTest, ListsEachVolumeAsRootAndLabel) {
 
     EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
                                         "/zubrik-fake/deeper/still  [Still]"}));
-    EXPECT_EQ(list.drive(), "/");
+    EXPECT_EQ(list.drive(), kRoot);
 }
 
 TEST_F(DriveListTest, EachRootIsListedOnce) {
-    platform_.extraVolumes.push_back({"/", "again"});
-    platform_.extraVolumes.push_back({kFake + "/", "again"});
+    platform_.extraVolumes.push_back({kRoot, "again"});
+    platform_.extraVolumes.push_back({FileName::fromBytes(kFake.bytes() + "/"), "again"});
     DriveList list(platform_);
-    QStringList roots;
+    QList<FileName> roots;
     for (int i = 0; i < list.count(); ++i) {
         list.setCurrentIndex(i);
         roots.append(list.drive());
     }
-    EXPECT_EQ(roots.count("/"), 1);
+    EXPECT_EQ(roots.count(kRoot), 1);
     EXPECT_EQ(roots.count(kFake), 1);
     EXPECT_FALSE(lines(list).contains("/zubrik-fake  [again]"));
 }
 
 TEST_F(DriveListTest, SetDrivePicksTheDeepestMountHoldingThePathSilently) {
     struct Case {
-        QString path;
-        QString expected;
+        const char* path;
+        FileName expected;
     };
     const std::vector<Case> cases = {
-        {"/zubrik-fake/deeper/x/y", kDeeper},
-        {"/zubrik-fake/deeper", kDeeper},
-        {"/zubrik-fake/deeper/still/", kDeepest},
-        {"/zubrik-fake/deeperx", kFake},
-        {"/zubrik-fake/deeper/../x", kFake},
-        {"/zubrik-fake", kFake},
-        {"/zubrik-elsewhere/a", "/"},
-        {"/", "/"},
+        {"/zubrik-fake/deeper/x/y", kDeeper},     {"/zubrik-fake/deeper", kDeeper},
+        {"/zubrik-fake/deeper/still/", kDeepest}, {"/zubrik-fake/deeperx", kFake},
+        {"/zubrik-fake/deeper/../x", kFake},      {"/zubrik-fake", kFake},
+        {"/zubrik-elsewhere/a", kRoot},           {"/", kRoot},
     };
     DriveList list(platform_);
     QSignalSpy changes(&list, &DriveList::changed);
     for (const Case& c : cases) {
         list.setDrive(kDeepest);
-        list.setDrive(c.path);
-        EXPECT_EQ(list.drive(), c.expected) << c.path.toStdString();
-        EXPECT_TRUE(list.currentText().startsWith(c.expected)) << c.path.toStdString();
+        list.setDrive(FileName::fromText(c.path));
+        EXPECT_EQ(list.drive(), c.expected) << c.path;
+        EXPECT_TRUE(list.currentText().startsWith(c.expected.shown())) << c.path;
     }
     EXPECT_EQ(changes.count(), 0);
 }
@@ -117,7 +114,7 @@ TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
     DriveList list(platform_);
     list.setDrive(kDeeper);
 
-    platform_.extraVolumes.push_back({"/zubrik-added", ""});
+    platform_.extraVolumes.push_back({FileName::fromText("/zubrik-added"), ""});
     list.refreshVolumes();
     EXPECT_EQ(lines(list),
               (QStringList{"/", "/zubrik-added", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper",
@@ -134,7 +131,7 @@ TEST_F(DriveListTest, RefreshKeepsTheCurrentVolume) {
 TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
     DriveList list(platform_);
     list.setDrive(kDeeper);
-    platform_.extraVolumes.push_back({"/zubrik-plugged-in", "USB"});
+    platform_.extraVolumes.push_back({FileName::fromText("/zubrik-plugged-in"), "USB"});
     ASSERT_FALSE(lines(list).contains("/zubrik-plugged-in  [USB]"));
     list.showPopup();
     EXPECT_TRUE(lines(list).contains("/zubrik-plugged-in  [USB]"));
@@ -145,13 +142,13 @@ TEST_F(DriveListTest, AVolumeMountedLaterAppearsWhenTheListOpens) {
 // A card mounted under its Shift-JIS label (カード) reads as Japanese and is opened by its bytes.
 TEST_F(DriveListTest, AMountPointThatIsNotUtf8IsShownReadablyAndKeepsItsBytes) {
     const QByteArray card = "/zubrik-fake/\x83\x4a\x81\x5b\x83\x68";
-    platform_.extraVolumes.push_back({nameFromBytes(card), "CARD"});
+    platform_.extraVolumes.push_back({FileName::fromBytes(card), "CARD"});
     DriveList list(platform_);
     const int line =
         static_cast<int>(lines(list).indexOf(QStringLiteral("/zubrik-fake/カード  [CARD]")));
     ASSERT_GE(line, 0) << lines(list).join(u'|').toStdString();
     list.setCurrentIndex(line);
-    EXPECT_EQ(bytesOfName(list.drive()), card);
+    EXPECT_EQ(list.drive().bytes(), card);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "platform/file_names.h"
+#include "platform/file_name.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
-#include "tests/ui/controls/qstring_printer.h"
 #include "ui/controls/file_list.h"
 
 namespace zubrik {
@@ -38,6 +38,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     QString path(const QString& name) const { return folder_.filePath(name); }
+    // The folder as the list is given it.
+    FileName root() const { return FileName::fromText(folder_.path()); }
     void addFiles(const QStringList& names) {
         for (const QString& name : names) {
             writeFile(path(name));
@@ -71,20 +73,20 @@ TEST_F(FileListTest, PatternPicksRegularVisibleFilesIgnoringCase) {
     for (const Case& c : cases) {
         FileList list(platform_);
         list.setPattern(c.pattern);
-        list.setPath(folder_.path());
+        list.setPath(root());
         EXPECT_EQ(lines(list), c.expected) << "pattern " << c.pattern.toStdString();
     }
 
     FileList list(platform_);
     EXPECT_EQ(list.pattern(), "*.gif;*.jpg;*.bmp");
-    list.setPath(folder_.path());
+    list.setPath(root());
     EXPECT_EQ(lines(list), cases.front().expected);
 }
 
 TEST_F(FileListTest, ChangingThePatternRereadsTheFolder) {
     addFiles({"a.jpg", "e.png"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     ASSERT_EQ(lines(list), QStringList{"a.jpg"});
     list.setPattern("*.png");
     EXPECT_EQ(lines(list), QStringList{"e.png"});
@@ -94,7 +96,7 @@ TEST_F(FileListTest, SortsByNameIgnoringCaseThenByCase) {
     addFiles({"b.jpg", "c.gif", "B.jpg", "写真.jpg", "émile.jpg", "A.gif", "Émile.jpg", "a.bmp",
               "_x.jpg", "9.jpg", "10.jpg", "a.bmp.gif"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     EXPECT_EQ(lines(list),
               (QStringList{"10.jpg", "9.jpg", "_x.jpg", "a.bmp", "a.bmp.gif", "A.gif", "B.jpg",
                            "b.jpg", "c.gif", "Émile.jpg", "émile.jpg", "写真.jpg"}));
@@ -132,11 +134,11 @@ TEST_F(FileListTest, NamesThatAreNotUtf8AreShownMatchedAndGivenBackByTheirBytes)
         SCOPED_TRACE(c.pattern.toStdString());
         FileList list(platform_);
         list.setPattern(c.pattern);
-        list.setPath(folder_.path());
+        list.setPath(root());
         std::vector<QByteArray> listed;
         for (int i = 0; i < list.listCount(); ++i) {
             list.setSelected(i, true);
-            listed.push_back(bytesOfName(list.fileName()));
+            listed.push_back(list.fileName().bytes());
         }
         EXPECT_EQ(listed, c.expected);
         if (c.expected.size() == names.size()) {
@@ -151,22 +153,22 @@ TEST_F(FileListTest, ListsReadOnlyFiles) {
     addFiles({"locked.jpg", "open.jpg"});
     ASSERT_TRUE(QFile::setPermissions(path("locked.jpg"), QFile::ReadOwner | QFile::ReadGroup));
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     EXPECT_EQ(lines(list), (QStringList{"locked.jpg", "open.jpg"}));
 }
 
 TEST_F(FileListTest, NothingIsSelectedAfterListing) {
     addFiles({"a.jpg", "b.jpg"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     EXPECT_EQ(list.listIndex(), -1);
-    EXPECT_EQ(list.fileName(), "");
+    EXPECT_EQ(list.fileName(), FileName());
     list.setSelected(1, true);
     ASSERT_EQ(list.listIndex(), 1);
 
     list.refresh();
     EXPECT_EQ(list.listIndex(), -1);
-    EXPECT_EQ(list.fileName(), "");
+    EXPECT_EQ(list.fileName(), FileName());
     EXPECT_FALSE(list.selected(0));
     EXPECT_FALSE(list.selected(1));
 }
@@ -175,12 +177,12 @@ TEST_F(FileListTest, SelectingFromCodeRaisesNoClick) {
     addFiles({"a.jpg", "b.jpg", "c.jpg"});
     FileList list(platform_);
     QSignalSpy clicks(&list, &FileList::clicked);
-    list.setPath(folder_.path());
+    list.setPath(root());
 
     list.setSelected(2, true);
     EXPECT_EQ(list.listIndex(), 2);
     EXPECT_EQ(list.currentRow(), 2);
-    EXPECT_EQ(list.fileName(), "c.jpg");
+    EXPECT_EQ(list.fileName(), FileName::fromText("c.jpg"));
     EXPECT_TRUE(list.selected(2));
     EXPECT_FALSE(list.selected(0));
 
@@ -190,7 +192,7 @@ TEST_F(FileListTest, SelectingFromCodeRaisesNoClick) {
 
     list.setSelected(0, false);
     EXPECT_EQ(list.listIndex(), -1);
-    EXPECT_EQ(list.fileName(), "");
+    EXPECT_EQ(list.fileName(), FileName());
 
     list.setSelected(1, true);
     list.setSelected(3, true);
@@ -214,7 +216,7 @@ TEST_F(FileListTest, SelectingFromCodeScrollsTheLineIntoView) {
     list.resize(200, 120);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.setPath(folder_.path());
+    list.setPath(root());
 
     for (const int line : {150, 3, 199}) {
         list.setSelected(line, true);
@@ -253,7 +255,7 @@ TEST_F(FileListTest, UserSelectionByMouseAndKeysRaisesClick) {
         list.resize(200, 300);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        list.setPath(folder_.path());
+        list.setPath(root());
         list.setSelected(c.start, true);
         QSignalSpy clicks(&list, &FileList::clicked);
 
@@ -274,13 +276,13 @@ TEST_F(FileListTest, UserSelectionByMouseAndKeysRaisesClick) {
 TEST_F(FileListTest, RefreshRereadsTheSameFolder) {
     addFiles({"a.jpg", "c.jpg"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     ASSERT_EQ(lines(list), (QStringList{"a.jpg", "c.jpg"}));
 
     addFiles({"b.jpg"});
     ASSERT_TRUE(QFile::remove(path("c.jpg")));
     list.refresh();
-    EXPECT_EQ(list.path(), QDir::cleanPath(folder_.path()));
+    EXPECT_EQ(list.path(), FileName::fromText(QDir::cleanPath(folder_.path())));
     EXPECT_EQ(lines(list), (QStringList{"a.jpg", "b.jpg"}));
 }
 
@@ -316,7 +318,7 @@ TEST_F(FileListTest, RefreshFollowsEveryChangeOfTheFolder) {
         };
         write(c.before);
         FileList list(platform_);
-        list.setPath(folder.path());
+        list.setPath(FileName::fromText(folder.path()));
         list.setSelected(0, true);
         for (const QString& name : c.removed) {
             ASSERT_TRUE(QFile::remove(folder.filePath(name)));
@@ -332,17 +334,17 @@ TEST_F(FileListTest, RefreshFollowsEveryChangeOfTheFolder) {
         EXPECT_EQ(lines(list), expected);
         EXPECT_EQ(list.listIndex(), -1);
         list.setSelected(list.listCount() - 1, true);
-        EXPECT_EQ(list.fileName(), expected.value(expected.size() - 1));
+        EXPECT_EQ(list.fileName(), FileName::fromText(expected.value(expected.size() - 1)));
     }
 }
 
 TEST_F(FileListTest, TheFolderAlreadyListedIsNotReadAgain) {
     addFiles({"a.jpg", "b.jpg"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     list.setSelected(1, true);
     const int reads = platform_.calls(Operation::ListFolder);
-    list.setPath(folder_.path() + "/");
+    list.setPath(FileName::fromText(folder_.path() + "/"));
     EXPECT_EQ(platform_.calls(Operation::ListFolder), reads);
     EXPECT_EQ(list.listIndex(), 1);
     list.refresh();
@@ -353,20 +355,20 @@ TEST_F(FileListTest, TheFolderAlreadyListedIsNotReadAgain) {
 TEST_F(FileListTest, FolderThatCannotBeListedLeavesTheListEmpty) {
     addFiles({"a.jpg", "b.jpg"});
     FileList list(platform_);
-    list.setPath(folder_.path());
+    list.setPath(root());
     list.setSelected(1, true);
     ASSERT_EQ(list.listCount(), 2);
 
-    list.setPath(path("missing"));
+    list.setPath(FileName::fromText(path("missing")));
     EXPECT_EQ(list.listCount(), 0);
     EXPECT_EQ(list.listIndex(), -1);
 
-    list.setPath(folder_.path());
+    list.setPath(root());
     ASSERT_EQ(list.listCount(), 2);
     platform_.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
     list.refresh();
     EXPECT_EQ(list.listCount(), 0);
-    EXPECT_EQ(list.fileName(), "");
+    EXPECT_EQ(list.fileName(), FileName());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <QComboBox>
-#include <QFileInfo>
 
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/printers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -20,6 +19,10 @@ protected:
         }
         return folder;
     }
+    // Opens a folder, written as text, as the user does through the folder list.
+    bool openFolder(const QString& folder) {
+        return folders()->setPath(FileName::fromText(folder));
+    }
     DirectoryList* folders() { return find<DirectoryList>(QStringLiteral("dirList")); }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
 };
@@ -28,19 +31,19 @@ TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
     const QString five = folderOf(5, QStringLiteral("five"));
     open();
     window->session().setNowListIndex(2);
-    ASSERT_TRUE(folders()->setPath(five));
+    ASSERT_TRUE(openFolder(five));
     EXPECT_EQ(files()->listIndex(), 2);
-    EXPECT_EQ(files()->fileName(), QStringLiteral("f2.jpg"));
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f2.jpg"));
     EXPECT_TRUE(window->state().picLoaded);
     // Selecting by code and the preview after it decode the picture once.
-    EXPECT_EQ(platform.calls(Operation::LoadPicture, five + QStringLiteral("/f2.jpg")), 1);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture, FileName::fromText(five + "/f2.jpg")), 1);
 }
 
 TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
     const QString two = folderOf(2, QStringLiteral("two"));
     open();
     window->session().setNowListIndex(4);
-    ASSERT_TRUE(folders()->setPath(two));
+    ASSERT_TRUE(openFolder(two));
     EXPECT_EQ(files()->listIndex(), 1);
     EXPECT_TRUE(window->state().picLoaded);
     EXPECT_EQ(window->session().nowListIndex(), 4);  // browsing never changes it
@@ -55,11 +58,12 @@ TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
     const auto previewed = [&](int number) {
         EXPECT_EQ(measuring->size(), QSize(16 + number, 16)) << "f" << number;
         EXPECT_EQ(
-            platform.calls(Operation::LoadPicture, three + QStringLiteral("/f%1.jpg").arg(number)),
+            platform.calls(Operation::LoadPicture,
+                           FileName::fromText(three + QStringLiteral("/f%1.jpg").arg(number))),
             1)
             << "f" << number;
     };
-    ASSERT_TRUE(folders()->setPath(three));
+    ASSERT_TRUE(openFolder(three));
     previewed(0);
     QTest::keyClick(files(), Qt::Key_Down);
     EXPECT_EQ(files()->listIndex(), 1);
@@ -82,7 +86,7 @@ TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {
         writePicture(folder + QLatin1Char('/') + QLatin1String(name), 8, 8, "PNG");
     }
     open();
-    ASSERT_TRUE(folders()->setPath(folder));
+    ASSERT_TRUE(openFolder(folder));
     QStringList listed;
     for (int i = 0; i < files()->listCount(); ++i) {
         listed << files()->item(i)->text();
@@ -93,11 +97,11 @@ TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {
 
 TEST_F(BrowsingTest, AVolumeThatCannotBeOpenedPutsTheDriveListBackSilently) {
     platform.extraVolumes.push_back(
-        Volume{QStringLiteral("/no/such/volume"), QStringLiteral("gone")});
+        Volume{FileName::fromText("/no/such/volume"), QStringLiteral("gone")});
     open();
     auto* drives = find<DriveList>(QStringLiteral("drvList"));
-    const QString before = drives->drive();
-    const QString folderBefore = folders()->path();
+    const FileName before = drives->drive();
+    const FileName folderBefore = folders()->path();
     int ghost = -1;
     for (int i = 0; i < drives->count(); ++i) {
         if (drives->itemText(i).contains(QStringLiteral("/no/such/volume"))) {
@@ -115,10 +119,10 @@ TEST_F(BrowsingTest, AVolumeThatCannotBeOpenedPutsTheDriveListBackSilently) {
 TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
     const QString two = folderOf(2, QStringLiteral("two"));
     open();
-    ASSERT_TRUE(folders()->setPath(two));
+    ASSERT_TRUE(openFolder(two));
     platform.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
-    EXPECT_FALSE(folders()->setPath(root.path()));
-    EXPECT_EQ(folders()->path(), two);
+    EXPECT_FALSE(openFolder(root.path()));
+    EXPECT_EQ(folders()->path(), FileName::fromText(two));
     EXPECT_EQ(files()->listCount(), 2);
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -145,9 +149,9 @@ TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
         writePicture(path(QStringLiteral("f%1.jpg").arg(i)), 16 + i, 16, "JPEG");
     }
     QStringList previewed;
-    platform.beforeOperation = [&](Operation operation, const QString& file) {
+    platform.beforeOperation = [&](Operation operation, const FileName& file) {
         if (operation == Operation::LoadPicture) {
-            previewed << QFileInfo(file).fileName();
+            previewed << file.lastPart().shown();
         }
     };
     for (const Case& c : cases) {
@@ -170,7 +174,7 @@ TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
             QTest::keyClick(files(), key);
         }
         EXPECT_EQ(previewed, c.previewed);
-        EXPECT_EQ(files()->fileName(), c.previewed.last());
+        EXPECT_EQ(files()->fileName(), FileName::fromText(c.previewed.last()));
         EXPECT_TRUE(window->state().picLoaded);
     }
     EXPECT_EQ(platform.endCalls, 0);

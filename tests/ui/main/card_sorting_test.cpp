@@ -33,7 +33,8 @@ protected:
         chooseSlotFolder(0, slotFolder);
         if (move) click("Label1");
         if (overwrite) click("Label2");
-        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                        ->setPath(FileName::fromText(source)));
     }
     void click(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
@@ -183,6 +184,8 @@ TEST_F(SortingTest, AFailedOverwriteLeavesTheTargetsBits) {
         window.reset();
         platform.messages.clear();
         writePicture(inSource("photo.jpg"), 30, 20, "JPEG");
+        // The last pass left it read-only: only root could write it again.
+        QFile::remove(target + "/photo.jpg");
         test::writeFile(target + "/photo.jpg", "old bytes");
         ASSERT_EQ(chmod(QFile::encodeName(target + "/photo.jpg").constData(), 0444), 0);
         platform.failWith(mode.move ? Operation::MoveFile : Operation::CopyFile,

@@ -28,11 +28,14 @@ protected:
         for (int i = 0; i < count; ++i) writePicture(file(i), 20 + i, 16, "JPEG");
     }
     void openSource() {
-        ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(source));
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     QSize measured() { return find<QWidget>(QStringLiteral("Image1"))->size(); }
-    int decodes(int number) const { return platform.calls(Operation::LoadPicture, file(number)); }
+    int decodes(int number) const {
+        return platform.calls(Operation::LoadPicture, FileName::fromText(file(number)));
+    }
 
     QString source;
 };

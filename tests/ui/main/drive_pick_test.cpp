@@ -1,7 +1,7 @@
 // Picking the volume that the drive list already shows, in the main window and in the dialog.
 #include <QLineEdit>
 
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/printers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(start));
         writePicture(card + QStringLiteral("/on-card.jpg"), 8, 8, "JPEG");
         writePicture(start + QStringLiteral("/in-dcim.jpg"), 8, 8, "JPEG");
-        platform.extraVolumes = {Volume{card, QStringLiteral("CARD")}};
+        platform.extraVolumes = {Volume{FileName::fromText(card), QStringLiteral("CARD")}};
         ASSERT_TRUE(QDir::setCurrent(start));
     }
 
@@ -52,14 +52,17 @@ protected:
     void pickAgainIn(DriveList& drives, DirectoryList& folders) {
         const PickCase& c = GetParam();
         platform.clearFailures();
-        ASSERT_EQ(drives.drive(), card);
-        ASSERT_EQ(folders.path(), c.before == Before::StartFolderUnreadable ? QString() : start);
+        const FileName cardRoot = FileName::fromText(card);
+        const FileName startFolder = FileName::fromText(start);
+        ASSERT_EQ(drives.drive(), cardRoot);
+        ASSERT_EQ(folders.path(),
+                  c.before == Before::StartFolderUnreadable ? FileName() : startFolder);
         if (c.before == Before::OpenFolderGone) {
             ASSERT_TRUE(QDir(start).removeRecursively());
         }
         pickTheShownLineAgain(drives);
-        EXPECT_EQ(folders.path(), c.opensTheVolume ? card : start);
-        EXPECT_EQ(drives.drive(), card);
+        EXPECT_EQ(folders.path(), c.opensTheVolume ? cardRoot : startFolder);
+        EXPECT_EQ(drives.drive(), cardRoot);
     }
 
     QString card;

@@ -31,7 +31,8 @@ TEST_F(WindowTest, AtRatioTwoThePictureIsDecodedAtTwiceTheBoxSize) {
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QLatin1Char('/') + QLatin1String(c.name);
         writePicture(file, c.natural.width(), c.natural.height(), c.format);
-        ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(folder));
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
         ASSERT_TRUE(window->state().picLoaded);
         EXPECT_EQ(preview->size(), c.box);
         EXPECT_EQ(preview->picture().size(), c.decoded);

@@ -1,8 +1,7 @@
 // The preview's pictures decoded ahead: once per file, again after a change, outdated requests
 // dropped, and never more kept than the bounds allow.
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -27,14 +27,22 @@ class PreviewCacheTest : public ::testing::Test {
 public:
     void SetUp() override { ASSERT_TRUE(root.isValid()); }
 
-    QString picture(const QString& name, QSize size, QColor colour = QColor(40, 120, 200)) {
-        const QString file = root.filePath(name);
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        EXPECT_TRUE(image.save(file, "BMP")) << file.toStdString();
+    FileName picture(const QString& name, QSize size, QColor colour = QColor(40, 120, 200)) {
+        const FileName file = test::pathIn(root, name);
+        writeBmp(file, size, colour);
         return file;
     }
-    int decodes(const QString& path) const { return platform.calls(Operation::LoadPicture, path); }
+    // A bitmap of one colour written at the path, replacing what is there.
+    static void writeBmp(const FileName& file, QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "BMP")) << file.toStdString();
+        test::writeFile(file, bytes);
+    }
+    int decodes(const FileName& path) const { return platform.calls(Operation::LoadPicture, path); }
 
     QTemporaryDir root;
     RecordingPlatform platform;
@@ -44,7 +52,7 @@ public:
 class DecodeGate {
 public:
     explicit DecodeGate(RecordingPlatform& platform) {
-        platform.beforeOperation = [this](Operation operation, const QString&) {
+        platform.beforeOperation = [this](Operation operation, const FileName&) {
             if (operation != Operation::LoadPicture ||
                 QThread::currentThread() == QCoreApplication::instance()->thread())
                 return;
@@ -74,23 +82,23 @@ private:
 TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
     struct Case {
         const char* what;
-        std::function<void(PreviewCache&, const QString&)> before;  // ahead of the last take
+        std::function<void(PreviewCache&, const FileName&)> before;  // ahead of the last take
     };
     const std::vector<Case> cases{
-        {"taken twice", [](PreviewCache& cache, const QString& file) { cache.take(file, kBox); }},
+        {"taken twice", [](PreviewCache& cache, const FileName& file) { cache.take(file, kBox); }},
         {"decoded ahead, then taken",
-         [](PreviewCache& cache, const QString& file) {
+         [](PreviewCache& cache, const FileName& file) {
              cache.decodeAhead({file}, kBox);
              cache.waitUntilIdle();
          }},
         {"taken while its decode ahead may still run",
-         [](PreviewCache& cache, const QString& file) { cache.decodeAhead({file}, kBox); }},
+         [](PreviewCache& cache, const FileName& file) { cache.decodeAhead({file}, kBox); }},
         {"asked ahead three times",
-         [](PreviewCache& cache, const QString& file) {
+         [](PreviewCache& cache, const FileName& file) {
              for (int i = 0; i < 3; ++i) cache.decodeAhead({file}, kBox);
          }},
         {"asked ahead again once kept",
-         [](PreviewCache& cache, const QString& file) {
+         [](PreviewCache& cache, const FileName& file) {
              cache.decodeAhead({file}, kBox);
              cache.waitUntilIdle();
              cache.decodeAhead({file}, kBox);
@@ -99,7 +107,7 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
     };
     int number = 0;
     for (const Case& c : cases) {
-        const QString file = picture(QStringLiteral("p%1.bmp").arg(number++), QSize(400, 800));
+        const FileName file = picture(QStringLiteral("p%1.bmp").arg(number++), QSize(400, 800));
         PreviewCache cache(platform);
         c.before(cache, file);
         const LoadedPicture shown = cache.take(file, kBox);
@@ -112,7 +120,7 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
 }
 
 TEST_F(PreviewCacheTest, AnotherScaleIsAnotherPicture) {
-    const QString file = picture(QStringLiteral("p.bmp"), QSize(800, 400));
+    const FileName file = picture(QStringLiteral("p.bmp"), QSize(800, 400));
     PreviewCache cache(platform);
     EXPECT_EQ(cache.take(file, kBox).image.size(), QSize(273, 137));
     const LoadedPicture sharp = cache.take(file, PreviewScale{273, 361, 2});
@@ -124,29 +132,27 @@ TEST_F(PreviewCacheTest, AnotherScaleIsAnotherPicture) {
 TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
     struct Case {
         const char* what;
-        std::function<void(PreviewCacheTest&, const QString&)> change;
+        std::function<void(PreviewCacheTest&, const FileName&)> change;
         QSize nowShown;  // natural size after the change
         QRgb nowColour;
         bool ahead;  // the change found by a decode ahead rather than by the take
     };
     const QRgb red = qRgb(200, 0, 0);
-    const auto rewrite = [red](PreviewCacheTest& test, const QString& file) {
-        test.picture(QFileInfo(file).fileName(), QSize(300, 300), red);
+    const auto rewrite = [red](PreviewCacheTest&, const FileName& file) {
+        writeBmp(file, QSize(300, 300), red);
     };
     // Same size, same bytes' length: only the time tells.
-    const auto repaint = [red](PreviewCacheTest& test, const QString& file) {
+    const auto repaint = [red](PreviewCacheTest&, const FileName& file) {
         const struct stat before = test::statOf(file);
-        test.picture(QFileInfo(file).fileName(), QSize(400, 800), red);
+        writeBmp(file, QSize(400, 800), red);
         test::setModificationTime(file, {before.st_mtim.tv_sec + 10, before.st_mtim.tv_nsec});
     };
     // Another file renamed over it: another inode, time and size kept.
-    const auto replace = [red](PreviewCacheTest& test, const QString& file) {
+    const auto replace = [red](PreviewCacheTest& test, const FileName& file) {
         const struct stat before = test::statOf(file);
-        const QString other = test.picture(QStringLiteral("other.bmp"), QSize(400, 800), red);
+        const FileName other = test.picture(QStringLiteral("other.bmp"), QSize(400, 800), red);
         test::setModificationTime(other, before.st_mtim);
-        ASSERT_EQ(
-            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()),
-            0);
+        ASSERT_EQ(std::rename(other.data(), file.data()), 0);
     };
     const std::vector<Case> cases{
         {"rewritten at another size", rewrite, QSize(300, 300), red, false},
@@ -157,7 +163,7 @@ TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
     };
     int number = 0;
     for (const Case& c : cases) {
-        const QString file = picture(QStringLiteral("c%1.bmp").arg(number++), QSize(400, 800));
+        const FileName file = picture(QStringLiteral("c%1.bmp").arg(number++), QSize(400, 800));
         PreviewCache cache(platform);
         ASSERT_EQ(cache.take(file, kBox).naturalSize, QSize(400, 800)) << c.what;
         c.change(*this, file);
@@ -174,19 +180,19 @@ TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
 }
 
 TEST_F(PreviewCacheTest, AFileGoneSinceItsDecodeIsNotShown) {
-    const QString file = picture(QStringLiteral("gone.bmp"), QSize(40, 40));
+    const FileName file = picture(QStringLiteral("gone.bmp"), QSize(40, 40));
     PreviewCache cache(platform);
     ASSERT_EQ(cache.take(file, kBox).error, ErrorNumber::Success);
-    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(std::remove(file.data()), 0);
     EXPECT_NE(cache.take(file, kBox).error, ErrorNumber::Success);
 }
 
 TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
-    QStringList first;
+    std::vector<FileName> first;
     for (int i = 0; i < 5; ++i) {
-        first << picture(QStringLiteral("first%1.bmp").arg(i), QSize(40, 30));
+        first.push_back(picture(QStringLiteral("first%1.bmp").arg(i), QSize(40, 30)));
     }
-    const QString latest = picture(QStringLiteral("latest.bmp"), QSize(40, 30));
+    const FileName latest = picture(QStringLiteral("latest.bmp"), QSize(40, 30));
     PreviewCache cache(platform);
     DecodeGate gate(platform);
     cache.decodeAhead(first, kBox);
@@ -219,9 +225,9 @@ TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
     int number = 0;
     for (const Case& c : cases) {
         PreviewCache cache(platform);
-        QStringList files;
+        std::vector<FileName> files;
         for (int i = 0; i < 12; ++i) {
-            files << picture(QStringLiteral("b%1-%2.bmp").arg(number).arg(i), c.size);
+            files.push_back(picture(QStringLiteral("b%1-%2.bmp").arg(number).arg(i), c.size));
         }
         ++number;
         // Walking down the list, three asked for ahead at each step.

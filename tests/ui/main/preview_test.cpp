@@ -14,7 +14,8 @@ class PreviewTest : public WindowTest {
 protected:
     // Opens a folder the way the user does, through the folder list.
     void openFolder(const QString& folder) {
-        ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(folder));
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     PictureBox* preview() { return find<PictureBox>(QStringLiteral("Picture1")); }

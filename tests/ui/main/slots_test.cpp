@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "tests/ui/controls/qstring_printer.h"
+#include "tests/support/printers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 
@@ -65,7 +65,7 @@ TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedA
         }
         // The dialog opens at the process's current folder for a slot without a folder.
         EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
-                  root.path());
+                  FileName::fromText(root.path()));
 
         // Enter and Esc do nothing here.
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -113,7 +113,8 @@ TEST_F(SlotsTest, CancelAndTheCloseBoxChangeNothing) {
 
     withDialog(0, [&](QDialog& dialog) { choose(dialog, second, "CmdCancel2"); });
     withDialog(0, [&](QDialog& dialog) {
-        ASSERT_TRUE(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->setPath(second));
+        ASSERT_TRUE(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))
+                        ->setPath(FileName::fromText(second)));
         dialog.close();
     });
     EXPECT_EQ(box("SendFname", 0)->text(), first);
@@ -129,14 +130,15 @@ TEST_F(SlotsTest, ReopeningOpensAtTheSlotsFolderOrItsNearestSurvivingParent) {
     withDialog(3, [&](QDialog& dialog) { choose(dialog, deep, "CmdOk2"); });
 
     withDialog(3, [&](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(), deep);
+        EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
+                  FileName::fromText(deep));
         choose(dialog, {}, "CmdCancel2");
     });
 
     ASSERT_TRUE(QDir(path(QStringLiteral("a/b"))).removeRecursively());
     withDialog(3, [&](QDialog& dialog) {
         EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
-                  path(QStringLiteral("a")));
+                  FileName::fromText(path(QStringLiteral("a"))));
         choose(dialog, {}, "CmdCancel2");
     });
 }
@@ -179,13 +181,14 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
         if (c.nothingOpen) {
             ASSERT_TRUE(folders->path().isEmpty());
         } else {
-            ASSERT_TRUE(folders->setPath(doomed));
+            ASSERT_TRUE(folders->setPath(FileName::fromText(doomed)));
             ASSERT_TRUE(QDir(doomed).removeRecursively());
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2")), Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
         // The list shows where the user can go on from.
-        EXPECT_EQ(folders->path(), c.nothingOpen ? QString() : path(QStringLiteral("dest")));
+        EXPECT_EQ(folders->path(),
+                  c.nothingOpen ? FileName() : FileName::fromText(path(QStringLiteral("dest"))));
         choose(dialog, {}, "CmdCancel2");
     });
 
@@ -195,7 +198,8 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
     EXPECT_EQ(box("SendFname", 0)->font().italic(), italicBefore);
 
     // A transfer reaches the slot's own folder or nothing; never the process's current folder.
-    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+    ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                    ->setPath(FileName::fromText(source)));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("f0.jpg"))));
     EXPECT_EQ(QFile::exists(kept + QStringLiteral("/f0.jpg")), c.slotHadAFolder);

@@ -36,7 +36,8 @@ protected:
     Form1& openReady() {
         Form1& form = open();
         chooseSlotFolder(0, target);
-        EXPECT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(source));
+        EXPECT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
         activate();
         return form;
     }
@@ -149,9 +150,9 @@ TEST_F(SortingAidsTest, EachKeyPressesItsOwnButton) {
     activate();
     files()->setFocus();
     for (int i = 1; i < kSlotCount; ++i) {
-        const QString name = files()->fileName();
+        const FileName name = files()->fileName();
         QTest::keyClick(files(), static_cast<Qt::Key>(Qt::Key_1 + i));
-        EXPECT_TRUE(QFileInfo::exists(slotFolders[i - 1] + QLatin1Char('/') + name)) << i;
+        EXPECT_TRUE(test::exists(FileName::fromText(slotFolders[i - 1]).joined(name))) << i;
     }
     EXPECT_EQ(targetCount(), 0);
 }
@@ -233,7 +234,7 @@ TEST_P(WindowUndoTest, CtrlZPutsItRightAndSelectsThePictureAgain) {
     } else {
         EXPECT_EQ(targetCount(), 0);
     }
-    EXPECT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
     EXPECT_TRUE(form.state().picLoaded);
     EXPECT_TRUE(statusLine()->text().startsWith(QStringLiteral("元に戻しました")))
         << statusLine()->text().toStdString();
@@ -274,20 +275,20 @@ TEST_F(SortingAidsTest, AnUndoFromAnotherFolderPreviewsOnlyTheRestoredPicture) {
     Form1& form = openReady();
     click(QStringLiteral("Label1"));  // move: the remembered line stays on f00.jpg
     files()->setCurrentRow(1);
-    ASSERT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
     ASSERT_TRUE(form.state().picLoaded);
     files()->setFocus();
     QTest::keyClick(files(), Qt::Key_1);
     ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/f01.jpg")));
     auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
-    ASSERT_TRUE(folders->setPath(other));
+    ASSERT_TRUE(folders->setPath(FileName::fromText(other)));
     ASSERT_TRUE(form.state().picLoaded);
     platform.messages.clear();
 
     undoByKey();
     EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f01.jpg")));
-    EXPECT_EQ(QDir(folders->path()), QDir(source));
-    EXPECT_EQ(files()->fileName(), QStringLiteral("f01.jpg"));
+    EXPECT_EQ(folders->path(), FileName::fromText(QDir::cleanPath(source)));
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
     EXPECT_TRUE(form.state().picLoaded);
     EXPECT_EQ(platform.messages, QStringList{});
 }
@@ -343,7 +344,7 @@ TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
     auto* otherCue = find<QLabel>(QStringLiteral("CopyCue(1)"));
     auto* forecast = find<QLabel>(QStringLiteral("forecastLine"));
 
-    ASSERT_EQ(files()->fileName(), QStringLiteral("f00.jpg"));
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
     EXPECT_FALSE(cue->isVisible());  // f00.jpg is free there
     files()->setCurrentRow(1);       // f01.jpg is taken
     EXPECT_TRUE(cue->isVisible());

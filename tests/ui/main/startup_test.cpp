@@ -123,7 +123,7 @@ TEST_F(StartupTest, NothingIsSelectedOrPreviewedAtStart) {
     writePicture(path(QStringLiteral("a.jpg")), 20, 20, "JPEG");
     open();
     auto* files = find<FileList>(QStringLiteral("filList"));
-    EXPECT_EQ(files->path(), root.path());
+    EXPECT_EQ(files->path(), FileName::fromText(root.path()));
     EXPECT_EQ(files->listCount(), 1);
     EXPECT_EQ(files->listIndex(), -1);
     EXPECT_EQ(platform.calls(Operation::LoadPicture), 0);

@@ -42,7 +42,8 @@ protected:
     }
 
     void openSource() {
-        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))->setPath(source));
+        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                        ->setPath(FileName::fromText(source)));
     }
     void transferTo(int slot) {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(slot)),
@@ -87,7 +88,7 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
         chooseSlotFolder(i, slotFolders[i]);
     }
     openSource();
-    ASSERT_EQ(files()->fileName(), names[0]);
+    ASSERT_EQ(files()->fileName(), FileName::fromText(names[0]));
 
     // Line after line: file i goes to slot i % 3 and the next line is selected and previewed.
     for (int i = 0; i < 5; ++i) {
@@ -101,7 +102,8 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
         EXPECT_TRUE(window->state().picLoaded);
         // The next file is previewed (each is 20 + its number wide), decoded once.
         EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->size(), QSize(20 + next, 16));
-        EXPECT_EQ(platform.calls(Operation::LoadPicture, source + QLatin1Char('/') + names[next]),
+        EXPECT_EQ(platform.calls(Operation::LoadPicture,
+                                 FileName::fromText(source + QLatin1Char('/') + names[next])),
                   1);
     }
     // The last line stays selected: the last click copied f4 and kept line 4.
@@ -143,12 +145,12 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     openSource();
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
                       files()->visualItemRect(files()->item(4)).center());
-    ASSERT_EQ(files()->fileName(), names[4]);
+    ASSERT_EQ(files()->fileName(), FileName::fromText(names[4]));
     transferTo(2);
     EXPECT_EQ(contents(target), QStringList{names[4]});
     EXPECT_FALSE(listed().contains(names[4]));
     EXPECT_EQ(files()->listIndex(), 0);
-    EXPECT_EQ(files()->fileName(), names[0]);
+    EXPECT_EQ(files()->fileName(), FileName::fromText(names[0]));
 }
 
 TEST_F(TransferTest, TheBareBoxesSwitchWhatTheButtonDoesButNoCaption) {
@@ -323,8 +325,8 @@ TEST_F(TransferTest, ANameTakenBetweenTheCheckAndTheCopyIsNeverReplaced) {
     chooseSlotFolder(0, target);
     openSource();
     // Another program writes the numbered name just before the copy puts the file there.
-    platform.beforeOperation = [&](Operation operation, const QString& path) {
-        if (operation == Operation::CopyFile && path.endsWith(QStringLiteral("f00000.jpg"))) {
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::CopyFile && path.bytes().endsWith("f00000.jpg")) {
             test::writeFile(path, "someone else");
         }
     };
@@ -415,7 +417,7 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                 c.fault == Fault::TargetIsFolder || c.fault == Fault::ImmutableTarget;
             if (overwrite) clickLabel("Label2");
             openSource();
-            ASSERT_EQ(files()->fileName(), name);
+            ASSERT_EQ(files()->fileName(), FileName::fromText(name));
 
             switch (c.fault) {
                 case Fault::FolderRemoved:
