@@ -221,7 +221,7 @@ protected:
         request.name = name;
         request.move = move;
         request.overwrite = overwrite;
-        const TransferOutcome outcome = transferFile(platform, destinations, request);
+        TransferOutcome outcome = transferFile(platform, destinations, request);
         history.record(request, outcome);
         return outcome;
     }

@@ -12,7 +12,7 @@ namespace {
 class BrowsingTest : public WindowTest {
 protected:
     QString folderOf(int count, const QString& name) {
-        const QString folder = path(name);
+        QString folder = path(name);
         EXPECT_TRUE(QDir().mkpath(folder));
         for (int i = 0; i < count; ++i) {
             writePicture(folder + QStringLiteral("/f%1.jpg").arg(i), 16 + i, 16, "JPEG");

@@ -28,7 +28,7 @@ public:
     void SetUp() override { ASSERT_TRUE(root.isValid()); }
 
     FileName picture(const QString& name, QSize size, QColor colour = QColor(40, 120, 200)) {
-        const FileName file = test::pathIn(root, name);
+        FileName file = test::pathIn(root, name);
         writeBmp(file, size, colour);
         return file;
     }
@@ -137,18 +137,18 @@ TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
         QRgb nowColour;
         bool ahead;  // the change found by a decode ahead rather than by the take
     };
-    const QRgb red = qRgb(200, 0, 0);
-    const auto rewrite = [red](PreviewCacheTest&, const FileName& file) {
+    constexpr QRgb red = qRgb(200, 0, 0);
+    const auto rewrite = [](PreviewCacheTest&, const FileName& file) {
         writeBmp(file, QSize(300, 300), red);
     };
     // Same size, same bytes' length: only the time tells.
-    const auto repaint = [red](PreviewCacheTest&, const FileName& file) {
+    const auto repaint = [](PreviewCacheTest&, const FileName& file) {
         const struct stat before = test::statOf(file);
         writeBmp(file, QSize(400, 800), red);
         test::setModificationTime(file, {before.st_mtim.tv_sec + 10, before.st_mtim.tv_nsec});
     };
     // Another file renamed over it: another inode, time and size kept.
-    const auto replace = [red](PreviewCacheTest& test, const FileName& file) {
+    const auto replace = [](PreviewCacheTest& test, const FileName& file) {
         const struct stat before = test::statOf(file);
         const FileName other = test.picture(QStringLiteral("other.bmp"), QSize(400, 800), red);
         test::setModificationTime(other, before.st_mtim);
@@ -189,6 +189,7 @@ TEST_F(PreviewCacheTest, AFileGoneSinceItsDecodeIsNotShown) {
 
 TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
     std::vector<FileName> first;
+    first.reserve(5);
     for (int i = 0; i < 5; ++i) {
         first.push_back(picture(QStringLiteral("first%1.bmp").arg(i), QSize(40, 30)));
     }
@@ -226,6 +227,7 @@ TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
     for (const Case& c : cases) {
         PreviewCache cache(platform);
         std::vector<FileName> files;
+        files.reserve(12);
         for (int i = 0; i < 12; ++i) {
             files.push_back(picture(QStringLiteral("b%1-%2.bmp").arg(number).arg(i), c.size));
         }

@@ -23,7 +23,7 @@ protected:
     // The window opens at the temporary root; its pictures are kept in a folder below it,
     // which the test opens.
     QString sourceFolder() {
-        const QString folder = path(QStringLiteral("source"));
+        QString folder = path(QStringLiteral("source"));
         EXPECT_TRUE(QDir().mkpath(folder));
         return folder;
     }

@@ -36,7 +36,7 @@ protected:
     }
 
     QString folder(const QString& name) {
-        const QString made = path(name);
+        QString made = path(name);
         EXPECT_TRUE(QDir().mkpath(made));
         return made;
     }
