@@ -28,6 +28,13 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
 
     const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);
     cleanup.attributesCleared(outcome.finalPath);
+    // A name the volume cannot hold (a numbered one grown past its length): no copy can stand
+    // under it, so none is tried.
+    if (cleared == ErrorNumber::BadFileName || cleared == ErrorNumber::NameRefused) {
+        outcome.error = cleared;
+        outcome.result = TransferResult::Failed;
+        return;
+    }
     outcome.attributesNotCleared =
         cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
     if (outcome.attributesNotCleared && request.attributesNotCleared) {

@@ -278,7 +278,7 @@ std::vector<Row> rows() {
          [](Area& a) { test::writeFile(a.target(), kOldBytes); },
          nothing,
          false,
-         {O::AttributesThenFailed, O::AttributesThenFailed, O::Done, O::Done},
+         {O::Failed, O::Failed, O::Done, O::Done},
          ErrorNumber::BadFileName},
         {"TargetIsAHardLinkToTheSource",
          nothing,

@@ -261,6 +261,12 @@ void FileList::keyPressEvent(QKeyEvent* event) {
 void FileList::mousePressEvent(QMouseEvent* event) {
     // Pressing the line that is already selected changes no selection, yet it is a click.
     const QPersistentModelIndex hit = indexAt(event->position().toPoint());
+    // Below the last line there is no file to choose: the line chosen stays chosen, where the
+    // view would clear it and leave the keys with nothing to act on.
+    if (!hit.isValid()) {
+        event->accept();
+        return;
+    }
     const bool hitSelected = hit.isValid() && selectionModel()->isSelected(hit);
     QListWidget::mousePressEvent(event);
     if (hitSelected && event->button() == Qt::LeftButton && hit.isValid() &&

@@ -24,6 +24,9 @@ Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& 
             DrvList2_Change();
         }
     });
+    connect(dirList2, &DirectoryList::changed, this, [this] { showFolderGone(false); });
+    // A double-click on the open folder itself opens it again without a change.
+    connect(dirList2, &QListWidget::itemDoubleClicked, this, [this] { showFolderGone(false); });
     connect(CmdOk2, &QPushButton::clicked, this, &Form2::CmdOk2_Click);
     connect(CmdCancel2, &QPushButton::clicked, this, &Form2::CmdCancel2_Click);
     DrvList2->setFocus();
@@ -52,6 +55,15 @@ void Form2::buildControls() {
     Comment = new QLabel(QStringLiteral("ﾀﾞﾌﾞﾙｸﾘｯｸにより開いているﾌｫﾙﾀﾞが対象となります"), this);
     Comment->setObjectName(QStringLiteral("Comment"));
     Comment->setGeometry(8, 216, 297, 17);
+    GoneNote = new QLabel(QStringLiteral("このフォルダはもうありません"), this);
+    GoneNote->setObjectName(QStringLiteral("GoneNote"));
+    GoneNote->setGeometry(232, 72, 73, 80);
+    GoneNote->setWordWrap(true);
+    GoneNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = GoneNote->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+    GoneNote->setPalette(warning);
+    GoneNote->hide();
 
     // Neither button is a default or cancel button: Enter and Esc do nothing here.
     for (QPushButton* button : {CmdOk2, CmdCancel2}) {
@@ -95,16 +107,23 @@ void Form2::DrvList2_Change() {
 void Form2::CmdOk2_Click() {
     // Only a folder that is there now is taken. With none open, or the open one gone, the
     // slot keeps what it had and the dialog stays, showing where the user can go on from.
+    if (folderGone_) return;
     const FileName path = dirList2->path();
     if (!dirList2->setPath(path)) {
         if (!path.isEmpty()) {
             openNearest(path);
             DrvList2->setDrive(dirList2->path());
+            showFolderGone(true);
         }
         return;
     }
     chosenFolder_ = path;
     accept();
+}
+
+void Form2::showFolderGone(bool gone) {
+    folderGone_ = gone;
+    GoneNote->setVisible(gone);
 }
 
 void Form2::CmdCancel2_Click() { reject(); }

@@ -38,6 +38,8 @@ private:
     void buildControls();
     // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
     void openNearest(const FileName& path);
+    // Says that the folder OK was given has gone; off once the user opens a folder.
+    void showFolderGone(bool gone);
 
     FileSystem& files_;
     std::optional<FileName> slotFolder_;
@@ -47,6 +49,10 @@ private:
     QPushButton* CmdOk2 = nullptr;
     QPushButton* CmdCancel2 = nullptr;
     QLabel* Comment = nullptr;
+    QLabel* GoneNote = nullptr;
+    // The list shows the nearest parent of a folder gone at OK; OK takes it only once the
+    // user has opened it.
+    bool folderGone_ = false;
 };
 
 }  // namespace zubrik

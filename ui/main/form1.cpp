@@ -14,7 +14,12 @@
 namespace zubrik {
 
 Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user, QWidget* parent)
-    : QMainWindow(parent), user_(user), files_(files), session_(files), previews_(pictures) {
+    : QMainWindow(parent),
+      user_(user),
+      files_(files),
+      pictures_(pictures),
+      session_(files),
+      previews_(pictures) {
     buildControls();
     buildSortingAids();
     connectOptions();

@@ -102,12 +102,15 @@ private:
     void showUndoStatus(const UndoOutcome& outcome);
     // Shows on each slot what its button would do with the previewed picture.
     void showClashForecast();
+    // The file under the previewed name is another than the one decoded for the preview.
+    bool previewReplaced();
     // Selects and previews the picture an undo brought back.
     void selectRestored(const HistoryEntry& entry);
     void updateUndoAction();
 
     UserInteraction& user_;
     FileSystem& files_;
+    PictureDecoder& pictures_;
     MainWindowState state_;
     SortingSession session_;
 

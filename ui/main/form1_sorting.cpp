@@ -40,6 +40,14 @@ void Form1::CopyCmd_Click(int Index) {
         filList->fileName().isEmpty()) {
         return;
     }
+    if (previewReplaced()) {
+        // The user has not seen the picture under the name now: it is shown, not sorted.
+        ShowPreview();
+        showClashForecast();
+        statusLine->setText(QStringLiteral("画像が差し替えられていたため、表示し直しました"));
+        statusLine->setToolTip(filList->fileName().shown());
+        return;
+    }
     TransferSubject subject;
     subject.sourceFolder = filList->path();
     subject.name = filList->fileName();
@@ -68,6 +76,12 @@ void Form1::CopyCmd_Click(int Index) {
                                      outcome.error));
     }
     relistFolderAtLine(done.lineToSelect);
+}
+
+bool Form1::previewReplaced() {
+    const FileIdentity now = pictures_.pictureIdentity(filList->path().joined(filList->fileName()));
+    // A name that no longer holds a file is left to the transfer, which says what it found.
+    return now.exists && now.kind == FileIdentity::Kind::File && !(now == state_.previewedFile);
 }
 
 void Form1::M_Edit_Undo_Click() {
@@ -99,9 +113,9 @@ void Form1::selectRestored(const HistoryEntry& entry) {
     } else {
         filList->setPath(dirList->path());
     }
+    // Only a transfer moves the remembered line: move mode goes on from where it was.
     const int line = filList->lineOf(entry.name);
-    if (line >= 0) session_.setNowListIndex(line);
-    showFolderAtLine(session_.nowListIndex());
+    showFolderAtLine(line >= 0 ? line : session_.nowListIndex());
 }
 
 void Form1::connectSortingAids() {

@@ -50,6 +50,7 @@ void Form1::ShowPreview() {
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
         state_.picLoaded = false;
+        state_.previewedFile = {};
         return;
     }
     Picture1->hide();
@@ -57,11 +58,14 @@ void Form1::ShowPreview() {
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};
     // Decoded ahead, being decoded, or decoded now: the picture is here before going on.
-    LoadedPicture picture = previews_.take(filList->path().joined(filList->fileName()), scale);
+    const Preview picture = previews_.take(filList->path().joined(filList->fileName()), scale);
     decodePicturesAhead(scale);
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
+        state_.previewedFile = {};
+        // The box waits for the user: behind it the cues already speak of this file.
+        showClashForecast();
         user_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
         return;
     }
@@ -73,6 +77,7 @@ void Form1::ShowPreview() {
     Picture1->show();
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
+    state_.previewedFile = picture.file;
 }
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {

@@ -52,7 +52,7 @@ PreviewCache::~PreviewCache() {
     pool_.waitForDone();
 }
 
-LoadedPicture PreviewCache::take(const FileName& path, const PreviewScale& scale) {
+Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
     const FileIdentity now = decoder_.pictureIdentity(path);
     std::unique_lock lock(mutex_);
     const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
@@ -62,7 +62,7 @@ LoadedPicture PreviewCache::take(const FileName& path, const PreviewScale& scale
         decoded_.wait(lock, [&entry] { return entry->state != Entry::State::Decoding; });
     }
     if (entry->state == Entry::State::Ready && now.exists && entry->file == now) {
-        return entry->picture;
+        return Preview{entry->picture, entry->file};
     }
     // Not kept, or the file changed since: decoded here, where the caller waits anyway.
     entry->state = Entry::State::Decoding;
@@ -74,7 +74,7 @@ LoadedPicture PreviewCache::take(const FileName& path, const PreviewScale& scale
     entry->state = Entry::State::Ready;
     decoded_.notify_all();
     trim();
-    return picture;
+    return Preview{picture, now};
 }
 
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {

@@ -23,6 +23,12 @@ struct PreviewScale {
     bool operator==(const PreviewScale&) const = default;
 };
 
+// A picture as the cache gives it, with the file it was decoded from as that file stood when
+// the decode began: a file that is not that one now is not the picture shown.
+struct Preview : LoadedPicture {
+    FileIdentity file;
+};
+
 // The size in device pixels a picture of that natural size is decoded at: the fitted size
 // times the pixel ratio.
 QSize decodeSizeFor(const PreviewScale& scale, QSize natural);
@@ -46,7 +52,7 @@ public:
     // The picture of the file at path as it stands now: the one kept if the file has not
     // changed since its decode began, else the one being decoded once it is done, else
     // decoded here and now.
-    LoadedPicture take(const FileName& path, const PreviewScale& scale);
+    Preview take(const FileName& path, const PreviewScale& scale);
     // The pictures to decode next, likeliest first. Earlier requests not yet started and not
     // among these are dropped, so no more than a few decodes are ever waiting.
     void decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale);

@@ -273,6 +273,37 @@ TEST_F(FileListTest, UserSelectionByMouseAndKeysRaisesClick) {
     }
 }
 
+// Below the last line lies no file: a click or drag there leaves the line the user chose.
+TEST_F(FileListTest, AClickOnNoLineKeepsTheSelectionAndRaisesNoClick) {
+    addFiles({"a.jpg", "b.jpg"});
+    struct Case {
+        const char* name;
+        int start;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const std::vector<Case> cases = {
+        {"plain click", 1, Qt::NoModifier},
+        {"ctrl+click", 0, Qt::ControlModifier},
+        {"shift+click", 1, Qt::ShiftModifier},
+        {"with nothing selected", -1, Qt::NoModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileList list(platform_);
+        list.resize(200, 300);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.setPath(root());
+        list.setSelected(c.start, true);
+        QSignalSpy clicks(&list, &FileList::clicked);
+        const QPoint empty(100, list.viewport()->height() - 4);
+        ASSERT_FALSE(list.indexAt(empty).isValid());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, c.modifiers, empty);
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_EQ(list.listIndex(), c.start);
+    }
+}
+
 TEST_F(FileListTest, RefreshRereadsTheSameFolder) {
     addFiles({"a.jpg", "c.jpg"});
     FileList list(platform_);

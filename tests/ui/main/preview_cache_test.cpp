@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -246,6 +247,83 @@ TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
         cache.take(files[10], c.scale);
         EXPECT_EQ(platform.calls(Operation::LoadPicture), before) << c.what;
     }
+}
+
+// The real decoder, with a hook run just after a decode has read its file.
+class AfterDecode : public PictureDecoder {
+public:
+    explicit AfterDecode(PictureDecoder& real) : real_(real) {}
+    std::function<void(const FileName&)> after;
+
+    LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override {
+        LoadedPicture picture = real_.loadPicture(path, sizeFor);
+        if (after) after(path);
+        return picture;
+    }
+    FileIdentity pictureIdentity(const FileName& path) override {
+        return real_.pictureIdentity(path);
+    }
+
+private:
+    PictureDecoder& real_;
+};
+
+// A file replaced once its decode has read it: the picture kept is of the file before, so it
+// must not stand for the one there now.
+TEST_F(PreviewCacheTest, AFileReplacedWhileItIsDecodedIsDecodedAgain) {
+    struct Case {
+        const char* what;
+        bool ahead;
+    };
+    constexpr QRgb red = qRgb(200, 0, 0);
+    int number = 0;
+    for (const Case& c : {Case{"decoded when taken", false}, Case{"decoded ahead", true}}) {
+        SCOPED_TRACE(c.what);
+        const FileName file = picture(QStringLiteral("r%1.bmp").arg(number), QSize(40, 30));
+        const FileName other =
+            picture(QStringLiteral("other%1.bmp").arg(number), QSize(40, 30), red);
+        ++number;
+        AfterDecode decoder(platform);
+        std::atomic<int> replaced = 0;
+        decoder.after = [&](const FileName& path) {
+            if (path == file && replaced++ == 0) {
+                EXPECT_EQ(std::rename(other.data(), file.data()), 0);
+            }
+        };
+        PreviewCache cache(decoder);
+        if (c.ahead) {
+            cache.decodeAhead({file}, kBox);
+            cache.waitUntilIdle();
+        } else {
+            EXPECT_NE(cache.take(file, kBox).image.pixel(0, 0), red);
+        }
+        ASSERT_EQ(replaced, 1);
+        const LoadedPicture shown = cache.take(file, kBox);
+        EXPECT_EQ(shown.image.pixel(0, 0), red);
+        EXPECT_EQ(decodes(file), 2);
+    }
+}
+
+// The bounds reached while a picture is decoded ahead: it is not dropped under its worker, so
+// taking it later decodes nothing again.
+TEST_F(PreviewCacheTest, APictureBeingDecodedIsKeptWhenTheBoundsAreReached) {
+    const FileName ahead = picture(QStringLiteral("ahead.bmp"), QSize(40, 30));
+    // 6.3 MB each at ratio 4: two are over the bound.
+    const PreviewScale sharp{273, 361, 4};
+    const FileName large1 = picture(QStringLiteral("large1.bmp"), QSize(546, 722));
+    const FileName large2 = picture(QStringLiteral("large2.bmp"), QSize(546, 722));
+    PreviewCache cache(platform);
+    DecodeGate gate(platform);
+    cache.decodeAhead({ahead}, kBox);
+    gate.waitUntilHeld(1);  // its worker is on it
+    cache.take(large1, sharp);
+    cache.take(large2, sharp);
+    EXPECT_LE(cache.byteCount(), PreviewCache::kMostBytes);
+    gate.open();
+    cache.waitUntilIdle();
+    platform.beforeOperation = nullptr;
+    EXPECT_EQ(cache.take(ahead, kBox).error, ErrorNumber::Success);
+    EXPECT_EQ(decodes(ahead), 1);
 }
 
 }  // namespace

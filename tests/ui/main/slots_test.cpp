@@ -216,5 +216,76 @@ INSTANTIATE_TEST_SUITE_P(Ok, OkWithoutAFolderTest,
                              return std::string(row.param.name);
                          });
 
+// The open folder removed meanwhile: OK says it is gone, shows its parent, and takes the parent
+// only once the user has opened it.
+TEST_F(SlotsTest, OkOnAFolderGoneSaysSoAndTakesTheParentOnlyOnceTheUserOpensIt) {
+    const QString dest = path(QStringLiteral("dest"));
+    const QString doomed = path(QStringLiteral("dest/doomed"));
+    const QString other = path(QStringLiteral("other"));
+    for (const QString& folder : {doomed, other}) ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* what;
+        // What the user does after the first OK, before the second; false: nothing.
+        std::function<bool(DirectoryList&)> act;
+        QString taken;  // by the second OK; empty: nothing, the dialog stays
+    };
+    const auto openLine = [](DirectoryList& list, const QString& folder) {
+        const QByteArray bytes = FileName::fromText(folder).bytes();
+        for (int i = 0; i < list.count(); ++i) {
+            QListWidgetItem* line = list.item(i);
+            if (line->data(Qt::UserRole).toByteArray() != bytes) continue;
+            // A real double-click: the click first, then the double-click.
+            const QPoint centre = list.visualItemRect(line).center();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            return true;
+        }
+        return false;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](DirectoryList&) { return true; }, QString()},
+        {"the parent opened", [&](DirectoryList& list) { return openLine(list, dest); }, dest},
+        {"another folder opened",
+         [&](DirectoryList& list) { return list.setPath(FileName::fromText(other)); }, other},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(doomed));
+        withDialog(0, [&](QDialog& dialog) {
+            auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2"));
+            auto* note = dialog.findChild<QLabel*>(QStringLiteral("GoneNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_FALSE(note->isVisible());
+            ASSERT_TRUE(folders->setPath(FileName::fromText(doomed)));
+            ASSERT_TRUE(QDir(doomed).removeRecursively());
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->text(), QStringLiteral("このフォルダはもうありません"));
+            EXPECT_EQ(folders->path(), FileName::fromText(QDir::cleanPath(dest)));
+            // The described comment stays as it is.
+            EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Comment"))->text(),
+                      QStringLiteral("ﾀﾞﾌﾞﾙｸﾘｯｸにより開いているﾌｫﾙﾀﾞが対象となります"));
+
+            ASSERT_TRUE(c.act(*folders));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (c.taken.isEmpty()) {
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_TRUE(note->isVisible());
+                choose(dialog, {}, "CmdCancel2");
+            } else {
+                EXPECT_FALSE(dialog.isVisible());
+            }
+        });
+        EXPECT_EQ(window->session().destinations().hasFolder(0), !c.taken.isEmpty());
+        if (!c.taken.isEmpty()) {
+            EXPECT_EQ(window->session().destinations().folder(0),
+                      FileName::fromText(QDir::cleanPath(c.taken)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -289,6 +289,28 @@ TEST_F(TransferTest, RunningOutOfNumbersEndsTheProgramBeforeAnythingIsTouched) {
     EXPECT_EQ(platform.calls(Operation::ClearAttributes), 0);
 }
 
+// A name of 255 bytes is taken in the slot; its numbered name is longer than any volume here
+// takes. The user hears that the name cannot be used, not that an attribute could not be
+// changed, and no copy is tried under it.
+TEST_F(TransferTest, ANumberedNameTooLongForTheVolumeIsSaidToBeUnusable) {
+    const QString name = QString(251, QLatin1Char('a')) + QStringLiteral(".jpg");
+    writePicture(source + QLatin1Char('/') + name, 10, 10, "JPEG");
+    open();
+    const QString target = folder(QStringLiteral("target"));
+    test::writeFile(target + QLatin1Char('/') + name, "taken");
+    chooseSlotFolder(0, target);
+    openSource();
+    ASSERT_TRUE(window->state().picLoaded);
+    transferTo(0);
+    EXPECT_EQ(platform.messages,
+              QStringList{QStringLiteral(
+                  "コピーに失敗しました（ファイル名が長すぎるか、使えない名前です）")});
+    EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
+    EXPECT_EQ(contents(target), QStringList{name});
+    EXPECT_EQ(readFile(target + QLatin1Char('/') + name), QByteArray("taken"));
+    EXPECT_TRUE(leftoverTemporaries(target).isEmpty());
+}
+
 TEST_F(TransferTest, TheButtonDoesNothingWithoutAPictureOrWithoutAFolder) {
     makeSource(1);
     test::writeFile(source + QStringLiteral("/g.jpg"), "not a picture");
@@ -363,7 +385,7 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
         {"target name taken by a folder", Fault::TargetIsFolder, {copyFailed}},
         {"full disk", Fault::DiskFull, {copyFailed}},
         {"immutable target", Fault::ImmutableTarget, {copyFailed}},
-        {"name too long", Fault::NameTooLong, {attributes, copyFailed}},
+        {"name too long", Fault::NameTooLong, {copyFailed}},
     };
     for (const bool move : {false, true}) {
         for (const Case& c : cases) {
