@@ -1,6 +1,7 @@
 #include "platform/posix_support.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -44,6 +45,18 @@ ErrorNumber errorFromErrno(int error) {
 
 ErrorNumber fileErrorFromErrno(int error) {
     return error == ENOENT || error == ENOTDIR ? ErrorNumber::FileNotFound : errorFromErrno(error);
+}
+
+ErrorNumber writeErrorFromErrno(int error, const QByteArray& folder, std::uint64_t bytesLeft) {
+    if (error == EPERM || error == EACCES) {
+        struct statvfs volume {};
+        if (statvfs(folder.constData(), &volume) == 0) {
+            const std::uint64_t room =
+                static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+            if (volume.f_bavail == 0 || room < bytesLeft) return ErrorNumber::DiskFull;
+        }
+    }
+    return errorFromErrno(error);
 }
 
 QByteArray folderOf(const QByteArray& path) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <sys/stat.h>
+#include <cstdint>
 
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
@@ -22,6 +23,11 @@ ErrorNumber errorFromErrno(int error);
 // The same for a call on one file's name: nothing of that name (ENOENT, or a path through
 // something that is no folder) is FileNotFound.
 ErrorNumber fileErrorFromErrno(int error);
+
+// The same for a write or a create in folder with bytesLeft still to be written: a FAT driver
+// refuses with EPERM or EACCES when its volume is full, so a refusal on a volume without room
+// for the rest is a full disk.
+ErrorNumber writeErrorFromErrno(int error, const QByteArray& folder, std::uint64_t bytesLeft);
 
 // The folder a path is in, "." for a bare name.
 QByteArray folderOf(const QByteArray& path);

@@ -110,11 +110,17 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     }
 
     TemporaryFile temporary(folder);
-    if (const int error = temporary.creationError()) return fail(error);
+    const auto size = static_cast<std::uint64_t>(opened.st_size);
+    if (const int error = temporary.creationError()) {
+        return posix::writeErrorFromErrno(error, folder, size);
+    }
     if (sourceOpened) sourceOpened();
 
     off_t bytes = 0;
-    if (const int error = copyContent(input.get(), temporary.fd(), bytes)) return fail(error);
+    if (const int error = copyContent(input.get(), temporary.fd(), bytes)) {
+        const auto written = static_cast<std::uint64_t>(bytes);
+        return posix::writeErrorFromErrno(error, folder, size > written ? size - written : 0);
+    }
     if (!copiedWhole(input.get(), opened, bytes)) return ErrorNumber::SourceChanged;
     if (const int error = copyMetadata(input.get(), temporary.fd(), opened)) return fail(error);
     if (fsync(temporary.fd()) != 0) return fail(errno);
