@@ -64,19 +64,21 @@ bool looksLikeClaim(const struct stat& info, const struct stat& journal) {
                                          made <= journal.st_mtim.tv_sec + kClaimSlackAfter);
 }
 
-bool startsWith(int dirFd, const QByteArray& name, const QByteArray& start) {
+// What we write into a record, or the first part of it: a kill may come before the write.
+bool beginsAsRecord(int dirFd, const QByteArray& name) {
+    const QByteArray start = "[Trash Info]\n";
     const posix::FileDescriptor fd(
         openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen()) return false;
     QByteArray head(start.size(), '\0');
-    return read(fd.get(), head.data(), static_cast<size_t>(head.size())) == head.size() &&
-           head == start;
+    const ssize_t got = read(fd.get(), head.data(), static_cast<size_t>(head.size()));
+    return got >= 0 && head.left(got) == start.left(got);
 }
 
 // A record stays while its file is in the trash: it is what the trash shows of that file.
 bool isOrphanRecord(int dirFd, const QByteArray& folder, const QByteArray& name) {
     constexpr char kRecordEnd[] = ".trashinfo";
-    if (!name.endsWith(kRecordEnd) || !startsWith(dirFd, name, "[Trash Info]\n")) return false;
+    if (!name.endsWith(kRecordEnd) || !beginsAsRecord(dirFd, name)) return false;
     const QByteArray kept = posix::folderOf(folder) + "/files/" +
                             name.left(name.size() - qsizetype(sizeof kRecordEnd - 1));
     struct stat info {};
