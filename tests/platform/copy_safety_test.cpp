@@ -47,8 +47,7 @@ QString argument(const FileName& path) { return QFile::decodeName(path.bytes());
 // A journal as a copy writes it before its temporary file: `.zubrik-journal-<random>` naming
 // `.zubrik-<random>.tmp`. Returns the journal.
 FileName noteTemporary(const FileName& folder, const char* random) {
-    const FileName journal =
-        folder.joined(FileName::fromBytes(QByteArray(".zubrik-journal-") + random));
+    FileName journal = folder.joined(FileName::fromBytes(QByteArray(".zubrik-journal-") + random));
     writeFile(journal, QByteArray("temporary .zubrik-") + random + ".tmp\n");
     return journal;
 }
