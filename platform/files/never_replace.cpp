@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/files/journal.h"
 #include "platform/posix_support.h"
 
 #ifndef RENAME_NOREPLACE
@@ -25,6 +26,13 @@ bool stillOurClaim(const char* path, const struct stat& claim) {
 }
 
 int renameOverClaim(const char* from, const char* to) {
+    // Noted before it is made: a claim a kill leaves before the rename is the next run's to
+    // remove, also when the kill came before it was dated.
+    const QByteArray target(to);
+    Journal journal(folderOf(target));
+    if (journal.error() != 0) return journal.error();
+    const qsizetype slash = target.lastIndexOf('/');
+    if (const int error = journal.note(Pending::Claim, target.mid(slash + 1))) return error;
     FileDescriptor fd(open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) return errno;
     const struct timespec times[2] = {{kClaimTime, 0}, {kClaimTime, 0}};

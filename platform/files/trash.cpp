@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/journal.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
 #include "platform/files/safe_copy.h"
@@ -224,6 +225,13 @@ ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QBy
                     Durability::Durable);
 }
 
+// A journal in the record's folder naming it, for a record a kill may leave without its file.
+// errno value or 0.
+int noteRecord(Journal& journal, const QByteArray& infoPath) {
+    if (journal.error() != 0) return journal.error();
+    return journal.note(Pending::TrashRecord, infoPath.mid(infoPath.lastIndexOf('/') + 1));
+}
+
 // Removes a record whose file has left the trash: left behind, it would show there as a file
 // that is not there. One already gone is fine. errno value or 0.
 int removeRecord(const FileName& infoPath) {
@@ -258,6 +266,9 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
     for (const QByteArray& folder : {files, info}) {
         if (const int made = folders.make(folder)) return failed(posix::errorFromErrno(made));
     }
+    // What a kill left here: the files first, so that a record whose file never came is seen.
+    removeLeftoversOnce(files);
+    removeLeftoversOnce(info);
 
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray name = slash < 0 ? file : file.mid(slash + 1);
@@ -265,6 +276,10 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
     for (int n = 1; n < 10000; ++n) {
         const QByteArray kept = files + '/' + candidateName(name, n);
         const QByteArray infoPath = info + '/' + candidateName(name, n) + ".trashinfo";
+        Journal journal(info);
+        if (const int noted = noteRecord(journal, infoPath)) {
+            return failed(posix::errorFromErrno(noted));
+        }
         // The record is made first and exclusively: it reserves the name in the trash.
         const int infoError = writeInfo(infoPath, record);
         if (infoError == EEXIST) continue;
@@ -301,6 +316,10 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const F
     struct stat info {};
     if (kept.isEmpty() || lstat(kept.constData(), &info) != 0) return ErrorNumber::FileNotFound;
     if (!(posix::identityOf(info) == trashed.kept)) return ErrorNumber::FileChanged;
+    // Without it a kill after the rename leaves the record as a phantom.
+    const QByteArray infoPath = posix::nativePath(trashed.infoPath);
+    Journal journal(posix::folderOf(infoPath));
+    noteRecord(journal, infoPath);
     const int error = posix::renameAs(kept.constData(), to.constData(), mode);
     if (error != 0) return posix::errorFromErrno(error);
     const int record = removeRecord(trashed.infoPath);
@@ -309,10 +328,19 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const F
 }
 
 ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
-    const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
-    // A file still there keeps its record: the record describes what the trash holds.
-    if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;
-    const int record = removeRecord(trashed.infoPath);
+    ErrorNumber removed = ErrorNumber::Success;
+    int record = 0;
+    {
+        // Without it a kill between the two removals leaves the record as a phantom; it goes
+        // before the folders, which go only when empty.
+        const QByteArray infoPath = posix::nativePath(trashed.infoPath);
+        Journal journal(posix::folderOf(infoPath));
+        noteRecord(journal, infoPath);
+        removed = deleteIfUnchanged(trashed.path, trashed.kept);
+        // A file still there keeps its record: the record describes what the trash holds.
+        if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;
+        record = removeRecord(trashed.infoPath);
+    }
     // Only folders still empty go: another file may have been kept there since.
     std::for_each(trashed.newFolders.rbegin(), trashed.newFolders.rend(),
                   [](const FileName& made) { rmdir(made.data()); });

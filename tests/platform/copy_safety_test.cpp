@@ -44,6 +44,14 @@ QByteArray attribute(const FileName& path, const char* name) {
 // A path as an argument of another program, which gets its very bytes.
 QString argument(const FileName& path) { return QFile::decodeName(path.bytes()); }
 
+// A journal as a copy writes it before its temporary file: `.zubrik-journal-<random>` naming
+// `.zubrik-<random>.tmp`. Returns the journal.
+FileName noteTemporary(const FileName& folder, const char* random) {
+    FileName journal = folder.joined(FileName::fromBytes(QByteArray(".zubrik-journal-") + random));
+    writeFile(journal, QByteArray("temporary .zubrik-") + random + ".tmp\n");
+    return journal;
+}
+
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -101,9 +109,10 @@ TEST_F(CopySafetyTest, ExtendedAttributesAndAclsAreKept) {
     }
 }
 
-// A kill -9 leaves a temporary file behind; the next run's first transfer into that folder
-// removes it, but never a file a running copy (here another process) still holds, nor a name
-// of someone else's. On this disk and on the cards through FUSE.
+// A kill -9 leaves a temporary file behind, with the journal that names it; the next run's
+// first transfer into that folder removes both, but never a file whose journal a running copy
+// (here another process) still holds, nor a name no journal names, however like ours it looks.
+// On this disk and on the cards through FUSE.
 class LeftoverTest : public testing::TestWithParam<int> {};
 
 TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
@@ -125,21 +134,25 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
 
     const FileName stale = inTarget(".zubrik-Ab12Cd.tmp");
     const FileName live = inTarget(".zubrik-Zz99Yy.tmp");
-    const QStringList notOurs = {".zubrik-short.tmp", ".zubrik-Ab12Cd.tmp.jpg",
-                                 ".zubrik-Ab-2Cd.tmp", "zubrik-Ab12Cd.tmp"};
+    // Names of ours that no journal names are someone else's, whatever they look like.
+    const QStringList notOurs = {".zubrik-short.tmp",  ".zubrik-Ab12Cd.tmp.jpg",
+                                 ".zubrik-Ab-2Cd.tmp", "zubrik-Ab12Cd.tmp",
+                                 ".zubrik-Notes1.tmp", ".zubrik-journal-Mine.txt"};
     writeFile(stale, someBytes(4096, 1));
+    noteTemporary(target, "Ab12Cd");
     writeFile(live, someBytes(4096, 2));
+    const FileName liveJournal = noteTemporary(target, "Zz99Yy");
     for (const QString& name : notOurs) writeFile(inTarget(name), "someone else's");
 
-    // A second process holds the live one locked, as a running copy does, until killed.
+    // A second process holds the live journal locked, as a running copy does, until killed.
     QProcess holder;
     // One process: the shell opens the file, flock locks that open file, sleep inherits it.
     holder.start("/bin/sh", {"-c", "exec 9<\"$1\" && \"$2\" --exclusive 9 && exec sleep 60", "sh",
-                             argument(live), flockTool});
+                             argument(liveJournal), flockTool});
     ASSERT_TRUE(holder.waitForStarted());
     bool held = false;
     for (int i = 0; i < 500 && !held; ++i) {
-        const int fd = open(live.data(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(liveJournal.data(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         held = flock(fd, LOCK_EX | LOCK_NB) != 0;
         close(fd);
@@ -155,6 +168,7 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
 
     EXPECT_FALSE(test::exists(stale));
     EXPECT_EQ(readFile(live), someBytes(4096, 2));
+    EXPECT_TRUE(test::exists(liveJournal));
     for (const QString& name : notOurs) {
         EXPECT_EQ(readFile(inTarget(name)), "someone else's") << name.toStdString();
     }
@@ -166,6 +180,7 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     holder.kill();
     holder.waitForFinished();
     writeFile(stale, someBytes(4096, 3));
+    noteTemporary(target, "Ab12Cd");
     const FileName again = test::pathIn(local, "again.jpg");
     writeFile(again, "picture");
     EXPECT_EQ(platform.copyFile(again, inTarget("again.jpg"), ReplaceMode::NeverReplace),
@@ -202,6 +217,7 @@ TEST_F(CopySafetyTest, AFolderThatCameLaterIsStillCleared) {
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::PathNotFound);
     ASSERT_TRUE(makeFolder(path("card")));
     writeFile(path("card/.zubrik-Ab12Cd.tmp"), someBytes(4096, 1));
+    noteTemporary(path("card"), "Ab12Cd");
 
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
     EXPECT_TRUE(leftoverTemporaries(path("card")).isEmpty());

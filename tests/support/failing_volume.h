@@ -33,10 +33,10 @@ public:
 
     void arm();
     void disarm();
-
-private:
+    // The file whose presence arms the faults, for another process to create.
     QString armFile() const;
 
+private:
     QTemporaryDir folder_;
     QProcess process_;
     bool mounted_ = false;

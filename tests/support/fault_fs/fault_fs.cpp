@@ -16,6 +16,14 @@
 //                          a camera still writing the file
 //   --no-rename-noreplace  renameat2 with RENAME_NOREPLACE fails with EINVAL
 //   --no-link              link fails with EPERM
+//   --log=PATH             each operation that changes the volume while armed (create, write,
+//                          fsync, rename, link, unlink, utimens ...) is appended to PATH as a
+//                          line "N kind /path", so that a test can count a transfer's steps
+//   --block-at=N           the N-th such operation waits instead: "N\n" is written to the FIFO
+//                          FIFOS/blocked, then the operation waits for a byte (or the end) on
+//                          the FIFO FIFOS/resume and fails with EIO, never done, as if the
+//                          program had been killed just before it
+//   --block-fifos=FIFOS    the folder of those two FIFOs
 //
 // The two refusals are what the FUSE FAT and exFAT drivers do; they apply to every name.
 #define FUSE_USE_VERSION 31
@@ -59,12 +67,16 @@ struct Faults {
     off_t grow = 0;
     bool noRenameNoReplace = false;
     bool noLink = false;
+    std::string log;
+    off_t blockAt = 0;
+    std::string blockFifos;
 };
 
 // The mount runs single-threaded (-s), so this state needs no lock.
 Faults faults;
 std::map<uint64_t, bool> openFiles;  // descriptor -> whether its name matches --files
 off_t grown = 0;
+off_t changes = 0;  // the operations that changed the volume while armed
 
 std::string backingPath(const char* path) { return faults.backing + path; }
 
@@ -89,6 +101,41 @@ bool hit(const fuse_file_info* fi) {
 }
 
 int failure() { return -errno; }
+
+// Tells the test that the operation is held, then waits until the test lets it go.
+void waitForResume() {
+    const std::string told = faults.blockFifos + "/blocked";
+    const std::string resume = faults.blockFifos + "/resume";
+    const int tell = open(told.c_str(), O_WRONLY | O_CLOEXEC);
+    if (tell >= 0) {
+        const std::string line = std::to_string(changes) + "\n";
+        if (write(tell, line.data(), line.size()) < 0) std::perror(told.c_str());
+        close(tell);
+    }
+    const int wait = open(resume.c_str(), O_RDONLY | O_CLOEXEC);
+    if (wait >= 0) {
+        char byte = 0;
+        while (read(wait, &byte, 1) < 0 && errno == EINTR) {
+        }
+        close(wait);
+    }
+}
+
+// Counts an operation that changes the volume, and logs it; true when it is the one to block,
+// which then fails undone.
+bool blocked(const char* kind, const char* path) {
+    if (!armed()) return false;
+    ++changes;
+    if (!faults.log.empty()) {
+        if (FILE* log = std::fopen(faults.log.c_str(), "ae")) {
+            std::fprintf(log, "%lld %s %s\n", static_cast<long long>(changes), kind, path);
+            std::fclose(log);
+        }
+    }
+    if (changes != faults.blockAt) return false;
+    waitForResume();
+    return true;
+}
 
 void* initMount(fuse_conn_info*, fuse_config* cfg) {
     cfg->use_ino = 1;
@@ -117,25 +164,33 @@ int readLink(const char* path, char* buffer, size_t size) {
 }
 
 int makeNode(const char* path, mode_t mode, dev_t device) {
+    if (blocked("mknod", path)) return -EIO;
     return mknod(backingPath(path).c_str(), mode, device) == 0 ? 0 : failure();
 }
 
 int makeFolder(const char* path, mode_t mode) {
+    if (blocked("mkdir", path)) return -EIO;
     return mkdir(backingPath(path).c_str(), mode) == 0 ? 0 : failure();
 }
 
 int removeFile(const char* path) {
     if (isArmFile(path)) return -ENOENT;
+    if (blocked("unlink", path)) return -EIO;
     return unlink(backingPath(path).c_str()) == 0 ? 0 : failure();
 }
 
-int removeFolder(const char* path) { return rmdir(backingPath(path).c_str()) == 0 ? 0 : failure(); }
+int removeFolder(const char* path) {
+    if (blocked("rmdir", path)) return -EIO;
+    return rmdir(backingPath(path).c_str()) == 0 ? 0 : failure();
+}
 
 int makeSymlink(const char* target, const char* path) {
+    if (blocked("symlink", path)) return -EIO;
     return symlink(target, backingPath(path).c_str()) == 0 ? 0 : failure();
 }
 
 int renameEntry(const char* from, const char* to, unsigned int flags) {
+    if (blocked("rename", to)) return -EIO;
     if (faults.noRenameNoReplace && (flags & RENAME_NOREPLACE)) return -EINVAL;
     return renameat2(AT_FDCWD, backingPath(from).c_str(), AT_FDCWD, backingPath(to).c_str(),
                      flags) == 0
@@ -144,29 +199,34 @@ int renameEntry(const char* from, const char* to, unsigned int flags) {
 }
 
 int makeLink(const char* from, const char* to) {
+    if (blocked("link", to)) return -EIO;
     if (faults.noLink) return -EPERM;
     return link(backingPath(from).c_str(), backingPath(to).c_str()) == 0 ? 0 : failure();
 }
 
 int changeMode(const char* path, mode_t mode, fuse_file_info* fi) {
+    if (blocked("chmod", path)) return -EIO;
     const int result =
         fi ? fchmod(static_cast<int>(fi->fh), mode) : chmod(backingPath(path).c_str(), mode);
     return result == 0 ? 0 : failure();
 }
 
 int changeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
+    if (blocked("chown", path)) return -EIO;
     const int result = fi ? fchown(static_cast<int>(fi->fh), uid, gid)
                           : lchown(backingPath(path).c_str(), uid, gid);
     return result == 0 ? 0 : failure();
 }
 
 int truncateFile(const char* path, off_t size, fuse_file_info* fi) {
+    if (blocked("truncate", path)) return -EIO;
     const int result =
         fi ? ftruncate(static_cast<int>(fi->fh), size) : truncate(backingPath(path).c_str(), size);
     return result == 0 ? 0 : failure();
 }
 
 int setTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
+    if (blocked("utimens", path)) return -EIO;
     const int result =
         fi ? futimens(static_cast<int>(fi->fh), times)
            : utimensat(AT_FDCWD, backingPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -188,6 +248,7 @@ int openFile(const char* path, fuse_file_info* fi) {
 }
 
 int createFile(const char* path, mode_t mode, fuse_file_info* fi) {
+    if (blocked("create", path)) return -EIO;
     const int fd = open(backingPath(path).c_str(), fi->flags | O_CREAT, mode);
     if (fd < 0) return failure();
     remember(path, fi, fd);
@@ -225,7 +286,8 @@ int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_fil
     return got < 0 ? failure() : static_cast<int>(got);
 }
 
-int writeFile(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+int writeFile(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+    if (blocked("write", path ? path : "(open file)")) return -EIO;
     if (hit(fi)) {
         const off_t stop = std::min(faults.writeErrorAt, faults.fullAt);
         if (offset >= stop) return stop == faults.fullAt ? -ENOSPC : -EIO;
@@ -250,12 +312,14 @@ int releaseFile(const char*, fuse_file_info* fi) {
 }
 
 int syncFile(const char*, int dataOnly, fuse_file_info* fi) {
+    if (blocked("fsync", "(open file)")) return -EIO;
     if (faults.fsyncError && hit(fi)) return -EIO;
     const int fd = static_cast<int>(fi->fh);
     return (dataOnly ? fdatasync(fd) : fsync(fd)) == 0 ? 0 : failure();
 }
 
 int setAttribute(const char* path, const char* name, const char* value, size_t size, int flags) {
+    if (blocked("setxattr", path)) return -EIO;
     return lsetxattr(backingPath(path).c_str(), name, value, size, flags) == 0 ? 0 : failure();
 }
 
@@ -270,6 +334,7 @@ int listAttributes(const char* path, char* list, size_t size) {
 }
 
 int removeAttribute(const char* path, const char* name) {
+    if (blocked("removexattr", path)) return -EIO;
     return lremovexattr(backingPath(path).c_str(), name) == 0 ? 0 : failure();
 }
 
@@ -322,7 +387,9 @@ bool readFaultOption(const char* a) {
            readOffset(a, "--full-at=", faults.fullAt) || readOffset(a, "--grow=", faults.grow) ||
            readFlag(a, "--fsync-error", faults.fsyncError) ||
            readFlag(a, "--no-rename-noreplace", faults.noRenameNoReplace) ||
-           readFlag(a, "--no-link", faults.noLink);
+           readFlag(a, "--no-link", faults.noLink) || readText(a, "--log=", faults.log) ||
+           readOffset(a, "--block-at=", faults.blockAt) ||
+           readText(a, "--block-fifos=", faults.blockFifos);
 }
 
 }  // namespace
