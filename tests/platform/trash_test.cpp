@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <memory>
+#include <ostream>
 
 #include "tests/support/failing_volume.h"
 #include "tests/support/printers.h"
@@ -301,6 +303,115 @@ TEST_F(TrashTest, WithoutHardLinksANameThatIsNotUtf8IsCopiedUnderItsRecordsName)
     EXPECT_TRUE(namesAt(trash + "/info").empty());
     EXPECT_EQ(readBytesAt(file), QByteArray("old"));
     removeTree(volume.path());  // while mounted: the backing folder's owner cannot
+}
+
+// A link planted in place of a trash folder, pointing at a folder outside the trash.
+struct PlantedLink {
+    const char* name;
+    bool onHomeVolume;      // the home trash, else the trash at another volume's top
+    const char* folders;    // made first, comma-separated ("%1" is our uid)
+    const char* link;       // the link, pointing outside
+    const char* keptUnder;  // where the file is kept instead; empty: nowhere
+};
+
+void PrintTo(const PlantedLink& planted, std::ostream* out) { *out << planted.name; }
+
+class PlantedLinkTest : public TrashTest, public ::testing::WithParamInterface<PlantedLink> {};
+
+QString withUid(const char* text) { return QString::fromUtf8(text).arg(getuid()); }
+
+TEST_P(PlantedLinkTest, NothingIsWrittenWhereTheLinkPoints) {
+    const PlantedLink& planted = GetParam();
+    std::unique_ptr<test::FailingVolume> volume;
+    QString top = dataHome.path();
+    if (!planted.onHomeVolume) {
+        if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+            GTEST_SKIP() << reason.toStdString();
+        }
+        volume = std::make_unique<test::FailingVolume>(QStringList{});
+        ASSERT_TRUE(volume->isMounted()) << volume->error().toStdString();
+        top = volume->path();
+    }
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const FileName marker = test::pathIn(outside, QStringLiteral("marker"));
+    writeFile(marker, "outside");
+    for (const QString& folder :
+         withUid(planted.folders).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        ASSERT_TRUE(QDir().mkpath(top + QLatin1Char('/') + folder));
+    }
+    if (!planted.onHomeVolume) {
+        // An administrator's shared trash is sticky.
+        chmod(QFile::encodeName(top + QStringLiteral("/.Trash")).constData(), 01777);
+    }
+    const FileName link = FileName::fromText(top + QLatin1Char('/') + withUid(planted.link));
+    test::makeSymlink(test::pathIn(outside), link);
+
+    const FileName file = planted.onHomeVolume ? at(QStringLiteral("a.jpg"))
+                                               : FileName::fromText(top + QStringLiteral("/a.jpg"));
+    writeFile(file, "old");
+    const TrashResult result = platform.keepInTrash(file);
+
+    EXPECT_EQ(namesAt(outside.path().toUtf8()), std::vector<QByteArray>{"marker"});
+    EXPECT_EQ(readFile(marker), QByteArray("outside"));
+    EXPECT_TRUE(test::isSymlink(link));
+    EXPECT_EQ(test::linkTarget(link), test::pathIn(outside));
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    const QString keptUnder = withUid(planted.keptUnder);
+    if (keptUnder.isEmpty()) {
+        EXPECT_NE(result.error, ErrorNumber::Success);
+        EXPECT_FALSE(result.trashed.isSet());
+    } else {
+        ASSERT_EQ(result.error, ErrorNumber::Success);
+        EXPECT_EQ(result.trashed.path, FileName::fromText(top + QLatin1Char('/') + keptUnder +
+                                                          QStringLiteral("/a.jpg")));
+        EXPECT_EQ(readFile(result.trashed.path), QByteArray("old"));
+    }
+    if (volume) removeTree(volume->path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trash, PlantedLinkTest,
+    ::testing::Values(
+        PlantedLink{"HomeTrashFiles", true, "Trash", "Trash/files", ""},
+        PlantedLink{"HomeTrashInfo", true, "Trash", "Trash/info", ""},
+        PlantedLink{"HomeTrashItself", true, "", "Trash", ""},
+        PlantedLink{"VolumeTrashItself", false, "", ".Trash-%1", ""},
+        PlantedLink{"VolumeTrashFiles", false, ".Trash-%1", ".Trash-%1/files", ""},
+        PlantedLink{"VolumeTrashInfo", false, ".Trash-%1", ".Trash-%1/info", ""},
+        PlantedLink{"SharedTrashFiles", false, ".Trash/%1", ".Trash/%1/files", ".Trash-%1/files"},
+        PlantedLink{"SharedTrashOwnFolder", false, ".Trash", ".Trash/%1", ".Trash-%1/files"}),
+    [](const ::testing::TestParamInfo<PlantedLink>& param) {
+        return std::string(param.param.name);
+    });
+
+// Another user's trash folder, or one not ours in the shared trash: not a place to keep ours.
+TEST_F(TrashTest, ATrashFolderOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    test::FailingVolume volume({});
+    ASSERT_TRUE(volume.isMounted()) << volume.error().toStdString();
+    const QByteArray top = QFile::encodeName(volume.path());
+    const QByteArray own = top + "/.Trash-" + QByteArray::number(getuid());
+    const QByteArray shared = top + "/.Trash/" + QByteArray::number(getuid());
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(shared)));
+    ASSERT_EQ(chmod((top + "/.Trash").constData(), 01777), 0);
+    ASSERT_EQ(mkdir(own.constData(), 0700), 0);
+    const uid_t other = getuid() + 4242;
+    ASSERT_EQ(chown(own.constData(), other, other), 0);
+    ASSERT_EQ(chown(shared.constData(), other, other), 0);
+
+    const FileName file = FileName::fromBytes(top + "/a.jpg");
+    writeFile(file, "old");
+    const TrashResult result = platform.keepInTrash(file);
+    EXPECT_NE(result.error, ErrorNumber::Success);
+    EXPECT_FALSE(result.trashed.isSet());
+    EXPECT_TRUE(namesAt(own).empty());
+    EXPECT_TRUE(namesAt(shared).empty());
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    removeTree(volume.path());
 }
 
 }  // namespace
