@@ -1,23 +1,28 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUtf8StringView>
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "tests/support/failing_volume.h"
 #include "tests/support/printers.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
 
 namespace zubrik {
 namespace {
@@ -412,6 +417,104 @@ TEST_F(TrashTest, ATrashFolderOfAnotherUserIsRefused) {
     EXPECT_TRUE(namesAt(shared).empty());
     EXPECT_EQ(readFile(file), QByteArray("old"));
     removeTree(volume.path());
+}
+
+// A folder of the home volume mounted once more by the kernel: the same device, another mount,
+// so neither a link nor a rename reaches the home trash from it.
+class KernelBindMount {
+public:
+    explicit KernelBindMount(const QString& folder) {
+        if (geteuid() != 0) {
+            skipReason_ = "needs root to bind-mount a folder";
+            return;
+        }
+        if (!point_.isValid()) return;
+        mounted_ =
+            mount(QFile::encodeName(folder).constData(),
+                  QFile::encodeName(point_.path()).constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted_) skipReason_ = "the bind mount was refused";
+    }
+    KernelBindMount(const KernelBindMount&) = delete;
+    KernelBindMount& operator=(const KernelBindMount&) = delete;
+    ~KernelBindMount() {
+        if (mounted_) umount2(QFile::encodeName(point_.path()).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return mounted_; }
+    const std::string& skipReason() const { return skipReason_; }
+    QString path() const { return point_.path(); }
+
+private:
+    QTemporaryDir point_;
+    bool mounted_ = false;
+    std::string skipReason_;
+};
+
+// An overwrite in the folder at `folder`, undone: the old file is kept in the trash, replaced,
+// and put back over the new one.
+void overwriteAndUndo(RealPlatform& platform, const QString& folder) {
+    const FileName file = FileName::fromText(folder + QStringLiteral("/a.jpg"));
+    writeFile(file, "old");
+    const TrashResult kept = platform.keepInTrash(file);
+    ASSERT_EQ(kept.error, ErrorNumber::Success);
+    const FileName replacement = FileName::fromText(folder + QStringLiteral("/.new.jpg"));
+    writeFile(replacement, "new");
+    ASSERT_EQ(rename(replacement.data(), file.data()), 0);
+
+    EXPECT_EQ(platform.restoreFromTrash(kept.trashed, file, ReplaceMode::Replace),
+              ErrorNumber::Success);
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    EXPECT_FALSE(test::exists(kept.trashed.path));
+    EXPECT_FALSE(test::exists(kept.trashed.infoPath));
+}
+
+TEST_F(TrashTest, AnOverwriteOnASecondMountOfTheHomeVolumeIsUndone) {
+    const QString slot = root.filePath(QStringLiteral("slot"));
+    ASSERT_TRUE(QDir().mkpath(slot));
+    test::MountedVolume again(test::VolumeKind::SecondMount, slot);
+    if (!again.isMounted()) GTEST_SKIP() << again.skipReason().toStdString();
+    overwriteAndUndo(platform, again.path());
+}
+
+TEST_F(TrashTest, AnOverwriteOnABindMountOfTheHomeVolumeIsUndone) {
+    const QString slot = root.filePath(QStringLiteral("slot"));
+    ASSERT_TRUE(QDir().mkpath(slot));
+    const KernelBindMount again(slot);
+    if (!again.isMounted()) GTEST_SKIP() << again.skipReason();
+    overwriteAndUndo(platform, again.path());
+}
+
+TEST_F(TrashTest, AReplacedLinkIsKeptAsTheLinkItWas) {
+    const FileName pointed = at(QStringLiteral("pointed.jpg"));
+    writeFile(pointed, "the picture the link names");
+    const FileName link = at(QStringLiteral("a.jpg"));
+    test::makeSymlink(pointed, link);
+    const TrashResult result = platform.keepInTrash(link);
+    ASSERT_EQ(result.error, ErrorNumber::Success);
+    EXPECT_TRUE(test::isSymlink(result.trashed.path));
+    EXPECT_EQ(test::linkTarget(result.trashed.path), pointed);
+    EXPECT_EQ(result.trashed.kept.kind, FileIdentity::Kind::Link);
+    EXPECT_EQ(readFile(pointed), QByteArray("the picture the link names"));
+}
+
+// Two-byte characters up to the length limit: the shortened names, for the first file of that
+// name and the next, end on a whole character.
+TEST_F(TrashTest, AShortenedNameEndsOnAWholeCharacter) {
+    const QString name = QString(125, QChar(0x00e9)) + QStringLiteral(".jpg");  // 254 bytes
+    ASSERT_EQ(name.toUtf8().size(), 254);
+    const FileName file = at(name);
+    for (int round = 0; round < 2; ++round) {
+        writeFile(file, "old");
+        const TrashResult result = platform.keepInTrash(file);
+        ASSERT_EQ(result.error, ErrorNumber::Success);
+        const QByteArray kept = result.trashed.path.lastPart().bytes();
+        const QByteArray record = result.trashed.infoPath.lastPart().bytes();
+        EXPECT_TRUE(QUtf8StringView(kept).isValidUtf8()) << hex(kept);
+        EXPECT_TRUE(QUtf8StringView(record).isValidUtf8()) << hex(record);
+        EXPECT_LE(kept.size(), NAME_MAX);
+        EXPECT_LE(record.size(), NAME_MAX);
+        EXPECT_TRUE(kept.endsWith(".jpg"));
+        ASSERT_EQ(unlink(file.data()), 0);
+    }
 }
 
 }  // namespace
