@@ -250,7 +250,8 @@ TrashCheck RealFileSystem::canKeepInTrash(const FileName& path) {
     if (!trashUsable(file, entry.st_dev, trashFolder)) return TrashCheck::NoTrash;
     const QByteArray folder = posix::folderOf(file);
     struct statvfs room {};
-    if (statvfs(folder.constData(), &room) != 0) return TrashCheck::Keeps;  // cannot tell
+    // A volume that tells no size (fusefat) cannot be judged.
+    if (statvfs(folder.constData(), &room) != 0 || room.f_blocks == 0) return TrashCheck::Keeps;
     // The record takes a block and a file; a copy where no link can be made takes the file's
     // size as well.
     std::uint64_t needed = room.f_frsize;

@@ -10,7 +10,9 @@
 #include <ftw.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -212,6 +214,7 @@ TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
     while (filler.write(block) == block.size() && filler.flush()) {
     }
     filler.close();
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::NoRoom);
     const TrashResult result = platform.keepInTrash(file);
     EXPECT_NE(result.error, ErrorNumber::Success);
     EXPECT_FALSE(result.trashed.isSet());
@@ -355,6 +358,10 @@ TEST_P(PlantedLinkTest, NothingIsWrittenWhereTheLinkPoints) {
     const FileName file = planted.onHomeVolume ? at(QStringLiteral("a.jpg"))
                                                : FileName::fromText(top + QStringLiteral("/a.jpg"));
     writeFile(file, "old");
+    const QString keptUnder = withUid(planted.keptUnder);
+    // The check before the overwrite tells the same.
+    EXPECT_EQ(platform.canKeepInTrash(file),
+              keptUnder.isEmpty() ? TrashCheck::NoTrash : TrashCheck::Keeps);
     const TrashResult result = platform.keepInTrash(file);
 
     EXPECT_EQ(namesAt(outside.path().toUtf8()), std::vector<QByteArray>{"marker"});
@@ -362,7 +369,6 @@ TEST_P(PlantedLinkTest, NothingIsWrittenWhereTheLinkPoints) {
     EXPECT_TRUE(test::isSymlink(link));
     EXPECT_EQ(test::linkTarget(link), test::pathIn(outside));
     EXPECT_EQ(readFile(file), QByteArray("old"));
-    const QString keptUnder = withUid(planted.keptUnder);
     if (keptUnder.isEmpty()) {
         EXPECT_NE(result.error, ErrorNumber::Success);
         EXPECT_FALSE(result.trashed.isSet());
@@ -410,6 +416,7 @@ TEST_F(TrashTest, ATrashFolderOfAnotherUserIsRefused) {
 
     const FileName file = FileName::fromBytes(top + "/a.jpg");
     writeFile(file, "old");
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::NoTrash);
     const TrashResult result = platform.keepInTrash(file);
     EXPECT_NE(result.error, ErrorNumber::Success);
     EXPECT_FALSE(result.trashed.isSet());
@@ -515,6 +522,47 @@ TEST_F(TrashTest, AShortenedNameEndsOnAWholeCharacter) {
         EXPECT_TRUE(kept.endsWith(".jpg"));
         ASSERT_EQ(unlink(file.data()), 0);
     }
+}
+
+TEST_F(TrashTest, TheCheckMakesNothingAndFindsATrashThatCanBeMade) {
+    const FileName file = at(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const FileName missingHome = test::pathIn(dataHome, QStringLiteral("not yet/share"));
+    qputenv("XDG_DATA_HOME", missingHome.bytes());
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::Keeps);
+    EXPECT_FALSE(test::exists(test::pathIn(dataHome, QStringLiteral("not yet"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::Keeps);
+    EXPECT_FALSE(test::exists(homeTrash({})));
+    // Nothing there, nothing lost.
+    EXPECT_EQ(platform.canKeepInTrash(at(QStringLiteral("none.jpg"))), TrashCheck::Keeps);
+}
+
+// exFAT has no hard links: the trash takes a copy, and the check wants room for one.
+TEST_F(TrashTest, WithoutHardLinksTheCheckWantsRoomForACopy) {
+    test::MountedVolume card(test::VolumeKind::ExfatFuse);
+    if (!card.isMounted()) GTEST_SKIP() << card.skipReason().toStdString();
+    const FileName large = card.file(QStringLiteral("large.jpg"));
+    const FileName small = card.file(QStringLiteral("small.jpg"));
+    writeFile(large, QByteArray(1024 * 1024, 'l'));
+    writeFile(small, QByteArray(4096, 's'));
+    // Leave half the large file's size free.
+    struct statvfs room {};
+    ASSERT_EQ(statvfs(card.root().data(), &room), 0);
+    const auto free = static_cast<qint64>(room.f_bavail * room.f_frsize);
+    QFile filler(card.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'f');
+    for (qint64 left = free - 512 * 1024; left > 0; left -= block.size()) {
+        ASSERT_EQ(filler.write(block.left(std::min<qint64>(left, block.size()))),
+                  std::min<qint64>(left, block.size()));
+    }
+    filler.close();
+
+    EXPECT_EQ(platform.canKeepInTrash(large), TrashCheck::NoRoom);
+    EXPECT_EQ(platform.canKeepInTrash(small), TrashCheck::Keeps);
+    EXPECT_NE(platform.keepInTrash(large).error, ErrorNumber::Success);
+    EXPECT_EQ(platform.keepInTrash(small).error, ErrorNumber::Success);
 }
 
 }  // namespace
