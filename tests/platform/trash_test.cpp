@@ -544,16 +544,16 @@ TEST_F(TrashTest, WithoutHardLinksTheCheckWantsRoomForACopy) {
     if (!card.isMounted()) GTEST_SKIP() << card.skipReason().toStdString();
     const FileName large = card.file(QStringLiteral("large.jpg"));
     const FileName small = card.file(QStringLiteral("small.jpg"));
-    writeFile(large, QByteArray(1024 * 1024, 'l'));
+    writeFile(large, QByteArray(qsizetype{1024} * 1024, 'l'));
     writeFile(small, QByteArray(4096, 's'));
     // Leave half the large file's size free.
     struct statvfs room {};
     ASSERT_EQ(statvfs(card.root().data(), &room), 0);
-    const auto free = static_cast<qint64>(room.f_bavail * room.f_frsize);
+    const auto free = static_cast<qint64>(room.f_bavail) * static_cast<qint64>(room.f_frsize);
     QFile filler(card.filePath(QStringLiteral("filler")));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'f');
-    for (qint64 left = free - 512 * 1024; left > 0; left -= block.size()) {
+    const QByteArray block(qsizetype{64} * 1024, 'f');
+    for (qint64 left = free - qint64{512} * 1024; left > 0; left -= block.size()) {
         ASSERT_EQ(filler.write(block.left(std::min<qint64>(left, block.size()))),
                   std::min<qint64>(left, block.size()));
     }
