@@ -66,6 +66,10 @@ TrashResult TimingPlatform::keepInTrash(const FileName& path) {
     return timed(Transfer, [&] { return inner_.keepInTrash(path); });
 }
 
+TrashCheck TimingPlatform::canKeepInTrash(const FileName& path) {
+    return timed(Checks, [&] { return inner_.canKeepInTrash(path); });
+}
+
 ErrorNumber TimingPlatform::restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                              ReplaceMode mode) {
     return timed(Transfer, [&] { return inner_.restoreFromTrash(trashed, path, mode); });

@@ -30,6 +30,7 @@ public:
     FileIdentity identify(const FileName& path) override;
     ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
     TrashResult keepInTrash(const FileName& path) override;
+    TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;

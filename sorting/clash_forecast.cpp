@@ -18,7 +18,9 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
         case TargetKind::SameFile:
             break;
         case TargetKind::Replaced:
-            forecast.clash = Clash::Replaced;
+            forecast.trash = plan.trash;
+            forecast.clash =
+                plan.trash == TrashCheck::Keeps ? Clash::Replaced : Clash::ReplacedNotKept;
             break;
         case TargetKind::NumbersRanOut:
             forecast.clash = Clash::NumbersRanOut;

@@ -9,18 +9,21 @@ namespace zubrik {
 class Destinations;
 
 enum class Clash {
-    None,      // the slot has no folder, or the name is free there
-    Numbered,  // the name is taken: the copy will get the next free number
-    Replaced,  // the name is taken: the file there will be replaced (and kept in the trash)
+    None,             // the slot has no folder, or the name is free there
+    Numbered,         // the name is taken: the copy will get the next free number
+    Replaced,         // the name is taken: the file there will be replaced (and kept in the trash)
+    ReplacedNotKept,  // replaced, and lost: the trash cannot keep it (SlotForecast::trash says why)
     NumbersRanOut,
 };
 
 struct SlotForecast {
     Clash clash = Clash::None;
-    FileName targetName;  // the name the file will get there
+    FileName targetName;                   // the name the file will get there
+    TrashCheck trash = TrashCheck::Keeps;  // for a replace: whether the old file can be kept
 };
 
-// What the slot's button would do with the named file now: one lstat when the name is free.
+// What the slot's button would do with the named file now: one lstat when the name is free; a
+// replace looks at the trash as well (no file is made).
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering);

@@ -23,8 +23,10 @@ TargetPlan planTarget(FileSystem& files, const FileName& folder, const FileName&
     if (!files.exists(ownPath)) return TargetPlan{TargetKind::Free, ownPath, -1};
     if (!overwrite) return numbered(files, folder, name, numbering, -1, ownPath);
     // A file "replaced" by itself stays as it is.
-    const bool same = files.isSameFile(sourceFolder.joined(name), ownPath);
-    return TargetPlan{same ? TargetKind::SameFile : TargetKind::Replaced, ownPath, -1};
+    if (files.isSameFile(sourceFolder.joined(name), ownPath)) {
+        return TargetPlan{TargetKind::SameFile, ownPath, -1};
+    }
+    return TargetPlan{TargetKind::Replaced, ownPath, -1, files.canKeepInTrash(ownPath)};
 }
 
 }  // namespace zubrik

@@ -20,6 +20,8 @@ struct TargetPlan {
     TargetKind kind = TargetKind::Free;
     FileName path;    // the target; the file's own name there when the numbers ran out
     int number = -1;  // the sequence number in path; -1 for the file's own name
+    // For a replace: whether the trash can keep the file replaced, or it is lost.
+    TrashCheck trash = TrashCheck::Keeps;
 };
 
 // Where a file named `name` from sourceFolder goes in folder, as the slot's button would put it

@@ -34,6 +34,18 @@ QString cleanupText(CleanupStep step, ErrorNumber error) {
     return {};
 }
 
+// Why the trash cannot keep a file, to go before "ため".
+QString whyNotKept(TrashCheck check) {
+    switch (check) {
+        case TrashCheck::NoRoom:
+            return QStringLiteral("ごみ箱に入れる空き容量がない");
+        case TrashCheck::NoTrash:
+        case TrashCheck::Keeps:
+            break;
+    }
+    return QStringLiteral("ごみ箱が使えない");
+}
+
 }  // namespace
 
 QString shownFolderName(const FileName& path) {
@@ -68,6 +80,13 @@ StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutc
     }
     QString mark;
     if (outcome.number >= 0) mark = QStringLiteral("［採番］");
+    if (outcome.replaced && !outcome.trashed.isSet()) {
+        // The line is cut short in a narrow window; its tooltip says it all.
+        text.detail = QStringLiteral(
+                          "%1\n上書きされた元のファイルはごみ箱に入れられなかったため"
+                          "残っていません。元に戻せません（%2）")
+                          .arg(outcome.finalPath.shown(), reasonText(outcome.trashError));
+    }
     if (outcome.replaced) {
         mark = outcome.trashed.isSet()
                    ? QStringLiteral("［上書き・元のファイルはごみ箱へ］")
@@ -165,6 +184,11 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
             return QStringLiteral(
                        "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
                 .arg(key, forecast.targetName.shown());
+        case Clash::ReplacedNotKept:
+            return QStringLiteral(
+                       "%1: 同じ名前の %2 "
+                       "を上書きします（%3ため元のファイルは残らず・元に戻せません）")
+                .arg(key, forecast.targetName.shown(), whyNotKept(forecast.trash));
         case Clash::NumbersRanOut:
             return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
     }

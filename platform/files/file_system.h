@@ -26,6 +26,14 @@ struct TrashedFile {
     bool isSet() const { return !path.isEmpty(); }
 };
 
+// Whether the trash could keep a file about to be replaced, as far as can be told without
+// trying.
+enum class TrashCheck {
+    Keeps,    // a trash folder of ours is there or can be made, with room for the file
+    NoTrash,  // no trash folder can be used there (a link, another user's), or nothing to keep
+    NoRoom,   // no room for its record, or for the copy a volume without hard links needs
+};
+
 struct TrashResult {
     ErrorNumber error = ErrorNumber::Success;
     TrashedFile trashed;  // set on success
@@ -65,6 +73,8 @@ public:
     // it is: a hard link where the volume has them, so the replace stays one atomic rename, else a
     // complete copy.
     virtual TrashResult keepInTrash(const FileName& path) = 0;
+    // Whether keepInTrash could keep the file at path: makes nothing, cheap enough for a cue.
+    virtual TrashCheck canKeepInTrash(const FileName& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken
     // name; Replace is for putting it back over a file this program made itself. An error
     // while the kept file stands at path is about what came after (its record, the sync).

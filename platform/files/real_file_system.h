@@ -25,6 +25,7 @@ public:
     FileIdentity identify(const FileName& path) override;
     ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
     TrashResult keepInTrash(const FileName& path) override;
+    TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
@@ -41,6 +42,8 @@ private:
     // each destination folder is searched for them once, at its first transfer, rather than
     // read through on every click.
     void removeLeftoversOnce(const QByteArray& folder);
+    // restoreFromTrash where no rename reaches path from the trash.
+    ErrorNumber restoreByCopy(const TrashedFile& trashed, const FileName& path, ReplaceMode mode);
 
     // What clearAttributes changed, for restoreAttributes.
     struct ClearedFile {

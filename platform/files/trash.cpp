@@ -1,153 +1,29 @@
 // The desktop's trash, laid out as the freedesktop.org Trash specification has it, so that a
-// file manager can restore what is kept there too: $XDG_DATA_HOME/Trash for files on the home
-// volume, $topdir/.Trash/$uid or $topdir/.Trash-$uid on any other volume.
+// file manager can restore what is kept there too (trash_folder.h finds and opens it).
 #include <QDateTime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "platform/files/journal.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
 #include "platform/files/safe_copy.h"
+#include "platform/files/trash_folder.h"
 #include "platform/posix_support.h"
 
 namespace zubrik {
 
 namespace {
-
-struct TrashFolder {
-    QByteArray root;       // holds files/ and info/
-    QByteArray topFolder;  // the volume's top folder; empty for the home trash
-};
-
-QByteArray dataHome() {
-    QByteArray set = qgetenv("XDG_DATA_HOME");
-    if (!set.isEmpty() && set.startsWith('/')) return set;
-    return qgetenv("HOME") + "/.local/share";
-}
-
-// The folders a trash needs, removed again (when still empty) unless a file was kept there:
-// a volume that could not take the file is left as it was found.
-class NewFolders {
-public:
-    NewFolders() = default;
-    NewFolders(const NewFolders&) = delete;
-    NewFolders& operator=(const NewFolders&) = delete;
-    ~NewFolders() {
-        if (keep_) return;
-        // Innermost first: a folder goes only once it is empty.
-        std::for_each(made_.rbegin(), made_.rend(),
-                      [](const QByteArray& made) { rmdir(made.constData()); });
-    }
-
-    // Makes the folder unless it is there; errno value or 0.
-    int make(const QByteArray& path) {
-        if (mkdir(path.constData(), 0700) == 0) {
-            made_.push_back(path);
-            return 0;
-        }
-        return errno == EEXIST ? 0 : errno;
-    }
-    // Makes each missing folder of the path; errno value or 0.
-    int makeAll(const QByteArray& path) {
-        struct stat info {};
-        if (stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-        const QByteArray parent = posix::folderOf(path);
-        if (parent != path) {
-            if (const int error = makeAll(parent)) return error;
-        }
-        return make(path);
-    }
-    // The folders stay; the names of those made are handed on.
-    std::vector<FileName> keep() {
-        keep_ = true;
-        std::vector<FileName> names;
-        for (const QByteArray& made : made_) names.push_back(FileName::fromBytes(made));
-        return names;
-    }
-
-private:
-    std::vector<QByteArray> made_;
-    bool keep_ = false;
-};
-
-// The volume's top folder: the highest folder above the file on the same device.
-QByteArray topFolderOf(const QByteArray& folder, dev_t device) {
-    char resolved[PATH_MAX];
-    if (realpath(folder.constData(), resolved) == nullptr) return {};
-    QByteArray top(resolved);
-    for (;;) {
-        const QByteArray parent = posix::folderOf(top);
-        struct stat info {};
-        if (parent == top || stat(parent.constData(), &info) != 0 || info.st_dev != device) {
-            return top;
-        }
-        top = parent;
-    }
-}
-
-bool isPrivateFolder(const QByteArray& path) {
-    struct stat info {};
-    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid();
-}
-
-// The device of the path, or of its nearest folder that exists.
-bool deviceOf(QByteArray path, dev_t& device) {
-    struct stat info {};
-    while (stat(path.constData(), &info) != 0) {
-        const QByteArray parent = posix::folderOf(path);
-        if (parent == path) return false;
-        path = parent;
-    }
-    device = info.st_dev;
-    return true;
-}
-
-std::optional<TrashFolder> trashFor(const QByteArray& file, dev_t device, NewFolders& folders,
-                                    int& error) {
-    // A file on the home volume goes to the home trash or nowhere: a trash at the top of that
-    // volume is not where anyone would look for it.
-    const QByteArray home = dataHome() + "/Trash";
-    dev_t homeDevice = 0;
-    if (deviceOf(home, homeDevice) && homeDevice == device) {
-        error = folders.makeAll(home);
-        if (error != 0) return std::nullopt;
-        return TrashFolder{home, {}};
-    }
-    struct stat info {};
-    const QByteArray top = topFolderOf(posix::folderOf(file), device);
-    if (top.isEmpty()) {
-        error = errno;
-        return std::nullopt;
-    }
-    const QByteArray uid = QByteArray::number(getuid());
-    const QByteArray prefix = top == "/" ? QByteArray() : top;
-    // An administrator's shared .Trash counts only with the sticky bit and not as a link.
-    const QByteArray shared = prefix + "/.Trash";
-    if (lstat(shared.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        (info.st_mode & S_ISVTX)) {
-        const QByteArray own = shared + '/' + uid;
-        if (folders.make(own) == 0 && isPrivateFolder(own)) {
-            return TrashFolder{own, top};
-        }
-    }
-    const QByteArray own = prefix + "/.Trash-" + uid;
-    error = folders.make(own);
-    if (error != 0) return std::nullopt;
-    if (!isPrivateFolder(own)) {
-        error = EACCES;
-        return std::nullopt;
-    }
-    return TrashFolder{own, top};
-}
 
 // The n-th name tried for a file in the trash: "a.jpg", "a.2.jpg", "a.3.jpg" ..., its stem
 // shortened where needed so that its record's name (".trashinfo" added) still fits.
@@ -167,7 +43,7 @@ QByteArray candidateName(const QByteArray& name, int n) {
     return stem + number + extension;
 }
 
-QByteArray trashInfo(const QByteArray& file, const TrashFolder& trash) {
+QByteArray trashInfo(const QByteArray& file, const OpenTrash& trash) {
     char resolved[PATH_MAX];
     QByteArray absolute = file;
     if (realpath(posix::folderOf(file).constData(), resolved) != nullptr) {
@@ -188,9 +64,11 @@ QByteArray trashInfo(const QByteArray& file, const TrashFolder& trash) {
            "\n";
 }
 
-// Writes the record, created exclusively: false with EEXIST when the name is taken.
-int writeInfo(const QByteArray& path, const QByteArray& content) {
-    posix::FileDescriptor fd(open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+// Writes the record in the info folder, created exclusively: EEXIST when the name is taken.
+// errno value or 0.
+int writeInfo(int info, const QByteArray& name, const QByteArray& content) {
+    posix::FileDescriptor fd(
+        openat(info, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) return errno;
     qsizetype written = 0;
     while (written < content.size()) {
@@ -199,17 +77,22 @@ int writeInfo(const QByteArray& path, const QByteArray& content) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
-            unlink(path.constData());
+            unlinkat(info, name.constData(), 0);
             return error;
         }
         written += n;
     }
     if (fsync(fd.get()) != 0 || fd.close() != 0) {
         const int error = errno;
-        unlink(path.constData());
+        unlinkat(info, name.constData(), 0);
         return error;
     }
     return 0;
+}
+
+// Makes a name made or removed in the held folder survive a crash: errno value or 0.
+int syncHeld(const HeldFolder& folder) {
+    return fsync(folder.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 bool linksUnsupported(int error) {
@@ -218,10 +101,17 @@ bool linksUnsupported(int error) {
 }
 
 // Links the file into the trash, or copies it there on a volume without hard links.
-ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const QByteArray& kept) {
-    if (link(file.constData(), kept.constData()) == 0) return ErrorNumber::Success;
+ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const HeldFolder& files,
+                         const QByteArray& name) {
+    // Never following a link at the file: a replaced link is kept as the link it was.
+    if (linkat(AT_FDCWD, file.constData(), files.get(), name.constData(), 0) == 0) {
+        return ErrorNumber::Success;
+    }
     if (!linksUnsupported(errno)) return posix::errorFromErrno(errno);
-    return safeCopy(path, FileName::fromBytes(kept), ReplaceMode::NeverReplace,
+    // The copy goes in through the held folder's own name, which stays that folder whatever
+    // has been put at its path since.
+    const QByteArray through = "/proc/self/fd/" + QByteArray::number(files.get()) + '/' + name;
+    return safeCopy(path, FileName::fromBytes(through), ReplaceMode::NeverReplace,
                     Durability::Durable);
 }
 
@@ -237,6 +127,27 @@ int noteRecord(Journal& journal, const QByteArray& infoPath) {
 int removeRecord(const FileName& infoPath) {
     if (unlink(posix::nativePath(infoPath).constData()) == 0 || errno == ENOENT) return 0;
     return errno;
+}
+
+// The mount a path is reached through; 0 where the system cannot tell.
+std::uint64_t mountOf(const QByteArray& path) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.constData(), 0, STATX_MNT_ID, &info) != 0) return 0;
+    return (info.stx_mask & STATX_MNT_ID) != 0 ? info.stx_mnt_id : 0;
+}
+
+// Whether the trash can take the file as a hard link, as far as can be told without making
+// one: not on FAT or exFAT, not through FUSE (whose drivers often have none), and not from a
+// mount other than the one the home trash is on (a bind mount of the same volume).
+bool linksLikely(const QByteArray& folder, const QByteArray& trashFolder) {
+    struct statfs volume {};
+    if (statfs(folder.constData(), &volume) != 0) return false;
+    constexpr unsigned long kFat = 0x4d44;
+    constexpr unsigned long kExfat = 0x2011bab0;
+    constexpr unsigned long kFuse = 0x65735546;
+    const auto type = static_cast<unsigned long>(volume.f_type);
+    if (type == kFat || type == kExfat || type == kFuse) return false;
+    return mountOf(folder) == mountOf(trashFolder);
 }
 
 }  // namespace
@@ -257,52 +168,52 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
         return failed(ErrorNumber::PathFileAccess);
     }
 
-    int error = 0;
     NewFolders folders;
-    const std::optional<TrashFolder> trash = trashFor(file, entry.st_dev, folders, error);
-    if (!trash) return failed(posix::errorFromErrno(error));
-    const QByteArray files = trash->root + "/files";
-    const QByteArray info = trash->root + "/info";
-    for (const QByteArray& folder : {files, info}) {
-        if (const int made = folders.make(folder)) return failed(posix::errorFromErrno(made));
+    OpenTrash trash;
+    if (const int error = openTrash(file, entry.st_dev, folders, trash)) {
+        return failed(posix::errorFromErrno(error));
     }
     // What a kill left here: the files first, so that a record whose file never came is seen.
-    removeLeftoversOnce(files);
-    removeLeftoversOnce(info);
+    removeLeftoversOnce(trash.root + "/files");
+    removeLeftoversOnce(trash.root + "/info");
 
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray name = slash < 0 ? file : file.mid(slash + 1);
-    const QByteArray record = trashInfo(file, *trash);
+    const QByteArray record = trashInfo(file, trash);
     for (int n = 1; n < 10000; ++n) {
-        const QByteArray kept = files + '/' + candidateName(name, n);
-        const QByteArray infoPath = info + '/' + candidateName(name, n) + ".trashinfo";
-        Journal journal(info);
-        if (const int noted = noteRecord(journal, infoPath)) {
+        const QByteArray keptName = candidateName(name, n);
+        const QByteArray infoName = keptName + ".trashinfo";
+        // In the info folder held open, through its descriptor: a link planted in its place
+        // sends the journal nowhere else either.
+        Journal journal("/proc/self/fd/" + QByteArray::number(trash.info.get()));
+        if (const int noted = noteRecord(journal, infoName)) {
             return failed(posix::errorFromErrno(noted));
         }
         // The record is made first and exclusively: it reserves the name in the trash.
-        const int infoError = writeInfo(infoPath, record);
+        const int infoError = writeInfo(trash.info.get(), infoName, record);
         if (infoError == EEXIST) continue;
         if (infoError != 0) return failed(posix::errorFromErrno(infoError));
         struct stat taken {};
-        if (lstat(kept.constData(), &taken) == 0) {
-            unlink(infoPath.constData());
+        if (fstatat(trash.files.get(), keptName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            unlinkat(trash.info.get(), infoName.constData(), 0);
             continue;
         }
-        const ErrorNumber placed = placeInTrash(path, file, kept);
+        const ErrorNumber placed = placeInTrash(path, file, trash.files, keptName);
         if (placed != ErrorNumber::Success) {
-            unlink(infoPath.constData());
+            unlinkat(trash.info.get(), infoName.constData(), 0);
             if (placed == ErrorNumber::FileAlreadyExists) continue;
             return failed(placed);
         }
         struct stat keptInfo {};
-        if (lstat(kept.constData(), &keptInfo) != 0 || posix::syncFolder(files) != 0) {
+        if (fstatat(trash.files.get(), keptName.constData(), &keptInfo, AT_SYMLINK_NOFOLLOW) != 0 ||
+            syncHeld(trash.files) != 0) {
             const ErrorNumber lost = posix::errorFromErrno(errno);
-            unlink(kept.constData());
-            unlink(infoPath.constData());
+            unlinkat(trash.files.get(), keptName.constData(), 0);
+            unlinkat(trash.info.get(), infoName.constData(), 0);
             return failed(lost);
         }
-        result.trashed = TrashedFile{FileName::fromBytes(kept), FileName::fromBytes(infoPath),
+        result.trashed = TrashedFile{FileName::fromBytes(trash.root + "/files/" + keptName),
+                                     FileName::fromBytes(trash.root + "/info/" + infoName),
                                      posix::identityOf(keptInfo), folders.keep()};
         return result;
     }
@@ -321,10 +232,22 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const F
     Journal journal(posix::folderOf(infoPath));
     noteRecord(journal, infoPath);
     const int error = posix::renameAs(kept.constData(), to.constData(), mode);
+    if (error == EXDEV) return restoreByCopy(trashed, path, mode);
     if (error != 0) return posix::errorFromErrno(error);
     const int record = removeRecord(trashed.infoPath);
     const int synced = posix::syncFolder(posix::folderOf(to));
     return posix::errorFromErrno(record != 0 ? record : synced);
+}
+
+// The trash and the file's folder are one volume seen through two mounts (a bind mount): no
+// rename crosses them, so the kept file is copied back whole before it leaves the trash.
+ErrorNumber RealFileSystem::restoreByCopy(const TrashedFile& trashed, const FileName& path,
+                                          ReplaceMode mode) {
+    const ErrorNumber copied = safeCopy(trashed.path, path, mode, Durability::Durable);
+    if (copied != ErrorNumber::Success) return copied;
+    const ErrorNumber removed = deleteIfUnchanged(trashed.path, trashed.kept);
+    const int record = removeRecord(trashed.infoPath);
+    return removed != ErrorNumber::Success ? removed : posix::errorFromErrno(record);
 }
 
 ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
@@ -345,6 +268,27 @@ ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
     std::for_each(trashed.newFolders.rbegin(), trashed.newFolders.rend(),
                   [](const FileName& made) { rmdir(made.data()); });
     return removed != ErrorNumber::Success ? removed : posix::errorFromErrno(record);
+}
+
+TrashCheck RealFileSystem::canKeepInTrash(const FileName& path) {
+    const QByteArray file = posix::nativePath(path);
+    struct stat entry {};
+    // Nothing there: nothing will be replaced.
+    if (file.isEmpty() || lstat(file.constData(), &entry) != 0) return TrashCheck::Keeps;
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return TrashCheck::NoTrash;
+    QByteArray trashFolder;
+    if (!trashUsable(file, entry.st_dev, trashFolder)) return TrashCheck::NoTrash;
+    const QByteArray folder = posix::folderOf(file);
+    struct statvfs room {};
+    // A volume that tells no size (fusefat) cannot be judged.
+    if (statvfs(folder.constData(), &room) != 0 || room.f_blocks == 0) return TrashCheck::Keeps;
+    // The record takes a block and a file; a copy where no link can be made takes the file's
+    // size as well.
+    std::uint64_t needed = room.f_frsize;
+    if (!linksLikely(folder, trashFolder)) needed += static_cast<std::uint64_t>(entry.st_size);
+    const std::uint64_t blocks = geteuid() == 0 ? room.f_bfree : room.f_bavail;
+    const bool noFileLeft = room.f_files != 0 && room.f_favail == 0;
+    return blocks * room.f_frsize >= needed && !noFileLeft ? TrashCheck::Keeps : TrashCheck::NoRoom;
 }
 
 }  // namespace zubrik

@@ -1,21 +1,30 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUtf8StringView>
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
 
 #include "tests/support/failing_volume.h"
 #include "tests/support/printers.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
 
 namespace zubrik {
 namespace {
@@ -205,6 +214,7 @@ TEST_F(TrashTest, AFullVolumeCannotTakeTheFileAndKeepsNoRecord) {
     while (filler.write(block) == block.size() && filler.flush()) {
     }
     filler.close();
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::NoRoom);
     const TrashResult result = platform.keepInTrash(file);
     EXPECT_NE(result.error, ErrorNumber::Success);
     EXPECT_FALSE(result.trashed.isSet());
@@ -301,6 +311,258 @@ TEST_F(TrashTest, WithoutHardLinksANameThatIsNotUtf8IsCopiedUnderItsRecordsName)
     EXPECT_TRUE(namesAt(trash + "/info").empty());
     EXPECT_EQ(readBytesAt(file), QByteArray("old"));
     removeTree(volume.path());  // while mounted: the backing folder's owner cannot
+}
+
+// A link planted in place of a trash folder, pointing at a folder outside the trash.
+struct PlantedLink {
+    const char* name;
+    bool onHomeVolume;      // the home trash, else the trash at another volume's top
+    const char* folders;    // made first, comma-separated ("%1" is our uid)
+    const char* link;       // the link, pointing outside
+    const char* keptUnder;  // where the file is kept instead; empty: nowhere
+};
+
+void PrintTo(const PlantedLink& planted, std::ostream* out) { *out << planted.name; }
+
+class PlantedLinkTest : public TrashTest, public ::testing::WithParamInterface<PlantedLink> {};
+
+QString withUid(const char* text) { return QString::fromUtf8(text).arg(getuid()); }
+
+TEST_P(PlantedLinkTest, NothingIsWrittenWhereTheLinkPoints) {
+    const PlantedLink& planted = GetParam();
+    std::unique_ptr<test::FailingVolume> volume;
+    QString top = dataHome.path();
+    if (!planted.onHomeVolume) {
+        if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+            GTEST_SKIP() << reason.toStdString();
+        }
+        volume = std::make_unique<test::FailingVolume>(QStringList{});
+        ASSERT_TRUE(volume->isMounted()) << volume->error().toStdString();
+        top = volume->path();
+    }
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const FileName marker = test::pathIn(outside, QStringLiteral("marker"));
+    writeFile(marker, "outside");
+    for (const QString& folder :
+         withUid(planted.folders).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        ASSERT_TRUE(QDir().mkpath(top + QLatin1Char('/') + folder));
+    }
+    if (!planted.onHomeVolume) {
+        // An administrator's shared trash is sticky.
+        chmod(QFile::encodeName(top + QStringLiteral("/.Trash")).constData(), 01777);
+    }
+    const FileName link = FileName::fromText(top + QLatin1Char('/') + withUid(planted.link));
+    test::makeSymlink(test::pathIn(outside), link);
+
+    const FileName file = planted.onHomeVolume ? at(QStringLiteral("a.jpg"))
+                                               : FileName::fromText(top + QStringLiteral("/a.jpg"));
+    writeFile(file, "old");
+    const QString keptUnder = withUid(planted.keptUnder);
+    // The check before the overwrite tells the same.
+    EXPECT_EQ(platform.canKeepInTrash(file),
+              keptUnder.isEmpty() ? TrashCheck::NoTrash : TrashCheck::Keeps);
+    const TrashResult result = platform.keepInTrash(file);
+
+    EXPECT_EQ(namesAt(outside.path().toUtf8()), std::vector<QByteArray>{"marker"});
+    EXPECT_EQ(readFile(marker), QByteArray("outside"));
+    EXPECT_TRUE(test::isSymlink(link));
+    EXPECT_EQ(test::linkTarget(link), test::pathIn(outside));
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    if (keptUnder.isEmpty()) {
+        EXPECT_NE(result.error, ErrorNumber::Success);
+        EXPECT_FALSE(result.trashed.isSet());
+    } else {
+        ASSERT_EQ(result.error, ErrorNumber::Success);
+        EXPECT_EQ(result.trashed.path, FileName::fromText(top + QLatin1Char('/') + keptUnder +
+                                                          QStringLiteral("/a.jpg")));
+        EXPECT_EQ(readFile(result.trashed.path), QByteArray("old"));
+    }
+    if (volume) removeTree(volume->path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trash, PlantedLinkTest,
+    ::testing::Values(
+        PlantedLink{"HomeTrashFiles", true, "Trash", "Trash/files", ""},
+        PlantedLink{"HomeTrashInfo", true, "Trash", "Trash/info", ""},
+        PlantedLink{"HomeTrashItself", true, "", "Trash", ""},
+        PlantedLink{"VolumeTrashItself", false, "", ".Trash-%1", ""},
+        PlantedLink{"VolumeTrashFiles", false, ".Trash-%1", ".Trash-%1/files", ""},
+        PlantedLink{"VolumeTrashInfo", false, ".Trash-%1", ".Trash-%1/info", ""},
+        PlantedLink{"SharedTrashFiles", false, ".Trash/%1", ".Trash/%1/files", ".Trash-%1/files"},
+        PlantedLink{"SharedTrashOwnFolder", false, ".Trash", ".Trash/%1", ".Trash-%1/files"}),
+    [](const ::testing::TestParamInfo<PlantedLink>& param) {
+        return std::string(param.param.name);
+    });
+
+// Another user's trash folder, or one not ours in the shared trash: not a place to keep ours.
+TEST_F(TrashTest, ATrashFolderOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    test::FailingVolume volume({});
+    ASSERT_TRUE(volume.isMounted()) << volume.error().toStdString();
+    const QByteArray top = QFile::encodeName(volume.path());
+    const QByteArray own = top + "/.Trash-" + QByteArray::number(getuid());
+    const QByteArray shared = top + "/.Trash/" + QByteArray::number(getuid());
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(shared)));
+    ASSERT_EQ(chmod((top + "/.Trash").constData(), 01777), 0);
+    ASSERT_EQ(mkdir(own.constData(), 0700), 0);
+    const uid_t other = getuid() + 4242;
+    ASSERT_EQ(chown(own.constData(), other, other), 0);
+    ASSERT_EQ(chown(shared.constData(), other, other), 0);
+
+    const FileName file = FileName::fromBytes(top + "/a.jpg");
+    writeFile(file, "old");
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::NoTrash);
+    const TrashResult result = platform.keepInTrash(file);
+    EXPECT_NE(result.error, ErrorNumber::Success);
+    EXPECT_FALSE(result.trashed.isSet());
+    EXPECT_TRUE(namesAt(own).empty());
+    EXPECT_TRUE(namesAt(shared).empty());
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    removeTree(volume.path());
+}
+
+// A folder of the home volume mounted once more by the kernel: the same device, another mount,
+// so neither a link nor a rename reaches the home trash from it.
+class KernelBindMount {
+public:
+    explicit KernelBindMount(const QString& folder) {
+        if (geteuid() != 0) {
+            skipReason_ = "needs root to bind-mount a folder";
+            return;
+        }
+        if (!point_.isValid()) return;
+        mounted_ =
+            mount(QFile::encodeName(folder).constData(),
+                  QFile::encodeName(point_.path()).constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted_) skipReason_ = "the bind mount was refused";
+    }
+    KernelBindMount(const KernelBindMount&) = delete;
+    KernelBindMount& operator=(const KernelBindMount&) = delete;
+    ~KernelBindMount() {
+        if (mounted_) umount2(QFile::encodeName(point_.path()).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return mounted_; }
+    const std::string& skipReason() const { return skipReason_; }
+    QString path() const { return point_.path(); }
+
+private:
+    QTemporaryDir point_;
+    bool mounted_ = false;
+    std::string skipReason_;
+};
+
+// An overwrite in the folder at `folder`, undone: the old file is kept in the trash, replaced,
+// and put back over the new one.
+void overwriteAndUndo(RealPlatform& platform, const QString& folder) {
+    const FileName file = FileName::fromText(folder + QStringLiteral("/a.jpg"));
+    writeFile(file, "old");
+    const TrashResult kept = platform.keepInTrash(file);
+    ASSERT_EQ(kept.error, ErrorNumber::Success);
+    const FileName replacement = FileName::fromText(folder + QStringLiteral("/.new.jpg"));
+    writeFile(replacement, "new");
+    ASSERT_EQ(rename(replacement.data(), file.data()), 0);
+
+    EXPECT_EQ(platform.restoreFromTrash(kept.trashed, file, ReplaceMode::Replace),
+              ErrorNumber::Success);
+    EXPECT_EQ(readFile(file), QByteArray("old"));
+    EXPECT_FALSE(test::exists(kept.trashed.path));
+    EXPECT_FALSE(test::exists(kept.trashed.infoPath));
+}
+
+TEST_F(TrashTest, AnOverwriteOnASecondMountOfTheHomeVolumeIsUndone) {
+    const QString slot = root.filePath(QStringLiteral("slot"));
+    ASSERT_TRUE(QDir().mkpath(slot));
+    test::MountedVolume again(test::VolumeKind::SecondMount, slot);
+    if (!again.isMounted()) GTEST_SKIP() << again.skipReason().toStdString();
+    overwriteAndUndo(platform, again.path());
+}
+
+TEST_F(TrashTest, AnOverwriteOnABindMountOfTheHomeVolumeIsUndone) {
+    const QString slot = root.filePath(QStringLiteral("slot"));
+    ASSERT_TRUE(QDir().mkpath(slot));
+    const KernelBindMount again(slot);
+    if (!again.isMounted()) GTEST_SKIP() << again.skipReason();
+    overwriteAndUndo(platform, again.path());
+}
+
+TEST_F(TrashTest, AReplacedLinkIsKeptAsTheLinkItWas) {
+    const FileName pointed = at(QStringLiteral("pointed.jpg"));
+    writeFile(pointed, "the picture the link names");
+    const FileName link = at(QStringLiteral("a.jpg"));
+    test::makeSymlink(pointed, link);
+    const TrashResult result = platform.keepInTrash(link);
+    ASSERT_EQ(result.error, ErrorNumber::Success);
+    EXPECT_TRUE(test::isSymlink(result.trashed.path));
+    EXPECT_EQ(test::linkTarget(result.trashed.path), pointed);
+    EXPECT_EQ(result.trashed.kept.kind, FileIdentity::Kind::Link);
+    EXPECT_EQ(readFile(pointed), QByteArray("the picture the link names"));
+}
+
+// Two-byte characters up to the length limit: the shortened names, for the first file of that
+// name and the next, end on a whole character.
+TEST_F(TrashTest, AShortenedNameEndsOnAWholeCharacter) {
+    const QString name = QString(125, QChar(0x00e9)) + QStringLiteral(".jpg");  // 254 bytes
+    ASSERT_EQ(name.toUtf8().size(), 254);
+    const FileName file = at(name);
+    for (int round = 0; round < 2; ++round) {
+        writeFile(file, "old");
+        const TrashResult result = platform.keepInTrash(file);
+        ASSERT_EQ(result.error, ErrorNumber::Success);
+        const QByteArray kept = result.trashed.path.lastPart().bytes();
+        const QByteArray record = result.trashed.infoPath.lastPart().bytes();
+        EXPECT_TRUE(QUtf8StringView(kept).isValidUtf8()) << hex(kept);
+        EXPECT_TRUE(QUtf8StringView(record).isValidUtf8()) << hex(record);
+        EXPECT_LE(kept.size(), NAME_MAX);
+        EXPECT_LE(record.size(), NAME_MAX);
+        EXPECT_TRUE(kept.endsWith(".jpg"));
+        ASSERT_EQ(unlink(file.data()), 0);
+    }
+}
+
+TEST_F(TrashTest, TheCheckMakesNothingAndFindsATrashThatCanBeMade) {
+    const FileName file = at(QStringLiteral("a.jpg"));
+    writeFile(file, "old");
+    const FileName missingHome = test::pathIn(dataHome, QStringLiteral("not yet/share"));
+    qputenv("XDG_DATA_HOME", missingHome.bytes());
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::Keeps);
+    EXPECT_FALSE(test::exists(test::pathIn(dataHome, QStringLiteral("not yet"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::Keeps);
+    EXPECT_FALSE(test::exists(homeTrash({})));
+    // Nothing there, nothing lost.
+    EXPECT_EQ(platform.canKeepInTrash(at(QStringLiteral("none.jpg"))), TrashCheck::Keeps);
+}
+
+// exFAT has no hard links: the trash takes a copy, and the check wants room for one.
+TEST_F(TrashTest, WithoutHardLinksTheCheckWantsRoomForACopy) {
+    test::MountedVolume card(test::VolumeKind::ExfatFuse);
+    if (!card.isMounted()) GTEST_SKIP() << card.skipReason().toStdString();
+    const FileName large = card.file(QStringLiteral("large.jpg"));
+    const FileName small = card.file(QStringLiteral("small.jpg"));
+    writeFile(large, QByteArray(qsizetype{1024} * 1024, 'l'));
+    writeFile(small, QByteArray(4096, 's'));
+    // Leave half the large file's size free.
+    struct statvfs room {};
+    ASSERT_EQ(statvfs(card.root().data(), &room), 0);
+    const auto free = static_cast<qint64>(room.f_bavail) * static_cast<qint64>(room.f_frsize);
+    QFile filler(card.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(qsizetype{64} * 1024, 'f');
+    for (qint64 left = free - qint64{512} * 1024; left > 0; left -= block.size()) {
+        ASSERT_EQ(filler.write(block.left(std::min<qint64>(left, block.size()))),
+                  std::min<qint64>(left, block.size()));
+    }
+    filler.close();
+
+    EXPECT_EQ(platform.canKeepInTrash(large), TrashCheck::NoRoom);
+    EXPECT_EQ(platform.canKeepInTrash(small), TrashCheck::Keeps);
+    EXPECT_NE(platform.keepInTrash(large).error, ErrorNumber::Success);
+    EXPECT_EQ(platform.keepInTrash(small).error, ErrorNumber::Success);
 }
 
 }  // namespace

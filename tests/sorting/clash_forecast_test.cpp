@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,48 @@ INSTANTIATE_TEST_SUITE_P(
                      Clash::None,
                      kName,
                      0}));
+
+// The home trash's files folder is a link planted elsewhere: the trash cannot keep the file the
+// overwrite would replace, and the forecast says so before the click.
+TEST(ClashForecast, AReplaceTheTrashCannotKeepIsToldApart) {
+    QTemporaryDir root;
+    QTemporaryDir dataHome;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(root.isValid() && dataHome.isValid() && elsewhere.isValid());
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    ASSERT_TRUE(test::makeFolder(test::pathIn(dataHome, QStringLiteral("Trash"))));
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+    const FileName name = FileName::fromText(kName);
+    test::writeFile(source.joined(name), "picture");
+    test::writeFile(slot.joined(name), "old");
+    Destinations destinations;
+    destinations.setFolder(3, slot);
+    RecordingPlatform platform;
+
+    const SlotForecast kept =
+        forecastSlot(platform, destinations, 3, source, name, true, NumberingLimits{});
+    EXPECT_EQ(kept.clash, Clash::Replaced);
+    EXPECT_EQ(kept.trash, TrashCheck::Keeps);
+
+    test::makeSymlink(test::pathIn(elsewhere),
+                      test::pathIn(dataHome, QStringLiteral("Trash/files")));
+    const SlotForecast lost =
+        forecastSlot(platform, destinations, 3, source, name, true, NumberingLimits{});
+    EXPECT_EQ(lost.clash, Clash::ReplacedNotKept);
+    EXPECT_EQ(lost.trash, TrashCheck::NoTrash);
+    EXPECT_EQ(lost.targetName, name);
+    // Without overwrite nothing is replaced, whatever the trash.
+    EXPECT_EQ(forecastSlot(platform, destinations, 3, source, name, false, NumberingLimits{}).clash,
+              Clash::Numbered);
+
+    platform.failWith(Operation::CanKeepInTrash, ErrorNumber::DiskFull);
+    EXPECT_EQ(forecastSlot(platform, destinations, 3, source, name, true, NumberingLimits{}).trash,
+              TrashCheck::NoRoom);
+    qputenv("XDG_DATA_HOME", previousHome);
+}
 
 }  // namespace
 }  // namespace zubrik

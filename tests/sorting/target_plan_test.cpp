@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include "sorting/target_plan.h"
 #include "tests/support/recording_platform.h"
@@ -53,6 +54,31 @@ TEST_P(TargetPlanTest, NamesTheTargetAndWhatHappensThere) {
     EXPECT_EQ(plan.path.toStdString(), slot.joined(FileName::fromText(c.targetName)).toStdString());
     EXPECT_EQ(plan.number, c.number);
     EXPECT_EQ(platform.calls(Operation::Exists), c.lstats);
+    // Only a replace asks the trash, about the file it replaces.
+    EXPECT_EQ(platform.calls(Operation::CanKeepInTrash, plan.path),
+              c.kind == TargetKind::Replaced ? 1 : 0);
+    EXPECT_EQ(platform.calls(Operation::CanKeepInTrash), c.kind == TargetKind::Replaced ? 1 : 0);
+    EXPECT_EQ(plan.trash, TrashCheck::Keeps);
+}
+
+TEST(TargetPlan, AReplaceCarriesWhatTheTrashSaid) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+    const FileName name = FileName::fromText("a.jpg");
+    test::writeFile(source.joined(name), "picture");
+    test::writeFile(slot.joined(name), "old");
+    RecordingPlatform platform;
+    for (const auto& [error, check] :
+         {std::pair{ErrorNumber::DiskFull, TrashCheck::NoRoom},
+          std::pair{ErrorNumber::PermissionDenied, TrashCheck::NoTrash}}) {
+        platform.failWith(Operation::CanKeepInTrash, error);
+        const TargetPlan plan = planTarget(platform, slot, source, name, true, NumberingLimits{});
+        EXPECT_EQ(plan.kind, TargetKind::Replaced);
+        EXPECT_EQ(plan.trash, check);
+    }
 }
 
 const QString kName = QStringLiteral("IMG_0003.jpg");

@@ -71,6 +71,13 @@ TrashResult RecordingPlatform::keepInTrash(const FileName& path) {
     return RealPlatform::keepInTrash(path);
 }
 
+TrashCheck RecordingPlatform::canKeepInTrash(const FileName& path) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::CanKeepInTrash, path)) {
+        return *failure == ErrorNumber::DiskFull ? TrashCheck::NoRoom : TrashCheck::NoTrash;
+    }
+    return RealPlatform::canKeepInTrash(path);
+}
+
 ErrorNumber RecordingPlatform::clearAttributes(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ClearAttributes, path)) {
         return *failure;

@@ -25,7 +25,8 @@ enum class Operation {
     KeepInTrash,
     RestoreAttributes,
     ForgetTrashed,
-    SourceOpened,  // a copy has opened its source and reads it next
+    SourceOpened,    // a copy has opened its source and reads it next
+    CanKeepInTrash,  // DiskFull stages "no room", any other error "no trash"
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -64,6 +65,7 @@ public:
     bool exists(const FileName& path) override;
     FileIdentity identify(const FileName& path) override;
     TrashResult keepInTrash(const FileName& path) override;
+    TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;

@@ -81,5 +81,46 @@ TEST(StatusText, AnUndoSaysWhatItsTidyingUpLeftBehind) {
     }
 }
 
+// Each replace the cue tells of: whether the old file is kept, and why not.
+TEST(StatusText, TheForecastTellsAReplaceThatLosesTheOldFile) {
+    const FileName name = FileName::fromText(QStringLiteral("a.jpg"));
+    EXPECT_EQ(forecastDetail(0, SlotForecast{Clash::Replaced, name, TrashCheck::Keeps}, false),
+              QStringLiteral(
+                  "1: 同じ名前の a.jpg を上書きします（元のファイルはごみ箱へ・元に戻せます）"));
+    EXPECT_EQ(
+        forecastDetail(1, SlotForecast{Clash::ReplacedNotKept, name, TrashCheck::NoRoom}, false),
+        QStringLiteral("2: 同じ名前の a.jpg を上書きします（ごみ箱に入れる空き容量がないため元の"
+                       "ファイルは残らず・元に戻せません）"));
+    EXPECT_EQ(
+        forecastDetail(2, SlotForecast{Clash::ReplacedNotKept, name, TrashCheck::NoTrash}, true),
+        QStringLiteral("3: 同じ名前の a.jpg を上書きします（ごみ箱が使えないため元のファイルは"
+                       "残らず・元に戻せません）"));
+}
+
+// The line keeps its short mark; its tooltip says in full that the old file is gone.
+TEST(StatusText, AReplaceTheTrashCouldNotTakeIsToldInFull) {
+    const TransferRequest request{.sourceFolder = FileName::fromText(QStringLiteral("/pictures")),
+                                  .name = FileName::fromText(QStringLiteral("a.jpg"))};
+    TransferOutcome outcome = failedCopy();
+    outcome.result = TransferResult::Done;
+    outcome.error = ErrorNumber::Success;
+    outcome.created.exists = true;
+    outcome.replaced = true;
+    outcome.trashError = ErrorNumber::DiskFull;
+    const StatusText lost = transferStatus(request, outcome, kSlot);
+    EXPECT_TRUE(lost.line.contains(QStringLiteral("ごみ箱に入れられませんでした")))
+        << lost.line.toStdString();
+    EXPECT_EQ(
+        lost.detail,
+        QStringLiteral("/pictures/cats/a.jpg\n上書きされた元のファイルはごみ箱に入れられなかった"
+                       "ため残っていません。元に戻せません（%1）")
+            .arg(reasonText(ErrorNumber::DiskFull)));
+
+    outcome.trashed.path =
+        FileName::fromText(QStringLiteral("/home/u/.local/share/Trash/files/a.jpg"));
+    EXPECT_EQ(transferStatus(request, outcome, kSlot).detail,
+              QStringLiteral("/pictures/cats/a.jpg"));
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -25,6 +25,9 @@ QColor cueColour(Clash clash) {
             return QColor(0xf0, 0xa0, 0x00);
         case Clash::Replaced:
             return QColor(0xd0, 0x20, 0x20);
+        case Clash::ReplacedNotKept:
+            // Purple: apart from both the orange and the red, a replace that cannot be undone.
+            return QColor(0x80, 0x20, 0xc0);
         case Clash::NumbersRanOut:
             return QColor(0x60, 0x00, 0x00);
         case Clash::None:

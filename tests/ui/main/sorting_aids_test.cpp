@@ -389,5 +389,42 @@ TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
     EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
 }
 
+// The trash cannot keep the file an overwrite would replace (its files folder is a link planted
+// elsewhere): the cue has a look of its own, apart from numbering and a kept replace.
+TEST_F(SortingAidsTest, TheCueTellsAReplaceThatCannotKeepTheOldFile) {
+    makeSource(2);
+    test::writeFile(target + QStringLiteral("/f00.jpg"), "old");
+    test::writeFile(target + QStringLiteral("/f01.jpg"), "old");
+    openReady();
+    auto* cue = find<QLabel>(QStringLiteral("CopyCue(0)"));
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
+    const QColor numbering = cue->palette().color(QPalette::Window);
+    click(QStringLiteral("Label2"));
+    ASSERT_TRUE(cue->isVisible());
+    const QColor kept = cue->palette().color(QPalette::Window);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid() && QDir().mkpath(dataHome.filePath(QStringLiteral("Trash"))));
+    test::makeSymlink(elsewhere.path(), dataHome.filePath(QStringLiteral("Trash/files")));
+    files()->setCurrentRow(1);
+    EXPECT_TRUE(cue->isVisible());
+    const QColor lost = cue->palette().color(QPalette::Window);
+    EXPECT_NE(lost, kept);
+    EXPECT_NE(lost, numbering);
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("元に戻せません")))
+        << cue->toolTip().toStdString();
+    EXPECT_FALSE(cue->toolTip().contains(QStringLiteral("元に戻せます")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("forecastLine"))
+                    ->text()
+                    .contains(QStringLiteral("ごみ箱が使えない")));
+
+    // After the click the status line's tooltip says it in full.
+    files()->setFocus();
+    QTest::keyClick(files(), Qt::Key_1);
+    EXPECT_TRUE(statusLine()->toolTip().contains(QStringLiteral("元に戻せません")))
+        << statusLine()->toolTip().toStdString();
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
 }  // namespace
 }  // namespace zubrik
