@@ -41,6 +41,8 @@ protected:
     // A copy has the source open and its size noted, and reads it next. A test variant
     // changes the source here.
     virtual void sourceOpened(const FileName& /*source*/) {}
+    // Every byte of the source is in the copy; nothing is flushed yet.
+    virtual void sourceCopied(const FileName& /*source*/) {}
     // The flush of a copy's data, of a folder's names, and the delete of a moved source: the
     // real calls, which a test variant records in order (or fails) before they run. 0 or an
     // errno value.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "platform/files/content_hash.h"
 #include "platform/files/file_metadata.h"
@@ -108,17 +109,24 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     }
     if (!copiedWhole(input.get(), opened, bytes)) return ErrorNumber::SourceChanged;
     if (const int error = copyMetadata(input.get(), temporary.fd(), opened)) return fail(error);
+    const ContentHash written = hasher.result();
+    if (steps.sourceCopied) steps.sourceCopied();
+
+    // The source is read again while the copy's data goes to disk: the flush takes longer
+    // than reading a picture back from the cache, so the check adds little to a move.
+    int recheckError = 0;
+    bool unchanged = true;
+    std::thread recheck;
+    if (durability == Durability::Moved) {
+        recheck = std::thread([&] { unchanged = stillHolds(input.get(), written, recheckError); });
+    }
     const int synced =
         steps.syncData ? steps.syncData(temporary.fd()) : (fsync(temporary.fd()) == 0 ? 0 : errno);
+    if (recheck.joinable()) recheck.join();
     if (synced != 0) return fail(synced);
+    if (recheckError != 0) return fail(recheckError);
+    if (!unchanged) return ErrorNumber::SourceChanged;
     if (const int error = temporary.close()) return fail(error);
-    const ContentHash written = hasher.result();
-    if (durability == Durability::Moved) {
-        int error = 0;
-        if (!stillHolds(input.get(), written, error)) {
-            return error != 0 ? fail(error) : ErrorNumber::SourceChanged;
-        }
-    }
 
     const int placed = posix::renameAs(temporary.path(), to.constData(), mode);
     if (placed != 0) {
@@ -139,6 +147,7 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
 CopySteps RealFileSystem::copySteps(const FileName& source, const FileName& target) {
     return CopySteps{
         [this, &source] { sourceOpened(source); },
+        [this, &source] { sourceCopied(source); },
         [this, &target](int fd) { return syncData(fd, target); },
         [this](const QByteArray& folder) { return syncFolder(FileName::fromBytes(folder)); },
     };

@@ -22,6 +22,7 @@ enum class Durability {
 // thing.
 struct CopySteps {
     std::function<void()> sourceOpened;                // the source is open, its first byte next
+    std::function<void()> sourceCopied;                // its last byte is written, the flush next
     std::function<int(int fd)> syncData;               // flushes the copy's data: 0 or errno
     std::function<int(const QByteArray&)> syncFolder;  // makes a placed name durable
 };

@@ -218,7 +218,7 @@ TEST_F(CrossVolumeMoveTest, ASourceRewrittenInPlaceIsNeverDeletedForATornCopy) {
         // source holds it too.
         {"before its first byte is read", Operation::SourceOpened, ErrorNumber::Success},
         // The copy holds the first version; the source no longer does.
-        {"after its bytes were copied", Operation::SyncData, ErrorNumber::SourceChanged},
+        {"after its bytes were copied", Operation::SourceCopied, ErrorNumber::SourceChanged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);

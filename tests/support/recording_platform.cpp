@@ -149,6 +149,10 @@ void RecordingPlatform::sourceOpened(const FileName& source) {
     enter(Operation::SourceOpened, source);
 }
 
+void RecordingPlatform::sourceCopied(const FileName& source) {
+    enter(Operation::SourceCopied, source);
+}
+
 int RecordingPlatform::syncData(int fd, const FileName& target) {
     if (enter(Operation::SyncData, target)) return EIO;
     return RealPlatform::syncData(fd, target);

@@ -26,6 +26,7 @@ enum class Operation {
     RestoreAttributes,
     ForgetTrashed,
     SourceOpened,  // a copy has opened its source and reads it next
+    SourceCopied,  // a copy has written the last byte of its source, and flushes next
     // The steps below record their path (the copy's target, the folder, the moved source);
     // a staged failure makes them fail with EIO, whatever number was given.
     SyncData,           // a copy flushes its data, before its name appears
@@ -85,6 +86,7 @@ public:
 
 protected:
     void sourceOpened(const FileName& source) override;
+    void sourceCopied(const FileName& source) override;
     int syncData(int fd, const FileName& target) override;
     int syncFolder(const FileName& folder) override;
     int deleteMovedSource(const FileName& source) override;
