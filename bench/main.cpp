@@ -51,12 +51,16 @@ int main(int argc, char** argv) {
     const QString folder = fixtures.path();
 
     Report report;
-    addPictureRows(folder, report);
-    addBmpRows(folder, report);
-    addClickRows(folder, report);
-    addAheadMemoryRows(folder, report);
-    addListingRows(folder, report);
-    addForecastRows(folder, report);
+    // --moves: the move rows alone, a minute rather than the whole run.
+    if (argc < 2 || std::string(argv[1]) != "--moves") {
+        addPictureRows(folder, report);
+        addBmpRows(folder, report);
+        addClickRows(folder, report);
+        addAheadMemoryRows(folder, report);
+        addListingRows(folder, report);
+        addForecastRows(folder, report);
+    }
+    addMoveRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

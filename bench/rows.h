@@ -12,5 +12,6 @@ void addBmpRows(const QString& folder, Report& report);       // BMP at the box 
 void addClickRows(const QString& folder, Report& report);     // click or key to the picture
 void addListingRows(const QString& folder, Report& report);   // large folder, numbering
 void addForecastRows(const QString& folder, Report& report);  // the slot cues' lstat
+void addMoveRows(const QString& folder, Report& report);      // the content check of a move
 
 }  // namespace zubrik::bench

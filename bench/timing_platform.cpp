@@ -37,13 +37,13 @@ ErrorNumber TimingPlatform::restoreAttributes(const FileName& path) {
 }
 
 ErrorNumber TimingPlatform::copyFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode) {
-    return timed(Transfer, [&] { return inner_.copyFile(source, target, mode); });
+                                     ReplaceMode mode, ContentHash* written) {
+    return timed(Transfer, [&] { return inner_.copyFile(source, target, mode, written); });
 }
 
 ErrorNumber TimingPlatform::moveFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode) {
-    return timed(Transfer, [&] { return inner_.moveFile(source, target, mode); });
+                                     ReplaceMode mode, ContentHash* written) {
+    return timed(Transfer, [&] { return inner_.moveFile(source, target, mode, written); });
 }
 
 ErrorNumber TimingPlatform::deleteFile(const FileName& path) {
@@ -58,8 +58,13 @@ FileIdentity TimingPlatform::identify(const FileName& path) {
     return timed(Checks, [&] { return inner_.identify(path); });
 }
 
-ErrorNumber TimingPlatform::deleteIfUnchanged(const FileName& path, const FileIdentity& expected) {
-    return timed(Transfer, [&] { return inner_.deleteIfUnchanged(path, expected); });
+ErrorNumber TimingPlatform::deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
+                                              const ContentHash& content) {
+    return timed(Transfer, [&] { return inner_.deleteIfUnchanged(path, expected, content); });
+}
+
+ContentHash TimingPlatform::contentHash(const FileName& path) {
+    return timed(Transfer, [&] { return inner_.contentHash(path); });
 }
 
 TrashResult TimingPlatform::keepInTrash(const FileName& path) {

@@ -23,12 +23,16 @@ public:
     bool exists(const FileName& path) override;
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
-    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     bool isSameFile(const FileName& first, const FileName& second) override;
     FileIdentity identify(const FileName& path) override;
-    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
+    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
+                                  const ContentHash& content = {}) override;
+    ContentHash contentHash(const FileName& path) override;
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,

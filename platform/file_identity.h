@@ -20,4 +20,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The bytes a copy wrote, as a 64-bit XXH3: a file rewritten in place keeps its identity on
+// volumes that leave its time alone (FAT through FUSE), but not its content. Unknown for a
+// file that was renamed rather than copied.
+struct ContentHash {
+    bool known = false;
+    std::uint64_t value = 0;
+
+    bool operator==(const ContentHash&) const = default;
+};
+
 }  // namespace zubrik

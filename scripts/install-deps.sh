@@ -9,8 +9,8 @@
 set -euo pipefail
 
 run_packages=(
-    g++ cmake ninja-build
-    qt6-base-dev libgl-dev
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev libxxhash-dev
     fonts-noto-cjk fonts-liberation
 )
 test_packages=(

@@ -46,8 +46,10 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
     // memory card): that one is numbered as well, and from then on nothing is replaced.
     ReplaceMode mode = replacing ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     for (;;) {
-        outcome.error = request.move ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode)
-                                     : files.copyFile(outcome.sourcePath, outcome.finalPath, mode);
+        outcome.error =
+            request.move
+                ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode, &outcome.content)
+                : files.copyFile(outcome.sourcePath, outcome.finalPath, mode, &outcome.content);
         if (outcome.error != ErrorNumber::FileAlreadyExists) break;
         const TargetPlan next = planTarget(files, folder, request.sourceFolder, request.name, false,
                                            request.numbering, outcome.number);

@@ -39,6 +39,8 @@ struct TransferOutcome {
     bool replaced = false;  // a file stood at finalPath and was replaced
     // The file made at finalPath, also when a move kept its source (SourceNotDeleted).
     FileIdentity created;
+    // The bytes the copy wrote there; unknown for a move that was a rename.
+    ContentHash content;
     // The target's write permission could not be given; the transfer went on all the same.
     bool attributesNotCleared = false;
     // The replaced file, kept in the trash; unset when nothing was replaced or the trash could

@@ -36,6 +36,7 @@ void UndoHistory::record(const TransferRequest& request, const TransferOutcome& 
     entry.sourcePath = outcome.sourcePath;
     entry.finalPath = outcome.finalPath;
     entry.created = outcome.created;
+    entry.content = outcome.content;
     entry.replaced = outcome.replaced;
     entry.trashed = outcome.trashed;
     entries_.push_back(entry);
@@ -69,12 +70,17 @@ UndoOutcome UndoHistory::undoLast(FileSystem& files) {
                 putBack(files, entry.trashed, entry.finalPath, ReplaceMode::NeverReplace, outcome);
         }
     } else if (entry.trashed.isSet()) {
+        // The old file takes the copy's place, which must not take an edit with it.
+        if (entry.content.known && !(files.contentHash(entry.finalPath) == entry.content)) {
+            return refused(outcome, UndoResult::FileChanged);
+        }
         // The old file takes the copy's place in one rename: the name is never empty.
         const ErrorNumber restored =
             putBack(files, entry.trashed, entry.finalPath, ReplaceMode::Replace, outcome);
         if (restored != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, restored);
     } else {
-        const ErrorNumber removed = files.deleteIfUnchanged(entry.finalPath, entry.created);
+        const ErrorNumber removed =
+            files.deleteIfUnchanged(entry.finalPath, entry.created, entry.content);
         if (removed == ErrorNumber::FileChanged) return refused(outcome, UndoResult::FileChanged);
         if (removed != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, removed);
     }

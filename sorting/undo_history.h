@@ -16,6 +16,7 @@ struct HistoryEntry {
     FileName sourcePath;
     FileName finalPath;
     FileIdentity created;  // the file the transfer made at finalPath
+    ContentHash content;   // the bytes a copy wrote there: an edit in place shows only here
     bool replaced = false;
     TrashedFile trashed;  // the file replaced, when the trash could take it
 };
@@ -44,8 +45,8 @@ struct UndoOutcome {
 };
 
 // Every transfer of this run, newest last. Undo touches only what a transfer made: a copy is
-// removed only while it is the very file made, a moved picture goes back only to a free name,
-// and a replaced file comes back from the trash.
+// removed only while it is the very file made and holds the bytes it was made with, a moved picture
+// goes back only to a free name, and a replaced file comes back from the trash.
 class UndoHistory {
 public:
     // Records a transfer that put a file at its final path; others are not recorded.

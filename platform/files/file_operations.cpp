@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/files/content_hash.h"
 #include "platform/files/real_file_system.h"
 #include "platform/posix_support.h"
 
@@ -91,12 +92,49 @@ FileIdentity RealFileSystem::identify(const FileName& path) {
     return posix::identityOf(info);
 }
 
-ErrorNumber RealFileSystem::deleteIfUnchanged(const FileName& path, const FileIdentity& expected) {
+namespace {
+
+// The hash of the very file lstat found, never of whatever a link or FIFO put there since
+// (ESTALE then); 0 or an errno value.
+int hashFound(const QByteArray& native, const struct stat& found, ContentHash& hash) {
+    const posix::FileDescriptor fd(
+        open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen()) return errno;
+    struct stat opened {};
+    if (fstat(fd.get(), &opened) != 0) return errno;
+    if (!posix::sameInode(opened, found)) return ESTALE;
+    return hashOpenFile(fd.get(), hash);
+}
+
+}  // namespace
+
+ContentHash RealFileSystem::contentHash(const FileName& path) {
+    const QByteArray native = posix::nativePath(path);
+    struct stat info {};
+    if (native.isEmpty() || lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    ContentHash hash;
+    if (hashFound(native, info, hash) != 0) return {};
+    return hash;
+}
+
+ErrorNumber RealFileSystem::deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
+                                              const ContentHash& content) {
     const QByteArray native = posix::nativePath(path);
     struct stat info {};
     if (native.isEmpty()) return ErrorNumber::FileNotFound;
     if (lstat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
     if (!(posix::identityOf(info) == expected)) return ErrorNumber::FileChanged;
+    // An edit in place can leave size and time as they were; the bytes tell.
+    if (content.known) {
+        ContentHash now;
+        const int error = hashFound(native, info, now);
+        if (error == ESTALE || error == ELOOP || (error == 0 && !(now == content))) {
+            return ErrorNumber::FileChanged;
+        }
+        if (error != 0) return posix::errorFromErrno(error);
+    }
     if (unlink(native.constData()) != 0) return posix::errorFromErrno(errno);
     return posix::errorFromErrno(posix::syncFolder(posix::folderOf(native)));
 }

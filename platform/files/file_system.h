@@ -54,20 +54,28 @@ public:
     // trash's link to a file replaced since. A file that has replaced it, or bits that were
     // never changed, are left alone.
     virtual ErrorNumber restoreAttributes(const FileName& path) = 0;
-    // A complete copy appears at the target or nothing changes there.
-    virtual ErrorNumber copyFile(const FileName& source, const FileName& target,
-                                 ReplaceMode mode) = 0;
-    // A rename within one volume; across volumes a durable copy, then the source is deleted.
-    virtual ErrorNumber moveFile(const FileName& source, const FileName& target,
-                                 ReplaceMode mode) = 0;
+    // A complete copy appears at the target or nothing changes there. `written` (if given)
+    // gets the hash of the bytes the copy wrote.
+    virtual ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                                 ContentHash* written = nullptr) = 0;
+    // A rename within one volume; across volumes a durable copy, then the source is deleted
+    // once it is read again and still holds the bytes copied (SourceChanged otherwise, with
+    // nothing at the target). `written` gets the copy's hash (also when the source was kept:
+    // SourceNotDeleted), and stays unknown for a rename.
+    virtual ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                                 ContentHash* written = nullptr) = 0;
     virtual ErrorNumber deleteFile(const FileName& path) = 0;
     // True when both paths name one file (same path, hard link, symbolic link).
     virtual bool isSameFile(const FileName& first, const FileName& second) = 0;
     // The name itself (a link is not followed); an empty identity when nothing is there.
     virtual FileIdentity identify(const FileName& path) = 0;
 
-    // Deletes the file only while the name still stands for it; FileChanged otherwise.
-    virtual ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) = 0;
+    // Deletes the file only while the name still stands for it and, when `content` is known,
+    // the file still holds those bytes; FileChanged otherwise.
+    virtual ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
+                                          const ContentHash& content = {}) = 0;
+    // The hash of the bytes the file holds now; unknown when it cannot be read.
+    virtual ContentHash contentHash(const FileName& path) = 0;
 
     // Puts a file (or link) about to be replaced in the trash of its volume while leaving it where
     // it is: a hard link where the volume has them, so the replace stays one atomic rename, else a

@@ -31,7 +31,8 @@ bool sourceIsWhatWasCopied(const QByteArray& from, const struct stat& entryBefor
 }  // namespace
 
 ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode) {
+                                     ReplaceMode mode, ContentHash* written) {
+    if (written != nullptr) *written = ContentHash{};
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
     const TransferCheck check = checkTransfer(from, to, mode);
@@ -57,16 +58,19 @@ ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& tar
     // Held until the delete, so that a FUSE driver that numbers inodes as names are looked
     // up keeps this file's number for the check below.
     const posix::FileDescriptor held(open(from.constData(), O_PATH | O_CLOEXEC));
-    struct stat copied {};
-    if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Durable, &copied,
-                                            [this, &source] { sourceOpened(source); });
+    CopiedFile copied;
+    if (const ErrorNumber result =
+            safeCopy(source, target, mode, Durability::Moved, &copied, copySteps(source, target));
         result != ErrorNumber::Success) {
         return result;
     }
+    if (written != nullptr) *written = copied.content;
     // The complete copy is on disk under its name; only now, and only if the source is still
     // the file that was copied, may it go.
-    if (!sourceIsWhatWasCopied(from, sourceEntry, copied)) return ErrorNumber::SourceNotDeleted;
-    if (unlink(from.constData()) != 0) return ErrorNumber::SourceNotDeleted;
+    if (!sourceIsWhatWasCopied(from, sourceEntry, copied.source)) {
+        return ErrorNumber::SourceNotDeleted;
+    }
+    if (deleteMovedSource(source) != 0) return ErrorNumber::SourceNotDeleted;
     return ErrorNumber::Success;
 }
 

@@ -11,6 +11,8 @@
 
 namespace zubrik {
 
+struct CopySteps;
+
 // The file system on this machine. Callable from any thread: what it remembers between calls
 // is behind one lock.
 class RealFileSystem : public virtual FileSystem {
@@ -18,12 +20,16 @@ public:
     bool exists(const FileName& path) override;
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
-    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     bool isSameFile(const FileName& first, const FileName& second) override;
     FileIdentity identify(const FileName& path) override;
-    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected) override;
+    ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
+                                  const ContentHash& content = {}) override;
+    ContentHash contentHash(const FileName& path) override;
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
@@ -36,6 +42,14 @@ protected:
     // A copy has the source open and its size noted, and reads it next. A test variant
     // changes the source here.
     virtual void sourceOpened(const FileName& /*source*/) {}
+    // Every byte of the source is in the copy; nothing is flushed yet.
+    virtual void sourceCopied(const FileName& /*source*/) {}
+    // The flush of a copy's data, of a folder's names, and the delete of a moved source: the
+    // real calls, which a test variant records in order (or fails) before they run. 0 or an
+    // errno value.
+    virtual int syncData(int fd, const FileName& target);
+    virtual int syncFolder(const FileName& folder);
+    virtual int deleteMovedSource(const FileName& source);
 
 private:
     // Leftovers come only from a copy killed in an earlier run (this run removes its own), so
@@ -44,6 +58,8 @@ private:
     void removeLeftoversOnce(const QByteArray& folder);
     // restoreFromTrash where no rename reaches path from the trash.
     ErrorNumber restoreByCopy(const TrashedFile& trashed, const FileName& path, ReplaceMode mode);
+    // The steps above, for a copy from source to target.
+    CopySteps copySteps(const FileName& source, const FileName& target);
 
     // What clearAttributes changed, for restoreAttributes.
     struct ClearedFile {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
+#include "platform/files/content_hash.h"
 #include "platform/files/file_metadata.h"
 #include "platform/files/never_replace.h"
 #include "platform/files/real_file_system.h"
@@ -38,7 +40,9 @@ int writeAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
-int copyWithReadWrite(int from, int to, off_t& copied) {
+// Reads and writes rather than letting the kernel move the bytes: the copy hashes what it
+// writes, which is what a move compares its source with before deleting it.
+int copyContent(int from, int to, off_t& copied, ContentHasher& hasher) {
     const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     for (;;) {
         const ssize_t got = read(from, buffer.get(), kBufferSize);
@@ -48,30 +52,16 @@ int copyWithReadWrite(int from, int to, off_t& copied) {
         }
         if (got == 0) return 0;
         if (const int error = writeAll(to, buffer.get(), static_cast<size_t>(got))) return error;
+        hasher.add(buffer.get(), static_cast<size_t>(got));
         copied += got;
     }
 }
 
-// Lets the kernel move the bytes (or share them, on file systems that can); falls back to
-// read and write where it cannot, and for files whose size says nothing (it returns 0 early).
-// Counts the bytes that arrived in `copied`.
-int copyContent(int from, int to, off_t& copied) {
-    for (;;) {
-        const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kBufferSize * 16, 0);
-        if (got > 0) {
-            copied += got;
-            continue;
-        }
-        if (got == 0) break;
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-            errno == EBADF) {
-            break;
-        }
-        return errno;
-    }
-    // Both offsets have moved on by what was copied; read the rest, if any.
-    return copyWithReadWrite(from, to, copied);
+// The source holds what was copied, read once more from its start.
+bool stillHolds(int from, const ContentHash& written, int& error) {
+    ContentHash now;
+    error = hashOpenFile(from, now);
+    return error == 0 && now == written;
 }
 
 // The copy holds the file as it was opened only if it still is: a file system that ends a
@@ -88,8 +78,7 @@ ErrorNumber fail(int error) { return posix::errorFromErrno(error); }
 }  // namespace
 
 ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode mode,
-                     Durability durability, struct stat* copied,
-                     const std::function<void()>& sourceOpened) {
+                     Durability durability, CopiedFile* copied, const CopySteps& steps) {
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
     const TransferCheck check = checkTransfer(from, to, mode);
@@ -114,16 +103,33 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     if (const int error = temporary.creationError()) {
         return posix::writeErrorFromErrno(error, folder, size);
     }
-    if (sourceOpened) sourceOpened();
+    if (steps.sourceOpened) steps.sourceOpened();
 
     off_t bytes = 0;
-    if (const int error = copyContent(input.get(), temporary.fd(), bytes)) {
+    ContentHasher hasher;
+    if (const int error = copyContent(input.get(), temporary.fd(), bytes, hasher)) {
         const auto written = static_cast<std::uint64_t>(bytes);
         return posix::writeErrorFromErrno(error, folder, size > written ? size - written : 0);
     }
     if (!copiedWhole(input.get(), opened, bytes)) return ErrorNumber::SourceChanged;
     if (const int error = copyMetadata(input.get(), temporary.fd(), opened)) return fail(error);
-    if (fsync(temporary.fd()) != 0) return fail(errno);
+    const ContentHash written = hasher.result();
+    if (steps.sourceCopied) steps.sourceCopied();
+
+    // The source is read again while the copy's data goes to disk: the flush takes longer
+    // than reading a picture back from the cache, so the check adds little to a move.
+    int recheckError = 0;
+    bool unchanged = true;
+    std::thread recheck;
+    if (durability == Durability::Moved) {
+        recheck = std::thread([&] { unchanged = stillHolds(input.get(), written, recheckError); });
+    }
+    const int synced =
+        steps.syncData ? steps.syncData(temporary.fd()) : (fsync(temporary.fd()) == 0 ? 0 : errno);
+    if (recheck.joinable()) recheck.join();
+    if (synced != 0) return fail(synced);
+    if (recheckError != 0) return fail(recheckError);
+    if (!unchanged) return ErrorNumber::SourceChanged;
     if (const int error = temporary.close()) return fail(error);
 
     const int placed = posix::renameAs(temporary.path(), to.constData(), mode);
@@ -134,11 +140,33 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     temporary.markPlaced();
     keepTimesAfterRename(to.constData(), opened);
 
-    if (durability == Durability::Durable) {
-        if (const int error = posix::syncFolder(folder)) return fail(error);
+    if (durability != Durability::Flushed) {
+        const int error = steps.syncFolder ? steps.syncFolder(folder) : posix::syncFolder(folder);
+        if (error != 0) return fail(error);
     }
-    if (copied != nullptr) *copied = opened;
+    if (copied != nullptr) *copied = CopiedFile{opened, written};
     return ErrorNumber::Success;
+}
+
+CopySteps RealFileSystem::copySteps(const FileName& source, const FileName& target) {
+    return CopySteps{
+        [this, &source] { sourceOpened(source); },
+        [this, &source] { sourceCopied(source); },
+        [this, &target](int fd) { return syncData(fd, target); },
+        [this](const QByteArray& folder) { return syncFolder(FileName::fromBytes(folder)); },
+    };
+}
+
+int RealFileSystem::syncData(int fd, const FileName& /*target*/) {
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+int RealFileSystem::syncFolder(const FileName& folder) {
+    return posix::syncFolder(posix::nativePath(folder));
+}
+
+int RealFileSystem::deleteMovedSource(const FileName& source) {
+    return unlink(posix::nativePath(source).constData()) == 0 ? 0 : errno;
 }
 
 void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
@@ -156,10 +184,14 @@ void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
 }
 
 ErrorNumber RealFileSystem::copyFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode) {
+                                     ReplaceMode mode, ContentHash* written) {
     removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
-    return safeCopy(source, target, mode, Durability::Flushed, nullptr,
-                    [this, &source] { sourceOpened(source); });
+    CopiedFile copied;
+    const ErrorNumber result =
+        safeCopy(source, target, mode, Durability::Flushed, &copied, copySteps(source, target));
+    if (written != nullptr)
+        *written = result == ErrorNumber::Success ? copied.content : ContentHash{};
+    return result;
 }
 
 }  // namespace zubrik

@@ -1,10 +1,15 @@
 // Moving: a rename on one volume, a durable copy and then the delete across volumes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "tests/support/platform_test.h"
+#include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -164,6 +169,123 @@ TEST_F(MoveFileTest, OntoAFullVolumeKeepsTheSource) {
     EXPECT_EQ(readFile(from), content);
     EXPECT_EQ(readFile(to), "old bytes");
     EXPECT_TRUE(leftoverTemporaries(volume.root()).isEmpty());
+}
+
+// What a camera or another program does to a file on a FAT card: the same number of bytes
+// written over the old ones, the modification time left as it was (fusefat never changes it
+// on such a write).
+void rewriteInPlace(const FileName& path, const QByteArray& content) {
+    const struct stat before = statOf(path);
+    ASSERT_EQ(before.st_size, content.size());
+    const int fd = open(path.data(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, content.constData(), static_cast<size_t>(content.size()), 0),
+              content.size());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(futimens(fd, times), 0);
+    ASSERT_EQ(close(fd), 0);
+}
+
+// A move across volumes on the recording platform, from a tmpfs (the card) to the test's
+// folder.
+class CrossVolumeMoveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        volume = std::make_unique<test::SmallVolume>("size=1m");
+        if (!volume->isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        from = volume->file(QStringLiteral("IMG_0001.JPG"));
+        to = test::pathIn(folder, QStringLiteral("IMG_0001.JPG"));
+        writeFile(from, kFirst);
+    }
+
+    const QByteArray kFirst = someBytes(qsizetype{300} * 1024, 5);
+    const QByteArray kSecond = someBytes(qsizetype{300} * 1024, 6);
+    QTemporaryDir folder;
+    std::unique_ptr<test::SmallVolume> volume;
+    RecordingPlatform platform;
+    FileName from;
+    FileName to;
+};
+
+TEST_F(CrossVolumeMoveTest, ASourceRewrittenInPlaceIsNeverDeletedForATornCopy) {
+    const struct {
+        const char* when;
+        Operation step;
+        ErrorNumber expected;
+    } cases[] = {
+        // Read from the start after the rewrite: the second version arrives whole and the
+        // source holds it too.
+        {"before its first byte is read", Operation::SourceOpened, ErrorNumber::Success},
+        // The copy holds the first version; the source no longer does.
+        {"after its bytes were copied", Operation::SourceCopied, ErrorNumber::SourceChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        writeFile(from, kFirst);
+        bool rewritten = false;
+        platform.beforeOperation = [&](Operation operation, const FileName&) {
+            if (operation != c.step || rewritten) return;
+            rewritten = true;
+            rewriteInPlace(from, kSecond);
+        };
+
+        EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace), c.expected);
+        platform.beforeOperation = nullptr;
+
+        EXPECT_TRUE(rewritten);
+        if (c.expected == ErrorNumber::Success) {
+            EXPECT_FALSE(test::exists(from));
+            EXPECT_EQ(readFile(to), kSecond);
+        } else {
+            EXPECT_EQ(readFile(from), kSecond);
+            EXPECT_FALSE(test::exists(to));
+        }
+        EXPECT_TRUE(leftoverTemporaries(to.folder()).isEmpty());
+        if (test::exists(to)) {
+            ASSERT_EQ(unlink(to.data()), 0);
+        }
+    }
+}
+
+TEST_F(CrossVolumeMoveTest, TheCopyAndItsNameAreOnDiskBeforeTheSourceGoes) {
+    std::vector<std::pair<Operation, FileName>> steps;
+    std::vector<bool> sourceThere;
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        steps.emplace_back(operation, path);
+        sourceThere.push_back(test::exists(from));
+    };
+
+    ASSERT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
+    platform.beforeOperation = nullptr;
+
+    const auto indexOf = [&steps](Operation operation, const FileName& path) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i] == std::pair(operation, path)) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const int data = indexOf(Operation::SyncData, to);
+    const int name = indexOf(Operation::SyncFolder, to.folder());
+    const int removal = indexOf(Operation::DeleteMovedSource, from);
+    ASSERT_GE(data, 0);
+    ASSERT_GE(name, 0);
+    ASSERT_GE(removal, 0);
+    EXPECT_LT(data, name);
+    EXPECT_LT(name, removal);
+    EXPECT_TRUE(sourceThere[static_cast<size_t>(name)]);
+    EXPECT_FALSE(test::exists(from));
+    EXPECT_EQ(readFile(to), kFirst);
+}
+
+TEST_F(CrossVolumeMoveTest, ASourceThatCannotBeDeletedLeavesACompleteCopy) {
+    platform.failWith(Operation::DeleteMovedSource, ErrorNumber::PermissionDenied);
+
+    EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace),
+              ErrorNumber::SourceNotDeleted);
+
+    EXPECT_EQ(readFile(from), kFirst);
+    EXPECT_EQ(readFile(to), kFirst);
 }
 
 }  // namespace

@@ -32,7 +32,16 @@ FileName in(const FileName& folder, const QString& name) {
 
 enum class Kind { Copy, NumberedCopy, Move, CrossVolumeMove, Overwrite, MovingOverwrite };
 // What happens between the transfer and the undo.
-enum class Meanwhile { Nothing, FileRewritten, FileReplaced, FileRemoved, SourceNameTaken };
+// FileEditedInPlace: the same number of bytes written over the copy, its time put back (as
+// on a FAT card through FUSE, which never changes it): only the content tells.
+enum class Meanwhile {
+    Nothing,
+    FileRewritten,
+    FileEditedInPlace,
+    FileReplaced,
+    FileRemoved,
+    SourceNameTaken
+};
 
 struct UndoCase {
     const char* what;
@@ -46,6 +55,21 @@ std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c
 const QByteArray kPicture = someBytes(5000, 7);
 const QByteArray kOld = "the file that was there first";
 const QByteArray kSomeoneElse = "written by another program, longer than the first one was";
+const QByteArray kEdited = someBytes(kPicture.size(), 8);
+
+// Same size, same inode, and the times it had before.
+void editInPlace(const FileName& path, const QByteArray& content) {
+    struct stat before {};
+    ASSERT_EQ(lstat(path.data(), &before), 0);
+    ASSERT_EQ(before.st_size, content.size());
+    const int fd = open(path.data(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, content.constData(), static_cast<size_t>(content.size()), 0),
+              content.size());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(futimens(fd, times), 0);
+    ASSERT_EQ(close(fd), 0);
+}
 
 class UndoTest : public ::testing::TestWithParam<UndoCase> {
 protected:
@@ -105,6 +129,9 @@ TEST_P(UndoTest, PutsBackWhatTheTransferDidOrTouchesNothing) {
         case Meanwhile::FileRewritten:
             writeFile(finalPath, kSomeoneElse);
             break;
+        case Meanwhile::FileEditedInPlace:
+            editInPlace(finalPath, kEdited);
+            break;
         case Meanwhile::FileReplaced:
             ASSERT_EQ(unlink(finalPath.data()), 0);
             writeFile(finalPath, kSomeoneElse);
@@ -152,12 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"copy", Kind::Copy, Meanwhile::Nothing, UndoResult::Undone},
         UndoCase{"copy rewritten since", Kind::Copy, Meanwhile::FileRewritten,
                  UndoResult::FileChanged},
+        UndoCase{"copy edited in place since", Kind::Copy, Meanwhile::FileEditedInPlace,
+                 UndoResult::FileChanged},
         UndoCase{"copy replaced since", Kind::Copy, Meanwhile::FileReplaced,
                  UndoResult::FileChanged},
         UndoCase{"copy removed since", Kind::Copy, Meanwhile::FileRemoved, UndoResult::FileGone},
         UndoCase{"numbered copy", Kind::NumberedCopy, Meanwhile::Nothing, UndoResult::Undone},
         UndoCase{"numbered copy rewritten since", Kind::NumberedCopy, Meanwhile::FileRewritten,
                  UndoResult::FileChanged},
+        UndoCase{"numbered copy edited in place since", Kind::NumberedCopy,
+                 Meanwhile::FileEditedInPlace, UndoResult::FileChanged},
         UndoCase{"move", Kind::Move, Meanwhile::Nothing, UndoResult::Undone},
         UndoCase{"move whose name is taken since", Kind::Move, Meanwhile::SourceNameTaken,
                  UndoResult::SourceNameTaken},
@@ -170,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"cross-volume move rewritten since", Kind::CrossVolumeMove,
                  Meanwhile::FileRewritten, UndoResult::FileChanged},
         UndoCase{"overwrite", Kind::Overwrite, Meanwhile::Nothing, UndoResult::Undone},
+        UndoCase{"overwrite edited in place since", Kind::Overwrite, Meanwhile::FileEditedInPlace,
+                 UndoResult::FileChanged},
         UndoCase{"overwrite replaced since", Kind::Overwrite, Meanwhile::FileReplaced,
                  UndoResult::FileChanged},
         UndoCase{"moving overwrite", Kind::MovingOverwrite, Meanwhile::Nothing, UndoResult::Undone},
@@ -263,6 +296,62 @@ TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
         QDir(root.filePath(QStringLiteral("source"))).entryList(QDir::Files),
         (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_EQ(history.undoLast(platform).result, UndoResult::NothingToUndo);
+}
+
+TEST_F(UndoHistoryTest, AMovedPictureNeverReplacesAFileThatTookItsNameJustBeforeTheUndo) {
+    const FileName sourcePath = in(source, QStringLiteral("IMG_0007.jpg"));
+    writeFile(sourcePath, kPicture);
+    const TransferOutcome moved = transfer(QStringLiteral("IMG_0007.jpg"), true, false);
+    ASSERT_EQ(moved.result, TransferResult::Done);
+    // After undo's own look at the name: only the move back itself can still refuse it.
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::MoveFile && path == sourcePath) {
+            writeFile(sourcePath, kSomeoneElse);
+        }
+    };
+
+    const UndoOutcome undo = history.undoLast(platform);
+    platform.beforeOperation = nullptr;
+
+    EXPECT_EQ(undo.result, UndoResult::SourceNameTaken);
+    EXPECT_EQ(readFile(sourcePath), kSomeoneElse);
+    EXPECT_EQ(readFile(moved.finalPath), kPicture);
+}
+
+TEST_F(UndoHistoryTest, AMoveThatKeptItsSourceIsUndoneAsACopy) {
+    const struct {
+        const char* what;
+        bool editedSince;
+        UndoResult expected;
+    } cases[] = {
+        {"untouched since", false, UndoResult::Undone},
+        {"edited in place since", true, UndoResult::FileChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SmallVolume card("size=1m");
+        if (!card.isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        destinations.setFolder(0, card.root());
+        const FileName sourcePath = in(source, QStringLiteral("IMG_0008.jpg"));
+        writeFile(sourcePath, kPicture);
+        platform.failWith(Operation::DeleteMovedSource, ErrorNumber::PermissionDenied);
+        const TransferOutcome kept = transfer(QStringLiteral("IMG_0008.jpg"), true, false);
+        platform.clearFailures();
+        ASSERT_EQ(kept.error, ErrorNumber::SourceNotDeleted);
+        ASSERT_TRUE(history.canUndo());
+        if (c.editedSince) editInPlace(kept.finalPath, kEdited);
+
+        const UndoOutcome undo = history.undoLast(platform);
+
+        EXPECT_EQ(undo.result, c.expected);
+        EXPECT_EQ(readFile(sourcePath), kPicture);
+        if (c.expected == UndoResult::Undone) {
+            EXPECT_FALSE(test::exists(kept.finalPath));
+        } else {
+            EXPECT_EQ(readFile(kept.finalPath), kEdited);
+        }
+        ASSERT_EQ(unlink(sourcePath.data()), 0);
+    }
 }
 
 TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {

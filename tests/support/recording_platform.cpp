@@ -1,5 +1,7 @@
 #include "tests/support/recording_platform.h"
 
+#include <cerrno>
+
 namespace zubrik {
 
 OperationHook& OperationHook::operator=(Function function) {
@@ -100,19 +102,21 @@ ErrorNumber RecordingPlatform::forgetTrashed(const TrashedFile& trashed) {
 }
 
 ErrorNumber RecordingPlatform::copyFile(const FileName& source, const FileName& target,
-                                        ReplaceMode mode) {
+                                        ReplaceMode mode, ContentHash* written) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {
+        if (written != nullptr) *written = ContentHash{};
         return *failure;
     }
-    return RealPlatform::copyFile(source, target, mode);
+    return RealPlatform::copyFile(source, target, mode, written);
 }
 
 ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& target,
-                                        ReplaceMode mode) {
+                                        ReplaceMode mode, ContentHash* written) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
+        if (written != nullptr) *written = ContentHash{};
         return *failure;
     }
-    return RealPlatform::moveFile(source, target, mode);
+    return RealPlatform::moveFile(source, target, mode, written);
 }
 
 ErrorNumber RecordingPlatform::deleteFile(const FileName& path) {
@@ -150,6 +154,25 @@ void RecordingPlatform::end() { ++endCalls; }
 
 void RecordingPlatform::sourceOpened(const FileName& source) {
     enter(Operation::SourceOpened, source);
+}
+
+void RecordingPlatform::sourceCopied(const FileName& source) {
+    enter(Operation::SourceCopied, source);
+}
+
+int RecordingPlatform::syncData(int fd, const FileName& target) {
+    if (enter(Operation::SyncData, target)) return EIO;
+    return RealPlatform::syncData(fd, target);
+}
+
+int RecordingPlatform::syncFolder(const FileName& folder) {
+    if (enter(Operation::SyncFolder, folder)) return EIO;
+    return RealPlatform::syncFolder(folder);
+}
+
+int RecordingPlatform::deleteMovedSource(const FileName& source) {
+    if (enter(Operation::DeleteMovedSource, source)) return EIO;
+    return RealPlatform::deleteMovedSource(source);
 }
 
 }  // namespace zubrik

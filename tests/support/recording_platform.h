@@ -25,8 +25,14 @@ enum class Operation {
     KeepInTrash,
     RestoreAttributes,
     ForgetTrashed,
-    SourceOpened,    // a copy has opened its source and reads it next
     CanKeepInTrash,  // DiskFull stages "no room", any other error "no trash"
+    SourceOpened,    // a copy has opened its source and reads it next
+    SourceCopied,    // a copy has written the last byte of its source, and flushes next
+    // The steps below record their path (the copy's target, the folder, the moved source);
+    // a staged failure makes them fail with EIO, whatever number was given.
+    SyncData,           // a copy flushes its data, before its name appears
+    SyncFolder,         // a folder's names are made durable
+    DeleteMovedSource,  // a move across volumes deletes its source
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -69,8 +75,10 @@ public:
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
-    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
-    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode) override;
+    ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
+    ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
+                         ContentHash* written = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FolderListing listFolder(const FileName& path) override;
@@ -80,6 +88,10 @@ public:
 
 protected:
     void sourceOpened(const FileName& source) override;
+    void sourceCopied(const FileName& source) override;
+    int syncData(int fd, const FileName& target) override;
+    int syncFolder(const FileName& folder) override;
+    int deleteMovedSource(const FileName& source) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.

@@ -1,0 +1,180 @@
+// What the content check adds to a move across volumes: the copy hashes what it writes and
+// reads the source once more before deleting it. Compared with the same move without it
+// (the kernel copying, no hash, no second read), in the same run, taking turns.
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/jpeg_files.h"
+#include "bench/measure.h"
+#include "bench/rows.h"
+#include "platform/files/safe_copy.h"
+#include "platform/posix_support.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/volume_mounts.h"
+
+namespace zubrik::bench {
+
+namespace {
+
+constexpr int kRuns = 31;
+constexpr double kBarAdded = 0.15;
+
+// The move without the content check: copy_file_range (read and write where the kernel
+// cannot), the flush, the rename, the folder's flush and the unlink. Leaves out the metadata
+// the real copy carries, so it errs on the fast side.
+bool moveUnchecked(const QByteArray& from, const QByteArray& to) {
+    const posix::FileDescriptor input(open(from.constData(), O_RDONLY | O_CLOEXEC));
+    const QByteArray temporary = to + ".unchecked-tmp";
+    const posix::FileDescriptor output(
+        open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!input.isOpen() || !output.isOpen()) return false;
+    for (;;) {
+        const ssize_t got =
+            copy_file_range(input.get(), nullptr, output.get(), nullptr, std::size_t{16} << 20, 0);
+        if (got > 0) continue;
+        if (got == 0) break;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            return false;
+        }
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t read_ = read(input.get(), buffer.data(), buffer.size());
+            if (read_ < 0) return false;
+            if (read_ == 0) break;
+            if (write(output.get(), buffer.data(), static_cast<std::size_t>(read_)) != read_) {
+                return false;
+            }
+        }
+        break;
+    }
+    return fsync(output.get()) == 0 && rename(temporary.constData(), to.constData()) == 0 &&
+           posix::syncFolder(posix::folderOf(to)) == 0 && unlink(from.constData()) == 0;
+}
+
+// The program's own copy and delete without the second read (the copy still hashes).
+bool moveWithoutSecondRead(const FileName& from, const FileName& to) {
+    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable) ==
+               ErrorNumber::Success &&
+           unlink(from.data()) == 0;
+}
+
+struct Timings {
+    double checkedMs = 0;
+    double uncheckedMs = 0;
+    double noSecondReadMs = 0;
+    double added = 0;  // median of checked / unchecked, less one
+    bool right = false;
+};
+
+// Moves the photo from the source folder to the target folder kRuns times each way, the two
+// taking turns to go first; the photo is put back at the source (untimed) before each move.
+Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
+                  const QString& targetFolder) {
+    RealPlatform platform;
+    const FileName from = FileName::fromText(sourceFolder + QStringLiteral("/IMG_0001.JPG"));
+    const FileName to = FileName::fromText(targetFolder + QStringLiteral("/IMG_0001.JPG"));
+    const auto putBack = [&] {
+        QFile::remove(to.shown());
+        QFile file(from.shown());
+        return file.open(QIODevice::WriteOnly) && file.write(photo) == photo.size() && file.flush();
+    };
+    std::vector<double> checked;
+    std::vector<double> unchecked;
+    std::vector<double> noSecondRead;
+    Timings timings;
+    timings.right = true;
+    for (int run = 0; run < kRuns; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool checking = (run + turn) % 2 == 0;
+            timings.right = timings.right && putBack();
+            if (checking) {
+                checked.push_back(timeMs([&] {
+                    timings.right =
+                        timings.right && platform.moveFile(from, to, ReplaceMode::NeverReplace) ==
+                                             ErrorNumber::Success;
+                }));
+            } else {
+                unchecked.push_back(timeMs([&] {
+                    timings.right = timings.right && moveUnchecked(from.bytes(), to.bytes());
+                }));
+            }
+            timings.right = timings.right && putBack();
+            noSecondRead.push_back(
+                timeMs([&] { timings.right = timings.right && moveWithoutSecondRead(from, to); }));
+            QFile moved(to.shown());
+            timings.right =
+                timings.right && moved.open(QIODevice::ReadOnly) && moved.readAll() == photo;
+        }
+    }
+    QFile::remove(to.shown());
+    timings.checkedMs = median(checked);
+    timings.uncheckedMs = median(unchecked);
+    timings.noSecondReadMs = median(noSecondRead);
+    timings.added = medianRatio(checked, unchecked) - 1;
+    return timings;
+}
+
+}  // namespace
+
+void addMoveRows(const QString& folder, Report& report) {
+    std::fprintf(stderr, "bench: moves across volumes\n");
+    const QString picture = folder + QStringLiteral("/move-photo.jpg");
+    QFile file(picture);
+    if (!writeJpeg(picture, PhotoPixels(6000, 4000, 7), 90) || !file.open(QIODevice::ReadOnly)) {
+        report.add({"7 move across volumes", "not measured", "the photo could not be made", "-",
+                    "-", Holds::No});
+        return;
+    }
+    const QByteArray photo = file.readAll();
+    const std::string size = std::to_string(photo.size() / 1024) + " KB";
+    const QString local = folder + QStringLiteral("/move-target");
+    QDir().mkpath(local);
+
+    // A second volume in memory, the photo's card as fast as it gets, onto the fixtures' disk.
+    const QString memory = QStringLiteral("/dev/shm/zubrik-bench-move");
+    {
+        const std::string name = "7 move 6000 x 4000 (" + size + "), tmpfs to disk, checked";
+        struct stat a {};
+        struct stat b {};
+        QDir().mkpath(memory);
+        if (stat(QFile::encodeName(memory).constData(), &a) != 0 ||
+            stat(QFile::encodeName(local).constData(), &b) != 0 || a.st_dev == b.st_dev) {
+            report.add(
+                {name, "not measured", "no second volume at /dev/shm", "-", "≤ +15 %", Holds::No});
+        } else {
+            const Timings t = timeMoves(photo, memory, local);
+            report.add({name, formatMs(t.checkedMs),
+                        "unchecked (kernel copy, no hash) " + formatMs(t.uncheckedMs) +
+                            ", without the second read " + formatMs(t.noSecondReadMs),
+                        formatPercent(t.added), "≤ +15 %",
+                        holdsIf(t.right && t.added <= kBarAdded)});
+        }
+        QDir(memory).removeRecursively();
+    }
+
+    // A memory card through fusefat, the slow FUSE volume: the figure beside the move's own.
+    {
+        const std::string name = "7 move 6000 x 4000 (" + size + ") off FAT32 (fusefat), checked";
+        test::MountedVolume card(test::VolumeKind::Fat32Fuse, {}, 64);
+        if (!card.isMounted()) {
+            report.add(
+                {name, "not measured", card.skipReason().toStdString(), "-", "-", Holds::NoBar});
+            return;
+        }
+        const Timings t = timeMoves(photo, card.path(), local);
+        report.add({name, t.right ? formatMs(t.checkedMs) : "a move went wrong",
+                    "unchecked (kernel copy, no hash) " + formatMs(t.uncheckedMs) +
+                        ", without the second read " + formatMs(t.noSecondReadMs),
+                    formatPercent(t.added), "-", t.right ? Holds::NoBar : Holds::No});
+    }
+}
+
+}  // namespace zubrik::bench
