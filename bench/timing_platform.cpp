@@ -71,6 +71,13 @@ TrashResult TimingPlatform::keepInTrash(const FileName& path) {
     return timed(Transfer, [&] { return inner_.keepInTrash(path); });
 }
 
+void TimingPlatform::removeLeftovers(const FileName& folder) {
+    timed(Checks, [&] {
+        inner_.removeLeftovers(folder);
+        return 0;
+    });
+}
+
 TrashCheck TimingPlatform::canKeepInTrash(const FileName& path) {
     return timed(Checks, [&] { return inner_.canKeepInTrash(path); });
 }

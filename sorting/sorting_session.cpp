@@ -5,7 +5,11 @@
 namespace zubrik {
 
 SortingSession::SortingSession(FileSystem& files, QObject* parent)
-    : QObject(parent), files_(files), numbering_{.digits = 4, .highest = 9990, .dot = "."} {}
+    : QObject(parent), files_(files), numbering_{.digits = 4, .highest = 9990, .dot = "."} {
+    // Before the window's cue looks at the folder: what a killed run left there goes first.
+    connect(&destinations_, &Destinations::changed, this,
+            [this](int slot) { files_.removeLeftovers(destinations_.folder(slot)); });
+}
 
 void SortingSession::setMove(bool move) {
     if (move == move_) return;

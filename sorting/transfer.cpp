@@ -83,6 +83,8 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
     TransferOutcome outcome;
     const FileName folder = destinations.folder(request.slot);
     outcome.sourcePath = request.sourceFolder.joined(request.name);
+    // A placeholder a killed run left under the name would number the file past it.
+    files.removeLeftovers(folder);
     const TargetPlan plan = planTarget(files, folder, request.sourceFolder, request.name,
                                        request.overwrite, request.numbering);
     outcome.finalPath = plan.path;

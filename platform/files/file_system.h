@@ -81,6 +81,10 @@ public:
     // it is: a hard link where the volume has them, so the replace stays one atomic rename, else a
     // complete copy.
     virtual TrashResult keepInTrash(const FileName& path) = 0;
+    // Removes what a transfer killed in an earlier run left in the folder (what its journal
+    // names, nothing else), once per folder per run, so that a placeholder it left under a
+    // picture's name neither numbers the next copy nor shows as taken.
+    virtual void removeLeftovers(const FileName& folder) = 0;
     // Whether keepInTrash could keep the file at path: makes nothing, cheap enough for a cue.
     virtual TrashCheck canKeepInTrash(const FileName& path) = 0;
     // Puts a trashed file back at path and drops its record. NeverReplace refuses a taken

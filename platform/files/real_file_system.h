@@ -32,6 +32,7 @@ public:
     ContentHash contentHash(const FileName& path) override;
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
+    void removeLeftovers(const FileName& folder) override { removeLeftoversOnce(folder.bytes()); }
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;

@@ -177,7 +177,7 @@ void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
     // A folder that could not be read (not there yet) is tried again at its next transfer.
     // Two threads cleaning one folder at once is harmless: a leftover is removed only under
     // its lock.
-    if (removeLeftovers(folder)) {
+    if (zubrik::removeLeftovers(folder)) {
         const std::lock_guard lock(mutex_);
         cleanedFolders_.insert(folder);
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <optional>
 
+#include "platform/files/never_replace.h"
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
 #include "tests/support/recording_platform.h"
@@ -215,6 +216,41 @@ TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
     EXPECT_EQ(outcome.number, 1);
     EXPECT_EQ(readFile(in(slot, QStringLiteral("a0000.jpg"))), QByteArray("someone else"));
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
+}
+
+// A run killed while it held a picture's name left an empty placeholder there, named in its
+// journal: the next run's copy takes the name, not the number after it; a user's own empty
+// file of that name, which no journal names, is numbered past as any taken name.
+TEST(TransferUnit, APlaceholderLeftByAKilledRunIsNotNumberedPast) {
+    for (const bool journalled : {true, false}) {
+        SCOPED_TRACE(journalled ? "named by a dead journal" : "the user's own empty file");
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const FileName source = test::pathIn(root, QStringLiteral("source"));
+        const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+        ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+        writeFile(in(source, QStringLiteral("p.jpg")), "picture");
+        const FileName placeholder = in(slot, QStringLiteral("p.jpg"));
+        writeFile(placeholder, "");
+        test::setModificationTime(placeholder, {posix::kClaimTime, 0});
+        if (journalled) {
+            writeFile(in(slot, QStringLiteral(".zubrik-journal-Ab12Cd")), "claim p.jpg\n");
+        }
+        RecordingPlatform platform;
+        Destinations destinations;
+        destinations.setFolder(0, slot);
+        const TransferOutcome outcome = transferFile(
+            platform, destinations,
+            TransferRequest{.sourceFolder = source, .name = FileName::fromText("p.jpg")});
+        EXPECT_EQ(outcome.result, TransferResult::Done);
+        const QString expected = journalled ? QStringLiteral("p.jpg") : QStringLiteral("p0000.jpg");
+        EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, expected).toStdString());
+        EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
+        EXPECT_FALSE(test::exists(in(slot, QStringLiteral(".zubrik-journal-Ab12Cd"))));
+        if (!journalled) {
+            EXPECT_EQ(readFile(placeholder), QByteArray());
+        }
+    }
 }
 
 // The user hears of the attribute error before the copy goes on, not after it.
