@@ -129,6 +129,8 @@ void Form1::connectSortingAids() {
         auto* key = new QShortcut(QKeySequence(Qt::Key_1 + i), this);
         key->setObjectName(QStringLiteral("CopyKey(%1)").arg(i));
         key->setContext(Qt::WindowShortcut);
+        // One press, one transfer: a key held down must not sort the pictures after it unseen.
+        key->setAutoRepeat(false);
         connect(key, &QShortcut::activated, this, [this, i] { CopyCmd_Click(i); });
     }
     connect(&session_.destinations(), &Destinations::changed, this, &Form1::showClashForecast);

@@ -157,6 +157,25 @@ TEST_F(SortingAidsTest, EachKeyPressesItsOwnButton) {
     EXPECT_EQ(targetCount(), 0);
 }
 
+// A held key repeats; only its first press transfers, and the arrow keys still repeat.
+TEST_F(SortingAidsTest, AHeldTransferKeyTransfersOnce) {
+    makeSource(6);
+    openReady();
+    files()->setFocus();
+    QTest::keyPress(files(), Qt::Key_1);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QTest::simulateEvent(files(), true, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), true);
+    }
+    QTest::keyRelease(files(), Qt::Key_1);
+    EXPECT_EQ(targetCount(), 1);
+
+    const int line = files()->listIndex();
+    QTest::keyPress(files(), Qt::Key_Down);
+    QTest::simulateEvent(files(), true, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QTest::keyRelease(files(), Qt::Key_Down);
+    EXPECT_EQ(files()->listIndex(), line + 2);
+}
+
 TEST_F(SortingAidsTest, KeysDoNothingWhileTheFolderDialogOrAMessageBoxIsOpen) {
     makeSource(3);
     openReady();
