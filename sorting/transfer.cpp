@@ -1,7 +1,6 @@
 #include "sorting/transfer.h"
 
 #include "sorting/destinations.h"
-
 #include "sorting/target_plan.h"
 #include "sorting/transfer_cleanup.h"
 
