@@ -1,6 +1,8 @@
 // Copies and moves onto memory cards: FAT32 and exFAT through the FUSE drivers and the kernel's.
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -25,16 +27,32 @@ using test::VolumeKind;
 using test::writeFile;
 
 // Everything in a folder, hidden files too: a claim or temporary file left over shows.
-QStringList entries(const FileName& folder) {
-    QList<FileName> names;
+std::vector<FileName> namesIn(const FileName& folder) {
+    std::vector<FileName> names;
     if (DIR* dir = opendir(folder.data())) {
         while (const dirent* entry = readdir(dir)) {
             const QByteArray name(entry->d_name);
-            if (name != "." && name != "..") names.append(FileName::fromBytes(name));
+            if (name != "." && name != "..") names.push_back(FileName::fromBytes(name));
         }
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The card's entries. libfuse renames a file removed while still open to .fuse_hidden*, and
+// removes it once the kernel's asynchronous release arrives, a moment after the close: such a
+// name is the driver's and transient, so it is waited for to go, not counted.
+QStringList entries(const FileName& folder) {
+    std::vector<FileName> names = namesIn(folder);
+    const auto driverHidden = [](const FileName& name) {
+        return name.bytes().startsWith(".fuse_hidden");
+    };
+    for (int waited = 0; waited < 5000 && std::any_of(names.begin(), names.end(), driverHidden);
+         waited += 10) {
+        QThread::msleep(10);
+        names = namesIn(folder);
+    }
     QStringList shown;
     for (const FileName& name : names) shown.append(name.shown());
     return shown;
