@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,9 @@ public:
         if (marker_ == 0) findMarker();
         if (marker_ >= 0xD0 && marker_ <= 0xD7) marker_ = 0;
     }
-    // The marker after the coded data: 0 when the data ran out.
+    // Whether the coded data has ended: what follows would be zeros only.
+    bool exhausted() const { return marker_ != 0 && (marker_ < 0xD0 || marker_ > 0xD7); }
+    // The marker after the coded data.
     unsigned char finish() {
         if (marker_ == 0) findMarker();
         return marker_;
@@ -227,7 +230,7 @@ bool Reader::takeFrame(const std::vector<unsigned char>& s) {
     frame_.width = (s[3] << 8) | s[4];
     const int count = s[5];
     if (frame_.width == 0 || frame_.height == 0 || (count != 1 && count != kMostComponents) ||
-        s.size() < static_cast<size_t>(6 + count * 3)) {
+        s.size() < 6 + static_cast<size_t>(count) * 3) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -300,14 +303,15 @@ void Reader::decodeBlock(BitReader& in, Component& c, int index, int& predictor,
     }
     const int size = decodeHuffman(in, dcTables_[dcTable]);
     if (size < 0 || size > 11) return;  // a faulty code leaves the block as it is
-    predictor += extend(in.bits(size), size);
+    // Kept to what a coefficient can hold, so that faulty data cannot overflow it.
+    predictor = std::clamp(predictor + extend(in.bits(size), size), -32768, 32767);
     value = static_cast<int16_t>(predictor * (1 << al));
 }
 
 bool Reader::scan(const std::vector<unsigned char>& s, unsigned char& marker) {
     if (!frameSeen_ || s.empty()) return false;
     const int count = s[0];
-    if (count < 1 || count > kMostComponents || s.size() < static_cast<size_t>(4 + count * 2)) {
+    if (count < 1 || count > kMostComponents || s.size() < 4 + static_cast<size_t>(count) * 2) {
         return false;
     }
     std::vector<Component*> in;
@@ -355,14 +359,15 @@ bool Reader::scan(const std::vector<unsigned char>& s, unsigned char& marker) {
         Component& c = *in[0];
         const int wide = (((frame_.width * c.h) + frame_.hMax - 1) / frame_.hMax + 7) / 8;
         const int high = (((frame_.height * c.v) + frame_.vMax - 1) / frame_.vMax + 7) / 8;
-        for (int y = 0; y < high; ++y) {
+        // A scan cut short ends there: a lying header costs no pass over blocks it lacks.
+        for (int y = 0; y < high && !bits.exhausted(); ++y) {
             for (int x = 0; x < wide; ++x) {
                 restartIfDue();
                 decodeBlock(bits, c, y * c.blocksWide + x, predictors[0], tables[0], al, refining);
             }
         }
     } else {
-        for (int my = 0; my < frame_.mcusHigh; ++my) {
+        for (int my = 0; my < frame_.mcusHigh && !bits.exhausted(); ++my) {
             for (int mx = 0; mx < frame_.mcusWide; ++mx) {
                 restartIfDue();
                 for (size_t i = 0; i < in.size(); ++i) {
@@ -416,9 +421,10 @@ QImage Reader::image() const {
             }
             const double cb = second - 128;
             const double cr = third - 128;
-            line[x] = qRgb(clamped(static_cast<int>(first + 1.402 * cr + 0.5)),
-                           clamped(static_cast<int>(first - 0.344136 * cb - 0.714136 * cr + 0.5)),
-                           clamped(static_cast<int>(first + 1.772 * cb + 0.5)));
+            line[x] =
+                qRgb(clamped(static_cast<int>(std::lround(first + 1.402 * cr))),
+                     clamped(static_cast<int>(std::lround(first - 0.344136 * cb - 0.714136 * cr))),
+                     clamped(static_cast<int>(std::lround(first + 1.772 * cb))));
         }
     }
     return out;

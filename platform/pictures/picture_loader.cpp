@@ -199,10 +199,12 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
 // and needs about 7 MB, so it never comes near the limit; a 100-megapixel BMP has to be decoded
 // whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming more than
 // 134 megapixels (512 MiB at 32 bits) are refused within a millisecond, before anything is
-// allocated, unless they are sequential JPEGs of up to a gigapixel, which preview at 1/8 in at
-// most about 0.4 s and 75 MB. The most a lying header can make us allocate is thus 512 MiB for
-// a whole decode, or the coefficients of a progressive JPEG just under the limit: 814 MB and
-// 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
+// allocated, unless they are JPEGs of up to a gigapixel: a sequential one previews at 1/8 in at
+// most about 0.4 s and 75 MB; a progressive one from its DC scans, 26.8 MB and 0.4 s for
+// 16000 x 16000 (at a gigapixel and 4:4:4, 94 MB of block averages and a 62 MB picture by
+// count). The most a lying header can make us allocate is thus 512 MiB for a whole decode, or
+// the coefficients of a progressive JPEG just under the limit, which libjpeg decodes: 814 MB
+// and 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
 void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
 
 }  // namespace zubrik
