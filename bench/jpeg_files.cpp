@@ -49,7 +49,8 @@ private:
 
 // Kept out of the functions that call setjmp, so no local of theirs is changed after it.
 bool compress(jpeg_compress_struct& info, ErrorManager& errors, FILE* file,
-              const PhotoPixels& pixels, int quality, std::vector<uint8_t>& line) {
+              const PhotoPixels& pixels, int quality, bool progressive,
+              std::vector<uint8_t>& line) {
     if (setjmp(errors.escape) != 0) return false;
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
@@ -59,6 +60,7 @@ bool compress(jpeg_compress_struct& info, ErrorManager& errors, FILE* file,
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     JSAMPROW rows[1] = {line.data()};
     for (int y = 0; y < pixels.height(); ++y) {
@@ -93,7 +95,7 @@ bool decompress(jpeg_decompress_struct& info, ErrorManager& errors, FILE* file,
 
 }  // namespace
 
-bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality) {
+bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality, bool progressive) {
     OpenFile file(path, "wb");
     if (file.get() == nullptr) return false;
     jpeg_compress_struct info{};
@@ -101,7 +103,7 @@ bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality) {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = leave;
     std::vector<uint8_t> line(static_cast<size_t>(pixels.width()) * 3);
-    const bool ok = compress(info, errors, file.get(), pixels, quality, line);
+    const bool ok = compress(info, errors, file.get(), pixels, quality, progressive, line);
     jpeg_destroy_compress(&info);
     return file.close() && ok;
 }

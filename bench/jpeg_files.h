@@ -8,8 +8,10 @@
 namespace zubrik::bench {
 
 // Writes the picture through libjpeg one row at a time (libjpeg's defaults: 4:2:0, integer
-// DCT), so even a 100-megapixel file needs only a row of memory. False when it cannot.
-bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality);
+// DCT), so even a 100-megapixel file needs only a row of memory; a progressive one (libjpeg's
+// standard script) needs all of its coefficients while it is written. False when it cannot.
+bool writeJpeg(const QString& path, const PhotoPixels& pixels, int quality,
+               bool progressive = false);
 
 // The reference for the preview: libjpeg decoding the file at scale_num / scale_denom = 1/8 with
 // djpeg's defaults (RGB out, DCT method JDCT_DEFAULT, fancy upsampling), rows discarded as

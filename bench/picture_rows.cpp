@@ -124,12 +124,21 @@ void addJpegRows(const QString& folder, const QString& tiny, Report& report) {
                 "≥ 2 x faster", holdsIf(speedUp >= kFullDecodeBar)});
 }
 
-void addHugeJpegRow(const QString& folder, const QString& tiny, Report& report) {
-    std::fprintf(stderr, "bench: 100-megapixel JPEG preview and peak memory\n");
-    const QSize natural(12000, 8400);
-    const QString huge = folder + QStringLiteral("/huge-12000x8400.jpg");
-    const std::string name = "2 JPEG 12000 x 8400 (100.8 MP) preview, peak above idle";
-    if (!writeJpeg(huge, PhotoPixels(natural.width(), natural.height(), 23), kPhotoQuality)) {
+struct HugeJpeg {
+    QSize natural;
+    bool progressive;
+    const char* file;
+    std::string name;
+};
+
+void addHugeJpegRow(const HugeJpeg& picture, const QString& folder, const QString& tiny,
+                    Report& report) {
+    std::fprintf(stderr, "bench: %s\n", picture.name.c_str());
+    const QSize natural = picture.natural;
+    const QString huge = folder + QLatin1Char('/') + QLatin1String(picture.file);
+    const std::string& name = picture.name;
+    if (!writeJpeg(huge, PhotoPixels(natural.width(), natural.height(), 23), kPhotoQuality,
+                   picture.progressive)) {
         failedRow(report, name, "the picture could not be written");
         return;
     }
@@ -214,7 +223,12 @@ void addPictureRows(const QString& folder, Report& report) {
         return;
     }
     addJpegRows(folder, tiny, report);
-    addHugeJpegRow(folder, tiny, report);
+    addHugeJpegRow({QSize(12000, 8400), false, "huge-12000x8400.jpg",
+                    "2 JPEG 12000 x 8400 (100.8 MP) preview, peak above idle"},
+                   folder, tiny, report);
+    addHugeJpegRow({QSize(16000, 16000), true, "huge-16000x16000-progressive.jpg",
+                    "2 JPEG 16000 x 16000 (256 MP) progressive preview, peak above idle"},
+                   folder, tiny, report);
     addGifRow(folder, report);
 }
 

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/jpeg_coding.h"
+#include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_scan_count.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "platform/posix_support.h"
@@ -61,17 +63,49 @@ bool hasTooManyScans(QFile& file) {
     return !scans || *scans > kMostJpegScans;
 }
 
-// Whether a picture too large to decode whole still previews within bounds: a sequential JPEG
-// is decoded at 1/8 scale, a row of blocks at a time, so a panorama of up to a gigapixel takes
-// about 0.4 s and 75 MB (measured), the most a lying header of that kind can cost.
-bool previewsSmall(QFile& file, const QImageReader& reader, QSize header) {
-    constexpr qint64 kLargestSequentialJpeg = 1'000'000'000;
+// The largest JPEG previewed past the allocation limit. A sequential one is decoded at 1/8
+// scale a row of blocks at a time, so a panorama of up to a gigapixel takes about 0.4 s and
+// 75 MB (measured); a progressive one from its DC scans alone, two bytes a block.
+constexpr qint64 kLargestJpegPastTheLimit = 1'000'000'000;
+
+JpegCoding codingPastTheLimit(QFile& file, const QImageReader& reader, QSize header) {
     if (reader.format() != "jpeg" ||
-        qint64(header.width()) * header.height() > kLargestSequentialJpeg) {
-        return false;
+        qint64(header.width()) * header.height() > kLargestJpegPastTheLimit) {
+        return JpegCoding::Unknown;
     }
-    return lookFromStart(file, [](QFile& from) { return jpegCoding(from); }) ==
-           JpegCoding::Sequential;
+    return lookFromStart(file, [](QFile& from) { return jpegCoding(from); })
+        .value_or(JpegCoding::Unknown);
+}
+
+// Turns the picture upright as the reader would have.
+QImage upright(const QImage& image, QImageIOHandler::Transformations transformation) {
+    QImage out = image;
+    if (transformation.testFlag(QImageIOHandler::TransformationMirror)) {
+        out = out.mirrored(true, false);
+    }
+    if (transformation.testFlag(QImageIOHandler::TransformationFlip)) {
+        out = out.mirrored(false, true);
+    }
+    if (turnsSideways(transformation)) out = out.transformed(QTransform().rotate(90));
+    return out;
+}
+
+// A progressive JPEG past the limit: libjpeg would keep all of its coefficients (750 MB for
+// 16000 x 16000), so its preview comes from the block averages alone.
+LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QSize header,
+                                     const DecodeSizeFor& sizeFor) {
+    const auto transformation = reader.transformation();
+    const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
+    if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
+    QImage image = jpegDcPreview(file);
+    if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
+    image = upright(image, transformation);
+    const QSize wanted = sizeFor(natural);
+    if (isUsable(wanted) && image.size() != wanted) {
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
+    return LoadedPicture{ErrorNumber::Success, natural, image};
 }
 
 // Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
@@ -135,9 +169,15 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     }
 
     const QSize header = reader.size();
-    if (isUsable(header) && exceedsAllocationLimit(header) &&
-        !previewsSmall(file, reader, header)) {
-        return failed(ErrorNumber::InvalidPicture);
+    if (isUsable(header) && exceedsAllocationLimit(header)) {
+        switch (codingPastTheLimit(file, reader, header)) {
+            case JpegCoding::Sequential:
+                break;  // Qt's reader decodes it small
+            case JpegCoding::Progressive:
+                return decodeProgressiveSmall(file, reader, header, sizeFor);
+            case JpegCoding::Unknown:
+                return failed(ErrorNumber::InvalidPicture);
+        }
     }
     if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
         return decodeWhole(reader, sizeFor);
@@ -159,10 +199,12 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
 // and needs about 7 MB, so it never comes near the limit; a 100-megapixel BMP has to be decoded
 // whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming more than
 // 134 megapixels (512 MiB at 32 bits) are refused within a millisecond, before anything is
-// allocated, unless they are sequential JPEGs of up to a gigapixel, which preview at 1/8 in at
-// most about 0.4 s and 75 MB. The most a lying header can make us allocate is thus 512 MiB for
-// a whole decode, or the coefficients of a progressive JPEG just under the limit: 814 MB and
-// 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
+// allocated, unless they are JPEGs of up to a gigapixel: a sequential one previews at 1/8 in at
+// most about 0.4 s and 75 MB; a progressive one from its DC scans, 26.8 MB and 0.4 s for
+// 16000 x 16000 (at a gigapixel and 4:4:4, 94 MB of block averages and a 62 MB picture by
+// count). The most a lying header can make us allocate is thus 512 MiB for a whole decode, or
+// the coefficients of a progressive JPEG just under the limit, which libjpeg decodes: 814 MB
+// and 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
 void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
 
 }  // namespace zubrik

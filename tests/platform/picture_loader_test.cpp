@@ -1,12 +1,14 @@
 // Picture loading: natural size from the file, decoded at the size asked for, refusals clean.
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "platform/pictures/jpeg_coding.h"
+#include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_scan_count.h"
 #include "tests/support/gif_bytes.h"
 #include "tests/support/jpeg_bytes.h"
@@ -257,9 +259,9 @@ TEST(JpegCodingTest, TheFrameMarkerTellsSequentialFromProgressive) {
     }
 }
 
-// Past the allocation limit only a sequential JPEG previews, decoded at an eighth a row of
-// blocks at a time, and only up to a gigapixel; a progressive one would need its whole size.
-TEST_F(PictureLoaderTest, BeyondTheLimitOnlyASequentialJpegUpToAGigapixelPreviews) {
+// Past the allocation limit a JPEG of up to a gigapixel previews: a sequential one decoded at an
+// eighth a row of blocks at a time, a progressive one from its block averages.
+TEST_F(PictureLoaderTest, BeyondTheLimitAJpegUpToAGigapixelPreviews) {
     struct Case {
         const char* name;
         bool progressive;
@@ -268,8 +270,9 @@ TEST_F(PictureLoaderTest, BeyondTheLimitOnlyASequentialJpegUpToAGigapixelPreview
     };
     const std::vector<Case> cases{
         {"sequential panorama", false, 14000, 12000, true},
-        {"progressive panorama", true, 14000, 12000, false},
+        {"progressive panorama", true, 14000, 12000, true},
         {"sequential past a gigapixel", false, 40000, 30000, false},
+        {"progressive past a gigapixel", true, 40000, 30000, false},
     };
     for (const Case& c : cases) {
         writeFile(path("claim.jpg"), jpegClaiming(c.progressive, c.width, c.height));
@@ -363,6 +366,120 @@ TEST_F(PictureLoaderTest, AJpegWithARepeatedScanIsRefusedUnlessWithinTheBound) {
         } else {
             EXPECT_EQ(picture.error, ErrorNumber::InvalidPicture) << c.name;
         }
+    }
+}
+
+}  // namespace
+}  // namespace zubrik
+
+namespace zubrik {
+namespace {
+
+// The allocation limit lowered for one test, so that a small file stands for a huge one.
+class LoweredAllocationLimit {
+public:
+    explicit LoweredAllocationLimit(int megabytes) : before_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    LoweredAllocationLimit(const LoweredAllocationLimit&) = delete;
+    LoweredAllocationLimit& operator=(const LoweredAllocationLimit&) = delete;
+    ~LoweredAllocationLimit() { QImageReader::setAllocationLimit(before_); }
+
+private:
+    int before_;
+};
+
+// The mean difference of the colour channels of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum +=
+                qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+QImage shapes(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool disc =
+                (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) <
+                (height / 4) * (height / 4);
+            image.setPixel(x, y,
+                           disc ? qRgb(230, 200, 40) : qRgb(x * 255 / width, y * 255 / height, 90));
+        }
+    }
+    return image;
+}
+
+// The JPEG with the EXIF orientation "turn 90 degrees clockwise to show" put in.
+QByteArray turnedSideways(const QByteArray& jpeg) {
+    const QByteArray donor = jpegTurnedSideways(8, 8);
+    const int length =
+        (static_cast<unsigned char>(donor[4]) << 8) | static_cast<unsigned char>(donor[5]);
+    return jpeg.left(2) + donor.mid(2, 2 + length) + jpeg.mid(2);
+}
+
+// A progressive JPEG past the limit looks as the whole decode, shrunk, does: colour, grey, cut
+// at no block edge, and turned by its orientation.
+TEST_F(PictureLoaderTest, AProgressiveJpegPastTheLimitPreviewsAsTheWholeDecodeLooks) {
+    const QImage colour = shapes(1603, 1201, QImage::Format_RGB32);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize natural;
+    };
+    const std::vector<Case> cases{
+        {"colour", test::progressiveJpeg(colour), QSize(1603, 1201)},
+        {"grey", test::progressiveJpeg(shapes(1603, 1201, QImage::Format_Grayscale8)),
+         QSize(1603, 1201)},
+        {"turned sideways", turnedSideways(test::progressiveJpeg(colour)), QSize(1201, 1603)},
+    };
+    const auto sizeFor = [](QSize natural) {
+        return natural.scaled(200, 200, Qt::KeepAspectRatio);
+    };
+    for (const Case& c : cases) {
+        writeFile(path("big.jpg"), c.bytes);
+        const LoadedPicture whole = platform.loadPicture(path("big.jpg"), sizeFor);
+        ASSERT_EQ(whole.error, ErrorNumber::Success) << c.name;
+        LoadedPicture preview;
+        {
+            const LoweredAllocationLimit lowered(4);  // 1603 x 1201 at 32 bits is 7.3 MiB
+            preview = platform.loadPicture(path("big.jpg"), sizeFor);
+        }
+        ASSERT_EQ(preview.error, ErrorNumber::Success) << c.name;
+        EXPECT_EQ(preview.naturalSize, c.natural) << c.name;
+        ASSERT_EQ(preview.image.size(), whole.image.size()) << c.name;
+        EXPECT_LT(meanDifference(preview.image, whole.image), 2.0) << c.name;
+    }
+}
+
+TEST(JpegDcPreviewTest, ReadsOnlyProgressiveHuffmanPicturesAndRefusesCutOnes) {
+    const QImage picture = shapes(64, 48, QImage::Format_RGB32);
+    const QByteArray progressive = test::progressiveJpeg(picture);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size;  // 0 x 0: refused
+    };
+    const std::vector<Case> cases{
+        {"progressive", progressive, QSize(8, 6)},
+        {"baseline", encoded(picture, "JPEG"), QSize(0, 0)},
+        {"cut before the first scan", progressive.left(progressive.indexOf("\xFF\xDA")),
+         QSize(0, 0)},
+        {"not a JPEG", QByteArray("GIF89a"), QSize(0, 0)},
+        {"empty", QByteArray(), QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(jpegDcPreview(buffer).size(), c.size) << c.name;
     }
 }
 

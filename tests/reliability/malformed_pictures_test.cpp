@@ -85,10 +85,10 @@ SizeFields jpegFields(const QByteArray& jpeg) {
 }
 
 // The good file and the ways it is damaged, each as a file of its own.
-// sequential: a JPEG decoded at 1/8 scale a row of blocks at a time, which previews even
-// when its whole decode would be far too large.
+// jpeg: a JPEG, decoded at 1/8 scale a row of blocks at a time (sequential) or from its block
+// averages (progressive), which previews even when its whole decode would be far too large.
 void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString& extension,
-                const QByteArray& good, const SizeFields& fields, bool sequential = false) {
+                const QByteArray& good, const SizeFields& fields, bool jpeg = false) {
     const auto add = [&](const QString& what, const QByteArray& bytes, Expect expect) {
         samples.push_back({kind + QLatin1Char('-') + what + extension, bytes, expect});
     };
@@ -131,9 +131,10 @@ void addDamaged(std::vector<Sample>& samples, const QString& kind, const QString
     const std::vector<Header> headers{
         {"65535x65535", 65535, 65535, Expect::Refused},  // far past the allocation limit
         {"largest", largest, largest, Expect::Refused},
-        // 704 megapixels, found by the fuzzer: a progressive JPEG decoded small still took 2 GB.
-        // A sequential one of that size is a panorama's size, and is shown.
-        {"704-megapixels", 20039, 35152, sequential ? Expect::Shown : Expect::Refused},
+        // 704 megapixels, found by the fuzzer: libjpeg took 2 GB for a progressive one decoded
+        // small. Either kind is a panorama's size and is shown, a progressive one from its
+        // block averages.
+        {"704-megapixels", 20039, 35152, jpeg ? Expect::Shown : Expect::Refused},
         // A top-down BMP has a negative height; 16-bit fields read the sign bit as 32768.
         {"negative-width", negative, 32, Expect::Either},
         {"negative-height", 32, negative, Expect::Either},
@@ -186,7 +187,7 @@ std::vector<Sample> damagedSamples() {
                true);
     const QByteArray progressive = test::progressiveJpeg(gradient(64, 48));
     addDamaged(samples, QStringLiteral("progressive"), QStringLiteral(".jpg"), progressive,
-               jpegFields(progressive));
+               jpegFields(progressive), true);
     // The fuzzer's find as it was: 137 bytes of progressive JPEG claiming 20039 x 35152.
     samples.push_back(
         {QStringLiteral("fuzz-progressive-704-megapixels.jpg"),
