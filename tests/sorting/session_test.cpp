@@ -16,11 +16,6 @@ using test::readFile;
 using test::someBytes;
 using test::writeFile;
 
-// A name the test writes, in a folder.
-FileName in(const FileName& folder, const QString& name) {
-    return folder.joined(FileName::fromText(name));
-}
-
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,8 +66,8 @@ TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
     const OptionsCase& c = GetParam();
     const QByteArray picture = someBytes(2000, 1);
     const QByteArray there = someBytes(1500, 2);
-    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
-    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), there);
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), picture);
+    writeFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg")), there);
     session.setMove(c.move);
     session.setOverwrite(c.overwrite);
 
@@ -80,12 +75,13 @@ TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
 
     EXPECT_EQ(done.outcome.result, TransferResult::Done);
     EXPECT_EQ(done.request.move, c.move);
-    EXPECT_EQ(done.outcome.finalPath.toStdString(), in(slotFolder, c.finalName).toStdString());
-    EXPECT_EQ(readFile(in(slotFolder, c.finalName)), picture);
+    EXPECT_EQ(done.outcome.finalPath.toStdString(),
+              test::pathIn(slotFolder, c.finalName).toStdString());
+    EXPECT_EQ(readFile(test::pathIn(slotFolder, c.finalName)), picture);
     if (!c.overwrite) {
-        EXPECT_EQ(readFile(in(slotFolder, QStringLiteral("photo.jpg"))), there);
+        EXPECT_EQ(readFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg"))), there);
     }
-    EXPECT_EQ(test::exists(in(source, QStringLiteral("photo.jpg"))), c.sourceStays);
+    EXPECT_EQ(test::exists(test::pathIn(source, QStringLiteral("photo.jpg"))), c.sourceStays);
     EXPECT_TRUE(session.canUndo());
 }
 
@@ -117,7 +113,7 @@ class SessionLineTest : public SessionTest, public ::testing::WithParamInterface
 TEST_P(SessionLineTest, TheRememberedLineFollowsTheTransfers) {
     const LineCase& c = GetParam();
     for (int i = 0; i < c.files; ++i) {
-        writeFile(in(source, QStringLiteral("f%1.jpg").arg(i)), someBytes(100, i));
+        writeFile(test::pathIn(source, QStringLiteral("f%1.jpg").arg(i)), someBytes(100, i));
     }
     session.setNowListIndex(c.startLine);
     int stepNumber = 0;
@@ -146,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a remembered line past a shorter list is kept", 2, 4, {{true, 0, 4}}}));
 
 TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
-    writeFile(in(source, QStringLiteral("a.jpg")), someBytes(100, 1));
-    writeFile(in(source, QStringLiteral("b.jpg")), someBytes(100, 2));
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), someBytes(100, 1));
+    writeFile(test::pathIn(source, QStringLiteral("b.jpg")), someBytes(100, 2));
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     const SessionTransfer done = transferLine(1, 0);
     EXPECT_EQ(done.outcome.result, TransferResult::Failed);
@@ -157,8 +153,8 @@ TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
 }
 
 TEST_F(SessionTest, TheAttributeMessageComesBeforeTheCopy) {
-    writeFile(in(source, QStringLiteral("photo.jpg")), someBytes(100, 1));
-    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), someBytes(100, 2));
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), someBytes(100, 1));
+    writeFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg")), someBytes(100, 2));
     session.setOverwrite(true);
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
     int copiesBeforeMessage = -1;
@@ -182,7 +178,7 @@ class SessionUndoTest : public SessionTest, public ::testing::WithParamInterface
 TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
     const UndoCase& c = GetParam();
     const QByteArray picture = someBytes(800, 3);
-    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), picture);
     session.setMove(c.move);
     const SessionTransfer done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
@@ -192,8 +188,8 @@ TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
     EXPECT_EQ(undone.result, UndoResult::Undone);
     EXPECT_EQ(undone.entry.name.toStdString(), "photo.jpg");
     EXPECT_EQ(undone.entry.sourceFolder.toStdString(), source.toStdString());
-    EXPECT_EQ(readFile(in(source, QStringLiteral("photo.jpg"))), picture);
-    EXPECT_FALSE(test::exists(in(slotFolder, QStringLiteral("photo.jpg"))));
+    EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("photo.jpg"))), picture);
+    EXPECT_FALSE(test::exists(test::pathIn(slotFolder, QStringLiteral("photo.jpg"))));
     EXPECT_FALSE(session.canUndo());
     EXPECT_EQ(session.undo().result, UndoResult::NothingToUndo);
 }
@@ -216,9 +212,9 @@ class SessionForecastTest : public SessionTest,
 TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
     const ForecastCase& c = GetParam();
     const QByteArray picture = someBytes(900, 4);
-    writeFile(in(source, QStringLiteral("photo.jpg")), picture);
-    writeFile(in(slotFolder, QStringLiteral("photo.jpg")), someBytes(700, 5));
-    writeFile(in(slotFolder, QStringLiteral("photo0000.jpg")), someBytes(700, 6));
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), picture);
+    writeFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg")), someBytes(700, 5));
+    writeFile(test::pathIn(slotFolder, QStringLiteral("photo0000.jpg")), someBytes(700, 6));
     session.setOverwrite(c.overwrite);
 
     const SlotForecasts forecasts =
@@ -231,7 +227,8 @@ TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
 
     const SessionTransfer done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
-    EXPECT_EQ(done.outcome.finalPath.toStdString(), in(slotFolder, c.targetName).toStdString());
+    EXPECT_EQ(done.outcome.finalPath.toStdString(),
+              test::pathIn(slotFolder, c.targetName).toStdString());
     EXPECT_EQ(done.outcome.replaced, c.clash == Clash::Replaced);
     EXPECT_EQ(readFile(done.outcome.finalPath), picture);
 }

@@ -21,11 +21,6 @@ using test::readFile;
 using test::someBytes;
 using test::writeFile;
 
-// A name the test writes, in a folder.
-FileName in(const FileName& folder, const QString& name) {
-    return folder.joined(FileName::fromText(name));
-}
-
 struct TransferCase {
     const char* what = "";
     QString name{};             // the picture in the source folder
@@ -66,11 +61,11 @@ protected:
 TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
     const TransferCase& c = GetParam();
     const FileName folder = c.slotIsSource ? source : slotFolder;
-    const FileName sourcePath = in(source, c.name);
+    const FileName sourcePath = test::pathIn(source, c.name);
     const QByteArray picture = someBytes(3000, 1);
     writeFile(sourcePath, picture);
     for (const QString& taken : c.takenInSlot) {
-        writeFile(in(folder, taken), "taken " + taken.toUtf8());
+        writeFile(test::pathIn(folder, taken), "taken " + taken.toUtf8());
     }
     destinations.setFolder(2, folder);
     if (c.failing) platform.failWith(*c.failing, c.failure);
@@ -86,7 +81,7 @@ TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(outcome.sourcePath.toStdString(), sourcePath.toStdString());
-    EXPECT_EQ(outcome.finalPath.toStdString(), in(folder, c.finalName).toStdString());
+    EXPECT_EQ(outcome.finalPath.toStdString(), test::pathIn(folder, c.finalName).toStdString());
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.replaced, c.replaced);
     EXPECT_EQ(outcome.attributesNotCleared, c.attributesNotCleared);
@@ -104,7 +99,8 @@ TEST_P(TransferUnitTest, PutsThePictureWhereTheOutcomeSays) {
     for (const QString& taken : c.takenInSlot) {
         if (c.replaced && taken == c.finalName) continue;
         if (c.slotIsSource && taken == c.name) continue;
-        EXPECT_EQ(readFile(in(folder, taken)), "taken " + taken.toUtf8()) << taken.toStdString();
+        EXPECT_EQ(readFile(test::pathIn(folder, taken)), "taken " + taken.toUtf8())
+            << taken.toStdString();
     }
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -197,8 +193,8 @@ TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
     const FileName source = test::pathIn(root, QStringLiteral("source"));
     const FileName slot = test::pathIn(root, QStringLiteral("slot"));
     ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
-    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
-    writeFile(in(slot, QStringLiteral("a.jpg")), "first");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "picture");
+    writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "first");
     RecordingPlatform platform;
     platform.beforeOperation = [&](Operation operation, const FileName& path) {
         if (operation == Operation::CopyFile && path.bytes().endsWith("a0000.jpg")) {
@@ -212,9 +208,11 @@ TEST(TransferUnit, ANameTakenJustBeforeTheCopyGetsTheNextNumber) {
                      TransferRequest{.sourceFolder = source,
                                      .name = FileName::fromText(QStringLiteral("a.jpg"))});
     EXPECT_EQ(outcome.result, TransferResult::Done);
-    EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, QStringLiteral("a0001.jpg")).toStdString());
+    EXPECT_EQ(outcome.finalPath.toStdString(),
+              test::pathIn(slot, QStringLiteral("a0001.jpg")).toStdString());
     EXPECT_EQ(outcome.number, 1);
-    EXPECT_EQ(readFile(in(slot, QStringLiteral("a0000.jpg"))), QByteArray("someone else"));
+    EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("a0000.jpg"))),
+              QByteArray("someone else"));
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
 }
 
@@ -229,12 +227,13 @@ TEST(TransferUnit, APlaceholderLeftByAKilledRunIsNotNumberedPast) {
         const FileName source = test::pathIn(root, QStringLiteral("source"));
         const FileName slot = test::pathIn(root, QStringLiteral("slot"));
         ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
-        writeFile(in(source, QStringLiteral("p.jpg")), "picture");
-        const FileName placeholder = in(slot, QStringLiteral("p.jpg"));
+        writeFile(test::pathIn(source, QStringLiteral("p.jpg")), "picture");
+        const FileName placeholder = test::pathIn(slot, QStringLiteral("p.jpg"));
         writeFile(placeholder, "");
         test::setModificationTime(placeholder, {posix::kClaimTime, 0});
         if (journalled) {
-            writeFile(in(slot, QStringLiteral(".zubrik-journal-Ab12Cd")), "claim p.jpg\n");
+            writeFile(test::pathIn(slot, QStringLiteral(".zubrik-journal-Ab12Cd")),
+                      "claim p.jpg\n");
         }
         RecordingPlatform platform;
         Destinations destinations;
@@ -244,9 +243,9 @@ TEST(TransferUnit, APlaceholderLeftByAKilledRunIsNotNumberedPast) {
             TransferRequest{.sourceFolder = source, .name = FileName::fromText("p.jpg")});
         EXPECT_EQ(outcome.result, TransferResult::Done);
         const QString expected = journalled ? QStringLiteral("p.jpg") : QStringLiteral("p0000.jpg");
-        EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, expected).toStdString());
+        EXPECT_EQ(outcome.finalPath.toStdString(), test::pathIn(slot, expected).toStdString());
         EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
-        EXPECT_FALSE(test::exists(in(slot, QStringLiteral(".zubrik-journal-Ab12Cd"))));
+        EXPECT_FALSE(test::exists(test::pathIn(slot, QStringLiteral(".zubrik-journal-Ab12Cd"))));
         if (!journalled) {
             EXPECT_EQ(readFile(placeholder), QByteArray());
         }
@@ -260,7 +259,7 @@ TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
     const FileName slot = test::pathIn(root, QStringLiteral("slot"));
     ASSERT_TRUE(test::makeFolder(source));
     ASSERT_TRUE(test::makeFolder(slot));
-    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "picture");
     RecordingPlatform platform;
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
     std::vector<std::string> order;
@@ -320,8 +319,8 @@ TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
         const QString name = QStringLiteral("pic9990.jpg");
-        const FileName target = in(slot, name);
-        writeFile(in(source, name), "picture");
+        const FileName target = test::pathIn(slot, name);
+        writeFile(test::pathIn(source, name), "picture");
         writeFile(target, "old");
         ASSERT_EQ(chmod(target.data(), 0444), 0);
         platform.failWith(move ? Operation::MoveFile : Operation::CopyFile,
@@ -336,7 +335,7 @@ TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
         EXPECT_EQ(bitsOf(target), 0444u);
         EXPECT_EQ(readFile(target), QByteArray("old"));
         EXPECT_EQ(inSlot(), QStringList{name});
-        EXPECT_EQ(readFile(in(source, name)), QByteArray("picture"));
+        EXPECT_EQ(readFile(test::pathIn(source, name)), QByteArray("picture"));
         platform.clearFailures();
         ASSERT_EQ(unlink(target.data()), 0);
     }
@@ -345,8 +344,8 @@ TEST_F(OverwriteTest, NumbersRunningOutAfterACaseOnlyClashTouchNothing) {
 // Once an overwrite falls back to numbering, a file that appears at the numbered name is
 // never replaced: it is not the file the user chose to overwrite, and it was not kept.
 TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
-    const FileName target = in(slot, QStringLiteral("a.jpg"));
-    writeFile(in(source, QStringLiteral("a.jpg")), "picture");
+    const FileName target = test::pathIn(slot, QStringLiteral("a.jpg"));
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "picture");
     writeFile(target, "old");
     platform.beforeOperation = [&](Operation operation, const FileName& path) {
         if (operation != Operation::CopyFile) return;
@@ -360,10 +359,12 @@ TEST_F(OverwriteTest, ANumberedNameTakenAfterACaseOnlyClashIsNeverReplaced) {
 
     const TransferOutcome outcome = overwrite(QStringLiteral("a.jpg"));
     EXPECT_EQ(outcome.result, TransferResult::Done);
-    EXPECT_EQ(outcome.finalPath.toStdString(), in(slot, QStringLiteral("a0001.jpg")).toStdString());
+    EXPECT_EQ(outcome.finalPath.toStdString(),
+              test::pathIn(slot, QStringLiteral("a0001.jpg")).toStdString());
     EXPECT_EQ(outcome.number, 1);
     EXPECT_FALSE(outcome.replaced);
-    EXPECT_EQ(readFile(in(slot, QStringLiteral("a0000.jpg"))), QByteArray("someone else"));
+    EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("a0000.jpg"))),
+              QByteArray("someone else"));
     EXPECT_EQ(readFile(outcome.finalPath), QByteArray("picture"));
     EXPECT_EQ(readFile(target), QByteArray("old"));
     EXPECT_EQ(inTrash("files"), QStringList());
@@ -388,8 +389,8 @@ TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
     };
     for (const TidyingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const FileName target = in(slot, QStringLiteral("a.jpg"));
-        writeFile(in(source, QStringLiteral("a.jpg")), "picture");
+        const FileName target = test::pathIn(slot, QStringLiteral("a.jpg"));
+        writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "picture");
         writeFile(target, "old");
         ASSERT_EQ(chmod(target.data(), 0444), 0);
         platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);

@@ -25,11 +25,6 @@ using test::readFile;
 using test::someBytes;
 using test::writeFile;
 
-// A name the test writes, in a folder.
-FileName in(const FileName& folder, const QString& name) {
-    return folder.joined(FileName::fromText(name));
-}
-
 enum class Kind { Copy, NumberedCopy, Move, CrossVolumeMove, Overwrite, MovingOverwrite };
 // What happens between the transfer and the undo.
 // FileEditedInPlace: the same number of bytes written over the copy, its time put back (as
@@ -273,7 +268,7 @@ protected:
 
 TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        writeFile(in(source, QLatin1String(name)), name);
+        writeFile(test::pathIn(source, QLatin1String(name)), name);
     }
     transfer(QStringLiteral("a.jpg"), true, false);
     transfer(QStringLiteral("b.jpg"), false, false);
@@ -299,7 +294,7 @@ TEST_F(UndoHistoryTest, UndoesManyTransfersNewestFirst) {
 }
 
 TEST_F(UndoHistoryTest, AMovedPictureNeverReplacesAFileThatTookItsNameJustBeforeTheUndo) {
-    const FileName sourcePath = in(source, QStringLiteral("IMG_0007.jpg"));
+    const FileName sourcePath = test::pathIn(source, QStringLiteral("IMG_0007.jpg"));
     writeFile(sourcePath, kPicture);
     const TransferOutcome moved = transfer(QStringLiteral("IMG_0007.jpg"), true, false);
     ASSERT_EQ(moved.result, TransferResult::Done);
@@ -332,7 +327,7 @@ TEST_F(UndoHistoryTest, AMoveThatKeptItsSourceIsUndoneAsACopy) {
         test::SmallVolume card("size=1m");
         if (!card.isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
         destinations.setFolder(0, card.root());
-        const FileName sourcePath = in(source, QStringLiteral("IMG_0008.jpg"));
+        const FileName sourcePath = test::pathIn(source, QStringLiteral("IMG_0008.jpg"));
         writeFile(sourcePath, kPicture);
         platform.failWith(Operation::DeleteMovedSource, ErrorNumber::PermissionDenied);
         const TransferOutcome kept = transfer(QStringLiteral("IMG_0008.jpg"), true, false);
@@ -355,7 +350,7 @@ TEST_F(UndoHistoryTest, AMoveThatKeptItsSourceIsUndoneAsACopy) {
 }
 
 TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {
-    writeFile(in(source, QStringLiteral("a.jpg")), "a");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "a");
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     transfer(QStringLiteral("a.jpg"), false, false);
     EXPECT_FALSE(history.canUndo());
@@ -366,8 +361,8 @@ TEST_F(UndoHistoryTest, NothingIsRecordedForATransferThatMadeNoFile) {
 }
 
 TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
-    writeFile(in(source, QStringLiteral("a.jpg")), "new");
-    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "new");
+    writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "old");
     // No trash can be made where the data home should be.
     writeFile(dataHome.filePath(QStringLiteral("Trash")), "a file, not a folder");
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
@@ -375,41 +370,41 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
     EXPECT_FALSE(outcome.trashed.isSet());
     EXPECT_NE(outcome.trashError, ErrorNumber::Success);
     EXPECT_TRUE(outcome.replaced);
-    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
+    EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
 
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::Undone);
     EXPECT_TRUE(undo.replacedFileLost);
-    EXPECT_FALSE(test::exists(in(slot, QStringLiteral("a.jpg"))));
-    EXPECT_EQ(readFile(in(source, QStringLiteral("a.jpg"))), QByteArray("new"));
+    EXPECT_FALSE(test::exists(test::pathIn(slot, QStringLiteral("a.jpg"))));
+    EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("a.jpg"))), QByteArray("new"));
 }
 
 TEST_F(UndoHistoryTest, AFailedOverwriteLeavesNothingInTheTrash) {
-    writeFile(in(source, QStringLiteral("a.jpg")), "new");
-    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "new");
+    writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "old");
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
     EXPECT_EQ(outcome.result, TransferResult::Failed);
     EXPECT_FALSE(outcome.trashed.isSet());
-    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("old"));
+    EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("a.jpg"))), QByteArray("old"));
     EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/files"))).isEmpty());
     EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/info"))).isEmpty());
 }
 
 TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileLeftTheTrashIsRefused) {
-    writeFile(in(source, QStringLiteral("a.jpg")), "new");
-    writeFile(in(slot, QStringLiteral("a.jpg")), "old");
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "new");
+    writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "old");
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
     ASSERT_TRUE(outcome.trashed.isSet());
     ASSERT_EQ(unlink(outcome.trashed.path.data()), 0);  // the trash was emptied
     const UndoOutcome undo = history.undoLast(platform);
     EXPECT_EQ(undo.result, UndoResult::TrashedFileGone);
-    EXPECT_EQ(readFile(in(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
+    EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("a.jpg"))), QByteArray("new"));
 }
 
 TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
-    writeFile(in(source, QStringLiteral("a.jpg")), "new");
-    const FileName target = in(slot, QStringLiteral("a.jpg"));
+    writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "new");
+    const FileName target = test::pathIn(slot, QStringLiteral("a.jpg"));
     writeFile(target, "old");
     ASSERT_EQ(chmod(target.data(), 0444), 0);
     const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
@@ -428,14 +423,15 @@ TEST_F(UndoHistoryTest, AReadOnlyFileOverwrittenAndUndoneIsReadOnlyAgain) {
 TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "moving overwrite" : "overwrite");
-        writeFile(in(source, QStringLiteral("a.jpg")), "new");
-        const FileName target = in(slot, QStringLiteral("a.jpg"));
+        writeFile(test::pathIn(source, QStringLiteral("a.jpg")), "new");
+        const FileName target = test::pathIn(slot, QStringLiteral("a.jpg"));
         writeFile(target, "old");
         const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), move, true);
         ASSERT_TRUE(outcome.trashed.isSet());
         ASSERT_EQ(unlink(outcome.trashed.infoPath.data()), 0);
         ASSERT_TRUE(test::makeFolder(outcome.trashed.infoPath));
-        ASSERT_TRUE(test::makeFolder(in(outcome.trashed.infoPath, QStringLiteral("in the way"))));
+        ASSERT_TRUE(
+            test::makeFolder(test::pathIn(outcome.trashed.infoPath, QStringLiteral("in the way"))));
 
         const UndoOutcome undo = history.undoLast(platform);
         EXPECT_EQ(undo.result, UndoResult::Undone);
@@ -443,12 +439,13 @@ TEST_F(UndoHistoryTest, ARecordLeftInTheTrashIsReportedAndTheUndoStands) {
         EXPECT_EQ(undo.cleanupStep, CleanupStep::RemoveTrashRecord);
         EXPECT_NE(undo.cleanupError, ErrorNumber::Success);
         EXPECT_EQ(readFile(target), QByteArray("old"));
-        EXPECT_EQ(readFile(in(source, QStringLiteral("a.jpg"))), QByteArray("new"));
+        EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("a.jpg"))), QByteArray("new"));
 
-        ASSERT_EQ(rmdir(in(outcome.trashed.infoPath, QStringLiteral("in the way")).data()), 0);
+        ASSERT_EQ(
+            rmdir(test::pathIn(outcome.trashed.infoPath, QStringLiteral("in the way")).data()), 0);
         ASSERT_EQ(rmdir(outcome.trashed.infoPath.data()), 0);
         ASSERT_EQ(unlink(target.data()), 0);
-        ASSERT_EQ(unlink(in(source, QStringLiteral("a.jpg")).data()), 0);
+        ASSERT_EQ(unlink(test::pathIn(source, QStringLiteral("a.jpg")).data()), 0);
     }
 }
 

@@ -46,5 +46,9 @@ bool makeFolder(const FileName& path);
 
 // A name or relative path in a test's temporary folder; the folder itself for an empty name.
 FileName pathIn(const QTemporaryDir& folder, const QString& name = {});
+// A name the test writes as text, in a folder.
+inline FileName pathIn(const FileName& folder, const QString& name) {
+    return folder.joined(FileName::fromText(name));
+}
 
 }  // namespace zubrik::test
