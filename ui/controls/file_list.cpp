@@ -18,33 +18,19 @@ char16_t folded(char16_t unit) {
     return QChar::toCaseFolded(unit);
 }
 
-// Name order: case ignored, then by case so that the order is total. Unit by unit and without
-// allocating, since a large folder is sorted on every transfer; letters outside the BMP keep
-// their case.
-bool nameLess(const QString& a, const QString& b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x != y && folded(x) != folded(y)) {
-            return folded(x) < folded(y);
-        }
-    }
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
-    }
-    return a < b;
+// The text with each UTF-16 unit folded: letters outside the BMP keep their case.
+QString sortKey(const QString& text) {
+    QString key(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) key[i] = QChar(folded(text.at(i).unicode()));
+    return key;
 }
 
-// Lines are ordered by the text shown, then by the name itself, since two names whose bytes
-// differ can read alike.
+// Name order: case ignored, then by case so that the order is total, then by the name itself,
+// since two names whose bytes differ can read alike. The folded keys are made once per line,
+// as a large folder is sorted on every transfer.
 bool lineLess(const FileList::Line& a, const FileList::Line& b) {
-    if (nameLess(a.text, b.text)) {
-        return true;
-    }
-    if (nameLess(b.text, a.text)) {
-        return false;
-    }
+    if (a.key != b.key) return a.key < b.key;
+    if (a.text != b.text) return a.text < b.text;
     return a.name < b.name;
 }
 
@@ -83,7 +69,8 @@ void FileList::readFolder() {
         if (listing.error == ErrorNumber::Success) {
             lines.reserve(static_cast<std::size_t>(listing.files.size()));
             for (const FileName& name : listing.files) {
-                Line line{name, name.shown()};
+                QString text = name.shown();
+                Line line{name, text, sortKey(text)};
                 if (matches(line)) {
                     lines.push_back(std::move(line));
                 }

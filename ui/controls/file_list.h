@@ -22,6 +22,7 @@ public:
     struct Line {
         FileName name;  // as listed
         QString text;   // as shown
+        QString key;    // text with its case folded, made once: a large folder sorts by it
     };
 
     FileName path() const { return path_; }
