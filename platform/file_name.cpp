@@ -12,9 +12,10 @@ namespace zubrik {
 
 namespace {
 
-bool isValidUtf8(const QByteArray& bytes) {
+// The bytes as UTF-8 text, decoded once; false when they are not valid UTF-8.
+bool decodeUtf8(const QByteArray& bytes, QString& text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
@@ -37,8 +38,8 @@ bool decodeCp932(const QByteArray& bytes, QString& text) {
 }
 
 QString shownPart(const QByteArray& part) {
-    if (isValidUtf8(part)) return QString::fromUtf8(part);
     QString text;
+    if (decodeUtf8(part, text)) return text;
     if (decodeCp932(part, text)) return text;
     return QString::fromUtf8(part);  // what cannot be read becomes U+FFFD
 }
@@ -61,7 +62,8 @@ FileName FileName::fromStdString(const std::string& bytes) {
 FileName FileName::fromText(const QString& text) { return FileName(text.toUtf8()); }
 
 QString FileName::shown() const {
-    if (isValidUtf8(bytes_)) return QString::fromUtf8(bytes_);  // nearly every name
+    // Nearly every name: decoded once, as every line of a listing is.
+    if (QString text; decodeUtf8(bytes_, text)) return text;
     QStringList parts;
     for (const QByteArray& part : bytes_.split('/')) parts << shownPart(part);
     return parts.join(QLatin1Char('/'));
