@@ -37,13 +37,17 @@ ErrorNumber TimingPlatform::restoreAttributes(const FileName& path) {
 }
 
 ErrorNumber TimingPlatform::copyFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode, ContentHash* written) {
-    return timed(Transfer, [&] { return inner_.copyFile(source, target, mode, written); });
+                                     ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
+    return timed(Transfer, [&] { return inner_.copyFile(source, target, mode, written, watch); });
 }
 
 ErrorNumber TimingPlatform::moveFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode, ContentHash* written) {
-    return timed(Transfer, [&] { return inner_.moveFile(source, target, mode, written); });
+                                     ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
+    return timed(Transfer, [&] { return inner_.moveFile(source, target, mode, written, watch); });
+}
+
+FolderNames TimingPlatform::namesIn(const FileName& folder) {
+    return timed(Listing, [&] { return inner_.namesIn(folder); });
 }
 
 ErrorNumber TimingPlatform::deleteFile(const FileName& path) {

@@ -24,15 +24,16 @@ public:
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
     ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                         ContentHash* written = nullptr) override;
+                         ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                         ContentHash* written = nullptr) override;
+                         ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     bool isSameFile(const FileName& first, const FileName& second) override;
     FileIdentity identify(const FileName& path) override;
     ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
                                   const ContentHash& content = {}) override;
     ContentHash contentHash(const FileName& path) override;
+    FolderNames namesIn(const FileName& folder) override;
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
     void removeLeftovers(const FileName& folder) override;

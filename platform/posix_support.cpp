@@ -24,6 +24,8 @@ ErrorNumber errorFromErrno(int error) {
             return ErrorNumber::DiskFull;
         case EIO:
             return ErrorNumber::DeviceIo;
+        case ECANCELED:
+            return ErrorNumber::Cancelled;
         case ENAMETOOLONG:
         case EILSEQ:
             return ErrorNumber::BadFileName;

@@ -8,11 +8,24 @@ namespace zubrik {
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering) {
+    if (!destinations.hasFolder(slot) || name.isEmpty()) {
+        SlotForecast none;
+        none.targetName = name;
+        return none;
+    }
+    return forecastSlot(
+        files, [&files](const FileName& path) { return files.exists(path); },
+        destinations.folder(slot), sourceFolder, name, overwrite, numbering);
+}
+
+SlotForecast forecastSlot(FileSystem& files, const NameTaken& taken, const FileName& folder,
+                          const FileName& sourceFolder, const FileName& name, bool overwrite,
+                          const NumberingLimits& numbering) {
     SlotForecast forecast;
     forecast.targetName = name;
-    if (!destinations.hasFolder(slot) || name.isEmpty()) return forecast;
+    if (name.isEmpty()) return forecast;
     const TargetPlan plan =
-        planTarget(files, destinations.folder(slot), sourceFolder, name, overwrite, numbering);
+        planTarget(files, taken, folder, sourceFolder, name, overwrite, numbering);
     switch (plan.kind) {
         case TargetKind::Free:
         case TargetKind::SameFile:

@@ -3,6 +3,7 @@
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "sorting/numbered_path.h"
 
 namespace zubrik {
 
@@ -25,6 +26,10 @@ struct SlotForecast {
 // What the slot's button would do with the named file now: one lstat when the name is free; a
 // replace looks at the trash as well (no file is made).
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
+                          const FileName& sourceFolder, const FileName& name, bool overwrite,
+                          const NumberingLimits& numbering);
+// The same into a folder, with the names taken there told by `taken`.
+SlotForecast forecastSlot(FileSystem& files, const NameTaken& taken, const FileName& folder,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering);
 

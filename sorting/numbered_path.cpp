@@ -4,10 +4,16 @@ namespace zubrik {
 
 NumberedPath numberedPath(FileSystem& files, const FileName& folder, const FileName& name,
                           const NumberingLimits& limits, int startAfter) {
+    return numberedPath([&files](const FileName& path) { return files.exists(path); }, folder, name,
+                        limits, startAfter);
+}
+
+NumberedPath numberedPath(const NameTaken& taken, const FileName& folder, const FileName& name,
+                          const NumberingLimits& limits, int startAfter) {
     const NumberedTarget target = numberedTarget(
         name.toStdString(), folder.toStdString(),
-        [&files](const std::string& candidate) {
-            return files.exists(FileName::fromStdString(candidate));
+        [&taken](const std::string& candidate) {
+            return taken(FileName::fromStdString(candidate));
         },
         limits, startAfter);
     NumberedPath numbered;

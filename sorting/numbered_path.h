@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
@@ -15,6 +17,11 @@ struct NumberedPath {
 // The first free numbered path for the name in the folder, numbered on the names' bytes so
 // that digits are added to exactly the bytes listed. startAfter as in numberedTarget.
 NumberedPath numberedPath(FileSystem& files, const FileName& folder, const FileName& name,
+                          const NumberingLimits& limits, int startAfter = -1);
+
+// Whether anything stands at a path, as far as the caller knows.
+using NameTaken = std::function<bool(const FileName& path)>;
+NumberedPath numberedPath(const NameTaken& taken, const FileName& folder, const FileName& name,
                           const NumberingLimits& limits, int startAfter = -1);
 
 }  // namespace zubrik

@@ -1,14 +1,31 @@
 #include "sorting/sorting_session.h"
 
 #include "sorting/next_line.h"
+#include "sorting/target_plan.h"
 
 namespace zubrik {
 
 SortingSession::SortingSession(FileSystem& files, QObject* parent)
-    : QObject(parent), files_(files), numbering_{.digits = 4, .highest = 9990, .dot = "."} {
+    : QObject(parent),
+      files_(files),
+      numbering_{.digits = 4, .highest = 9990, .dot = "."},
+      names_(files),
+      queue_(files) {
     // Before the window's cue looks at the folder: what a killed run left there goes first.
-    connect(&destinations_, &Destinations::changed, this,
-            [this](int slot) { files_.removeLeftovers(destinations_.folder(slot)); });
+    connect(&destinations_, &Destinations::changed, this, [this](int slot) {
+        files_.removeLeftovers(destinations_.folder(slot));
+        names_.follow(destinations_.folder(slot));
+    });
+    connect(&names_, &FolderNameCache::changed, this, &SortingSession::forecastChanged);
+    connect(&queue_, &TransferQueue::transferFinished, this, &SortingSession::finished);
+    connect(&queue_, &TransferQueue::undoFinished, this, [this](const UndoOutcome& outcome) {
+        if (outcome.entry.finalPath.isEmpty()) {
+            emit undoFinished(outcome);
+            return;
+        }
+        names_.reread(outcome.entry.finalPath.folder());
+        emit undoFinished(outcome);
+    });
 }
 
 void SortingSession::setMove(bool move) {
@@ -23,34 +40,101 @@ void SortingSession::setOverwrite(bool overwrite) {
     emit optionsChanged();
 }
 
+TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject) const {
+    TransferRequest request;
+    request.sourceFolder = subject.sourceFolder;
+    request.name = subject.name;
+    request.slot = slot;
+    request.move = move_;
+    request.overwrite = overwrite_;
+    request.numbering = numbering_;
+    return request;
+}
+
+void SortingSession::moveOn(const TransferSubject& subject) {
+    nowListIndex_ =
+        lineAfterTransfer(move_, subject.selectedLine, subject.lineCount, nowListIndex_);
+}
+
 SessionTransfer SortingSession::transfer(int slot, const TransferSubject& subject) {
     SessionTransfer done;
-    done.request.sourceFolder = subject.sourceFolder;
-    done.request.name = subject.name;
-    done.request.slot = slot;
-    done.request.move = move_;
-    done.request.overwrite = overwrite_;
-    done.request.numbering = numbering_;
+    done.request = requestFor(slot, subject);
     done.request.attributesNotCleared = subject.attributesNotCleared;
-
-    done.outcome = transferFile(files_, destinations_, done.request);
-    history_.record(done.request, done.outcome);
-    if (done.outcome.result != TransferResult::NumbersRanOut) {
-        // A failed transfer moves on too: the list is read again either way.
-        nowListIndex_ =
-            lineAfterTransfer(move_, subject.selectedLine, subject.lineCount, nowListIndex_);
-    }
+    QueuedTransfer now;
+    now.request = done.request;
+    now.folder = destinations_.folder(slot);
+    done.outcome = queue_.transferNow(now);
+    if (done.outcome.madeFile()) names_.added(done.outcome.finalPath);
+    // A failed transfer moves on too: the list is read again either way.
+    if (done.outcome.result != TransferResult::NumbersRanOut) moveOn(subject);
     done.lineToSelect = nowListIndex_;
     return done;
 }
 
-UndoOutcome SortingSession::undo() { return history_.undoLast(files_); }
+SessionTransfer SortingSession::queueTransfer(int slot, const TransferSubject& subject) {
+    SessionTransfer asked;
+    asked.request = requestFor(slot, subject);
+    QueuedTransfer queued;
+    queued.request = asked.request;
+    queued.folder = destinations_.folder(slot);
+    queued.targetName = forecast(subject.sourceFolder, subject.name)[slot].targetName;
+    queued.bytes = subject.bytes;
+    queued.stillShown = subject.stillShown;
+    queued.lineBefore = nowListIndex_;
+    // Until it ends, the cue of the next picture counts the name as taken.
+    names_.reserve(queued.folder.joined(queued.targetName));
+    asked.id = lastQueued_ = queue_.add(queued);
+    moveOn(subject);
+    asked.lineToSelect = nowListIndex_;
+    return asked;
+}
+
+void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+    names_.release(transfer.folder.joined(transfer.targetName));
+    if (outcome.madeFile()) names_.added(outcome.finalPath);
+    // Nothing was sorted: unless more was asked for since, the list goes on from where it was.
+    if (outcome.result == TransferResult::NotShown && transfer.id == lastQueued_) {
+        nowListIndex_ = transfer.lineBefore;
+    }
+    emit transferFinished(transfer, outcome);
+}
+
+UndoOutcome SortingSession::undo() {
+    const UndoOutcome outcome = queue_.undoNow();
+    if (!outcome.entry.finalPath.isEmpty()) names_.reread(outcome.entry.finalPath.folder());
+    return outcome;
+}
+
+UndoStep SortingSession::queueUndo(std::optional<QueuedTransfer>* dropped) {
+    if (std::optional<QueuedTransfer> waiting = queue_.takeNewestWaiting()) {
+        names_.release(waiting->folder.joined(waiting->targetName));
+        if (dropped != nullptr) *dropped = std::move(waiting);
+        return UndoStep::DroppedWaiting;
+    }
+    if (!queue_.canUndo()) return UndoStep::Nothing;
+    queue_.addUndo();
+    return UndoStep::Queued;
+}
+
+std::vector<QueuedTransfer> SortingSession::cancelTransfers() {
+    std::vector<QueuedTransfer> dropped = queue_.cancel();
+    for (const QueuedTransfer& transfer : dropped) {
+        names_.release(transfer.folder.joined(transfer.targetName));
+    }
+    return dropped;
+}
 
 SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileName& name) const {
     SlotForecasts forecasts;
     for (int i = 0; i < kSlotCount; ++i) {
-        forecasts[static_cast<std::size_t>(i)] =
-            forecastSlot(files_, destinations_, i, sourceFolder, name, overwrite_, numbering_);
+        SlotForecast& forecast = forecasts[static_cast<std::size_t>(i)];
+        forecast.targetName = name;
+        if (!destinations_.hasFolder(i) || name.isEmpty()) continue;
+        const FileName folder = destinations_.folder(i);
+        if (!names_.known(folder)) continue;
+        forecast = forecastSlot(
+            files_, [this](const FileName& path) { return names_.taken(path); }, folder,
+            sourceFolder, name, overwrite_, numbering_);
     }
     return forecasts;
 }

@@ -4,13 +4,17 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
+#include "sorting/folder_name_cache.h"
 #include "sorting/transfer.h"
+#include "sorting/transfer_queue.h"
 #include "sorting/undo_history.h"
 
 namespace zubrik {
@@ -21,22 +25,36 @@ struct TransferSubject {
     FileName name;
     int selectedLine = -1;
     int lineCount = 0;  // before the list is read again
-    // Told before the copy goes on, so that its message comes first.
+    // Told before the copy goes on, so that its message comes first (a transfer done here and
+    // now only: a queued one tells it in its outcome).
     std::function<void()> attributesNotCleared{};
+    // For a queued transfer: asked on the worker just before it runs, whether the file under
+    // the name is still the picture on screen; and the picture's size, for the progress shown.
+    std::function<bool()> stillShown{};
+    std::int64_t bytes = 0;
 };
 
 struct SessionTransfer {
     TransferRequest request;
-    TransferOutcome outcome;
+    TransferOutcome outcome;  // for a transfer done here and now
+    int id = 0;               // for a queued one
     // The line to select when the folder is listed again; the remembered line is left as it
     // was when the numbers ran out, since the program ends there.
     int lineToSelect = 0;
 };
 
+// What an undo asked for did at once.
+enum class UndoStep {
+    Nothing,         // there is nothing to undo
+    DroppedWaiting,  // the newest transfer had not started: it never runs
+    Queued,          // the newest done transfer is taken back in turn: undoFinished follows
+};
+
 using SlotForecasts = std::array<SlotForecast, kSlotCount>;
 
 // One run of sorting, without a window: the options, the remembered line, the five
-// destinations and the undo history. The window shows it and passes the user's acts on.
+// destinations, the transfer queue and the undo history. The window shows it and passes the
+// user's acts on.
 class SortingSession : public QObject {
     Q_OBJECT
 public:
@@ -57,28 +75,53 @@ public:
     Destinations& destinations() { return destinations_; }
     const Destinations& destinations() const { return destinations_; }
     const NumberingLimits& numbering() const { return numbering_; }
+    TransferQueue& queue() { return queue_; }
+    const TransferQueue& queue() const { return queue_; }
 
-    // The file into the slot's folder with the options as they are, recorded for undo; the
-    // remembered line moves on as the transfer's mode says.
+    // The file into the slot's folder with the options as they are, here and now, recorded
+    // for undo; the remembered line moves on as the transfer's mode says.
     SessionTransfer transfer(int slot, const TransferSubject& subject);
+    // The same queued: it runs on the worker and transferFinished tells how it ended; the
+    // remembered line moves on at once.
+    SessionTransfer queueTransfer(int slot, const TransferSubject& subject);
+    // Undoes the newest transfer here and now.
     UndoOutcome undo();
-    bool canUndo() const { return history_.canUndo(); }
+    // Drops the newest transfer still waiting, else queues the undo of the newest done.
+    UndoStep queueUndo(std::optional<QueuedTransfer>* dropped = nullptr);
+    bool canUndo() const { return queue_.canUndo(); }
+    // Nothing is queued, running or being handed back, and every slot's folder has been read.
+    bool idle() const { return queue_.idle() && names_.idle(); }
+    // Stops the running copy and drops the waiting transfers, returned oldest first.
+    std::vector<QueuedTransfer> cancelTransfers();
 
-    // What each slot's button would do with the named file now.
+    // What each slot's button would do with the named file now, counting the transfers
+    // queued before it. A slot whose folder has not been read yet shows nothing until
+    // forecastChanged.
     SlotForecasts forecast(const FileName& sourceFolder, const FileName& name) const;
 
 signals:
     // Either option switched: what each slot's button would do may be different now.
     void optionsChanged();
+    // A slot's folder changed on disk, or was read: its cue may be different now.
+    void forecastChanged();
+    void transferFinished(const zubrik::QueuedTransfer& transfer,
+                          const zubrik::TransferOutcome& outcome);
+    void undoFinished(const zubrik::UndoOutcome& outcome);
 
 private:
+    TransferRequest requestFor(int slot, const TransferSubject& subject) const;
+    void moveOn(const TransferSubject& subject);
+    void finished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
+
     FileSystem& files_;
     bool move_ = false;
     bool overwrite_ = false;
     int nowListIndex_ = 0;
+    int lastQueued_ = 0;  // the newest transfer asked for
     NumberingLimits numbering_;
     Destinations destinations_;
-    UndoHistory history_;
+    FolderNameCache names_;
+    TransferQueue queue_;
 };
 
 }  // namespace zubrik

@@ -6,9 +6,9 @@ namespace zubrik {
 
 namespace {
 
-TargetPlan numbered(FileSystem& files, const FileName& folder, const FileName& name,
+TargetPlan numbered(const NameTaken& taken, const FileName& folder, const FileName& name,
                     const NumberingLimits& numbering, int startAfter, const FileName& ownPath) {
-    const NumberedPath next = numberedPath(files, folder, name, numbering, startAfter);
+    const NumberedPath next = numberedPath(taken, folder, name, numbering, startAfter);
     if (next.exhausted) return TargetPlan{TargetKind::NumbersRanOut, ownPath, -1};
     return TargetPlan{TargetKind::Numbered, next.path, next.number};
 }
@@ -18,10 +18,18 @@ TargetPlan numbered(FileSystem& files, const FileName& folder, const FileName& n
 TargetPlan planTarget(FileSystem& files, const FileName& folder, const FileName& sourceFolder,
                       const FileName& name, bool overwrite, const NumberingLimits& numbering,
                       std::optional<int> takenNumber) {
+    return planTarget(
+        files, [&files](const FileName& path) { return files.exists(path); }, folder, sourceFolder,
+        name, overwrite, numbering, takenNumber);
+}
+
+TargetPlan planTarget(FileSystem& files, const NameTaken& taken, const FileName& folder,
+                      const FileName& sourceFolder, const FileName& name, bool overwrite,
+                      const NumberingLimits& numbering, std::optional<int> takenNumber) {
     const FileName ownPath = folder.joined(name);
-    if (takenNumber) return numbered(files, folder, name, numbering, *takenNumber, ownPath);
-    if (!files.exists(ownPath)) return TargetPlan{TargetKind::Free, ownPath, -1};
-    if (!overwrite) return numbered(files, folder, name, numbering, -1, ownPath);
+    if (takenNumber) return numbered(taken, folder, name, numbering, *takenNumber, ownPath);
+    if (!taken(ownPath)) return TargetPlan{TargetKind::Free, ownPath, -1};
+    if (!overwrite) return numbered(taken, folder, name, numbering, -1, ownPath);
     // A file "replaced" by itself stays as it is.
     if (files.isSameFile(sourceFolder.joined(name), ownPath)) {
         return TargetPlan{TargetKind::SameFile, ownPath, -1};

@@ -5,6 +5,7 @@
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "sorting/numbered_path.h"
 
 namespace zubrik {
 
@@ -30,6 +31,12 @@ struct TargetPlan {
 // for the file's own name): the plan numbers past it and never replaces.
 TargetPlan planTarget(FileSystem& files, const FileName& folder, const FileName& sourceFolder,
                       const FileName& name, bool overwrite, const NumberingLimits& numbering,
+                      std::optional<int> takenNumber = std::nullopt);
+// The same with the names taken in the folder told by `taken` (a cue's names known ahead)
+// rather than looked up one by one.
+TargetPlan planTarget(FileSystem& files, const NameTaken& taken, const FileName& folder,
+                      const FileName& sourceFolder, const FileName& name, bool overwrite,
+                      const NumberingLimits& numbering,
                       std::optional<int> takenNumber = std::nullopt);
 
 }  // namespace zubrik

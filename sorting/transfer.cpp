@@ -11,7 +11,8 @@ namespace {
 // Puts the file at the planned target (a free name, a numbered one, or over the file there);
 // what it did to an old file on the way is left to the clean-up.
 void place(FileSystem& files, const TransferRequest& request, const FileName& folder,
-           const TargetPlan& plan, TransferCleanup& cleanup, TransferOutcome& outcome) {
+           const TargetPlan& plan, TransferCleanup& cleanup, TransferOutcome& outcome,
+           CopyWatch* watch) {
     // Also when the name was free when planned: a file that has taken it since is replaced
     // the same way, kept in the trash first.
     const bool replacing = request.overwrite && plan.number < 0;
@@ -45,10 +46,10 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
     // memory card): that one is numbered as well, and from then on nothing is replaced.
     ReplaceMode mode = replacing ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
     for (;;) {
-        outcome.error =
-            request.move
-                ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode, &outcome.content)
-                : files.copyFile(outcome.sourcePath, outcome.finalPath, mode, &outcome.content);
+        outcome.error = request.move ? files.moveFile(outcome.sourcePath, outcome.finalPath, mode,
+                                                      &outcome.content, watch)
+                                     : files.copyFile(outcome.sourcePath, outcome.finalPath, mode,
+                                                      &outcome.content, watch);
         if (outcome.error != ErrorNumber::FileAlreadyExists) break;
         const TargetPlan next = planTarget(files, folder, request.sourceFolder, request.name, false,
                                            request.numbering, outcome.number);
@@ -79,8 +80,12 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
 
 TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
                              const TransferRequest& request) {
+    return transferFile(files, destinations.folder(request.slot), request);
+}
+
+TransferOutcome transferFile(FileSystem& files, const FileName& folder,
+                             const TransferRequest& request, CopyWatch* watch) {
     TransferOutcome outcome;
-    const FileName folder = destinations.folder(request.slot);
     outcome.sourcePath = request.sourceFolder.joined(request.name);
     // A placeholder a killed run left under the name would number the file past it.
     files.removeLeftovers(folder);
@@ -99,7 +104,7 @@ TransferOutcome transferFile(FileSystem& files, const Destinations& destinations
         case TargetKind::Free:
         case TargetKind::Numbered:
         case TargetKind::Replaced:
-            place(files, request, folder, plan, cleanup, outcome);
+            place(files, request, folder, plan, cleanup, outcome, watch);
             break;
     }
     const CleanupFailure failure = cleanup.finish();

@@ -26,6 +26,7 @@ struct TransferRequest {
 enum class TransferResult {
     Done,           // the file stands at finalPath
     SameFile,       // source and target are one file: nothing was done
+    NotShown,       // the file under the name is not the picture on screen: nothing was done
     NumbersRanOut,  // no free number is left; nothing was touched
     Failed,         // error says why
 };
@@ -59,6 +60,11 @@ struct TransferOutcome {
 // overwrite is on. A file is never copied onto itself, nor deleted because its "copy" is
 // where it stands. A file about to be replaced is kept in the trash first; whatever way the
 // transfer ends, the old file is left as it was found unless it was replaced.
+// `watch` (if given) follows the copy's bytes and can stop it: Failed with Cancelled, nothing
+// left at the target.
+TransferOutcome transferFile(FileSystem& files, const FileName& folder,
+                             const TransferRequest& request, CopyWatch* watch = nullptr);
+// The same into the slot's folder as it is now.
 TransferOutcome transferFile(FileSystem& files, const Destinations& destinations,
                              const TransferRequest& request);
 

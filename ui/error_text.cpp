@@ -34,6 +34,8 @@ QString reasonText(ErrorNumber error) {
             return QStringLiteral("元ファイルを最後まで読めないか、読み取り中に変更されました");
         case ErrorNumber::FileChanged:
             return QStringLiteral("ファイルがその後に変わっています");
+        case ErrorNumber::Cancelled:
+            return QStringLiteral("中止しました");
     }
     return QStringLiteral("エラー番号 %1").arg(static_cast<int>(error));
 }

@@ -72,6 +72,10 @@ StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutc
         case TransferResult::NumbersRanOut:
             text.line = where + QStringLiteral("自動採番の連番超過です");
             return text;
+        case TransferResult::NotShown:
+            text.line = where + QStringLiteral("画像が差し替えられていたため、表示し直しました");
+            text.detail = outcome.sourcePath.shown();
+            return text;
     }
     if (!outcome.madeFile()) {
         text.line = where + QStringLiteral("%1に失敗しました（%2）")
@@ -193,6 +197,25 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
             return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
     }
     return {};
+}
+
+StatusText droppedTransferStatus(const TransferRequest& request) {
+    StatusText text;
+    text.line = QStringLiteral("元に戻しました: %1 の%2は行われませんでした")
+                    .arg(request.name.shown(), modeName(request.move));
+    text.detail = request.sourceFolder.joined(request.name).shown();
+    return text;
+}
+
+QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving) {
+    const double megabytes = static_cast<double>(bytesLeft) / (1024.0 * 1024.0);
+    const QString size = megabytes >= 10 || megabytes == 0
+                             ? QString::number(static_cast<qint64>(megabytes + 0.5))
+                             : QString::number(megabytes, 'f', 1);
+    return QStringLiteral("%1中 %2件・%3 MB")
+        .arg(moving ? QStringLiteral("移動") : QStringLiteral("コピー"))
+        .arg(transfers)
+        .arg(size);
 }
 
 }  // namespace zubrik

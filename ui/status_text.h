@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "sorting/clash_forecast.h"
 #include "sorting/transfer.h"
 #include "sorting/undo_history.h"
@@ -22,6 +24,10 @@ StatusText transferStatus(const TransferRequest& request, const TransferOutcome&
                           const FileName& slotFolder);
 // What an undo did, or why it touched nothing.
 StatusText undoStatus(const UndoOutcome& outcome);
+// An undo that took back a transfer before it ran.
+StatusText droppedTransferStatus(const TransferRequest& request);
+// The queue's line: how many transfers are running or waiting, and the bytes still to copy.
+QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving);
 // What the slot's button would do with the previewed picture; empty when nothing clashes.
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move);
 

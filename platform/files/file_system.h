@@ -4,6 +4,7 @@
 
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
+#include "platform/files/copy_watch.h"
 #include "platform/files/listing.h"
 
 namespace zubrik {
@@ -34,6 +35,12 @@ enum class TrashCheck {
     NoRoom,   // no room for its record, or for the copy a volume without hard links needs
 };
 
+// Every name in a folder, of any kind of entry, hidden ones too.
+struct FolderNames {
+    ErrorNumber error = ErrorNumber::Success;
+    std::vector<FileName> names;
+};
+
 struct TrashResult {
     ErrorNumber error = ErrorNumber::Success;
     TrashedFile trashed;  // set on success
@@ -55,15 +62,16 @@ public:
     // never changed, are left alone.
     virtual ErrorNumber restoreAttributes(const FileName& path) = 0;
     // A complete copy appears at the target or nothing changes there. `written` (if given)
-    // gets the hash of the bytes the copy wrote.
+    // gets the hash of the bytes the copy wrote; `watch` (if given) follows the bytes copied
+    // and can stop the copy.
     virtual ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                                 ContentHash* written = nullptr) = 0;
+                                 ContentHash* written = nullptr, CopyWatch* watch = nullptr) = 0;
     // A rename within one volume; across volumes a durable copy, then the source is deleted
     // once it is read again and still holds the bytes copied (SourceChanged otherwise, with
     // nothing at the target). `written` gets the copy's hash (also when the source was kept:
     // SourceNotDeleted), and stays unknown for a rename.
     virtual ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                                 ContentHash* written = nullptr) = 0;
+                                 ContentHash* written = nullptr, CopyWatch* watch = nullptr) = 0;
     virtual ErrorNumber deleteFile(const FileName& path) = 0;
     // True when both paths name one file (same path, hard link, symbolic link).
     virtual bool isSameFile(const FileName& first, const FileName& second) = 0;
@@ -74,6 +82,9 @@ public:
     // the file still holds those bytes; FileChanged otherwise.
     virtual ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,
                                           const ContentHash& content = {}) = 0;
+    // The names in a folder as they are read, no entry looked at: one read tells a cue which
+    // names are taken, however many numbered names there are.
+    virtual FolderNames namesIn(const FileName& folder) = 0;
     // The hash of the bytes the file holds now; unknown when it cannot be read.
     virtual ContentHash contentHash(const FileName& path) = 0;
 

@@ -31,7 +31,7 @@ bool sourceIsWhatWasCopied(const QByteArray& from, const struct stat& entryBefor
 }  // namespace
 
 ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode, ContentHash* written) {
+                                     ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
     if (written != nullptr) *written = ContentHash{};
     const QByteArray from = posix::nativePath(source);
     const QByteArray to = posix::nativePath(target);
@@ -59,8 +59,8 @@ ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& tar
     // up keeps this file's number for the check below.
     const posix::FileDescriptor held(open(from.constData(), O_PATH | O_CLOEXEC));
     CopiedFile copied;
-    if (const ErrorNumber result =
-            safeCopy(source, target, mode, Durability::Moved, &copied, copySteps(source, target));
+    if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Moved, &copied,
+                                            copySteps(source, target, watch));
         result != ErrorNumber::Success) {
         return result;
     }

@@ -40,11 +40,16 @@ int writeAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
+bool stopped(const CopyWatch* watch) {
+    return watch != nullptr && watch->cancelled.load(std::memory_order_relaxed);
+}
+
 // Reads and writes rather than letting the kernel move the bytes: the copy hashes what it
 // writes, which is what a move compares its source with before deleting it.
-int copyContent(int from, int to, off_t& copied, ContentHasher& hasher) {
+int copyContent(int from, int to, off_t& copied, ContentHasher& hasher, CopyWatch* watch) {
     const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     for (;;) {
+        if (stopped(watch)) return ECANCELED;
         const ssize_t got = read(from, buffer.get(), kBufferSize);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -54,6 +59,7 @@ int copyContent(int from, int to, off_t& copied, ContentHasher& hasher) {
         if (const int error = writeAll(to, buffer.get(), static_cast<size_t>(got))) return error;
         hasher.add(buffer.get(), static_cast<size_t>(got));
         copied += got;
+        if (watch != nullptr) watch->bytesCopied.fetch_add(got, std::memory_order_relaxed);
     }
 }
 
@@ -107,7 +113,7 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
 
     off_t bytes = 0;
     ContentHasher hasher;
-    if (const int error = copyContent(input.get(), temporary.fd(), bytes, hasher)) {
+    if (const int error = copyContent(input.get(), temporary.fd(), bytes, hasher, steps.watch)) {
         const auto written = static_cast<std::uint64_t>(bytes);
         return posix::writeErrorFromErrno(error, folder, size > written ? size - written : 0);
     }
@@ -130,6 +136,8 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     if (synced != 0) return fail(synced);
     if (recheckError != 0) return fail(recheckError);
     if (!unchanged) return ErrorNumber::SourceChanged;
+    // The last moment a stop leaves nothing behind: from the rename on, the copy stands.
+    if (stopped(steps.watch)) return ErrorNumber::Cancelled;
     if (const int error = temporary.close()) return fail(error);
 
     const int placed = posix::renameAs(temporary.path(), to.constData(), mode);
@@ -148,12 +156,14 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     return ErrorNumber::Success;
 }
 
-CopySteps RealFileSystem::copySteps(const FileName& source, const FileName& target) {
+CopySteps RealFileSystem::copySteps(const FileName& source, const FileName& target,
+                                    CopyWatch* watch) {
     return CopySteps{
         [this, &source] { sourceOpened(source); },
         [this, &source] { sourceCopied(source); },
         [this, &target](int fd) { return syncData(fd, target); },
         [this](const QByteArray& folder) { return syncFolder(FileName::fromBytes(folder)); },
+        watch,
     };
 }
 
@@ -184,11 +194,11 @@ void RealFileSystem::removeLeftoversOnce(const QByteArray& folder) {
 }
 
 ErrorNumber RealFileSystem::copyFile(const FileName& source, const FileName& target,
-                                     ReplaceMode mode, ContentHash* written) {
+                                     ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
     removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
     CopiedFile copied;
-    const ErrorNumber result =
-        safeCopy(source, target, mode, Durability::Flushed, &copied, copySteps(source, target));
+    const ErrorNumber result = safeCopy(source, target, mode, Durability::Flushed, &copied,
+                                        copySteps(source, target, watch));
     if (written != nullptr)
         *written = result == ErrorNumber::Success ? copied.content : ContentHash{};
     return result;

@@ -25,6 +25,7 @@ struct CopySteps {
     std::function<void()> sourceCopied;                // its last byte is written, the flush next
     std::function<int(int fd)> syncData;               // flushes the copy's data: 0 or errno
     std::function<int(const QByteArray&)> syncFolder;  // makes a placed name durable
+    CopyWatch* watch = nullptr;                        // follows the bytes, may stop the copy
 };
 
 // The source as it was copied: its status when opened and the hash of the bytes written.

@@ -186,11 +186,14 @@ protected:
     // Opens a folder by double-clicking its line in the folder list, as the user does.
     void doubleClickFolderLine(DirectoryList* list, const QString& text) {
         const QList<QListWidgetItem*> lines = list->findItems(text, Qt::MatchExactly);
+        settle();
         ASSERT_EQ(lines.size(), 1) << text.toStdString();
         const QRect place = list->visualItemRect(lines.first());
         // A real double-click arrives as a click and then the double-click.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        settle();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        settle();
     }
 };
 
@@ -198,6 +201,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     const Case& c = GetParam();
     const QByteArray source = rootBytes() + '/' + kSourceFolder;
     const QByteArray target = rootBytes() + '/' + kTargetFolder;
+    settle();
     ASSERT_EQ(mkdir(source.constData(), 0755), 0);
     ASSERT_EQ(mkdir(target.constData(), 0755), 0);
     std::map<QByteArray, QByteArray> original;
@@ -213,27 +217,33 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     // The slot's folder is chosen in the dialog through its line, and shown readably.
     withDialog(0, [&](QDialog& dialog) {
         auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        settle();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->setPath(FileName::fromText(root.path())));
         doubleClickFolderLine(list, QStringLiteral("tri\uFFFD"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2")), Qt::LeftButton);
+        settle();
     });
+    settle();
     EXPECT_EQ(window->folderName(0)->text(), QStringLiteral("tri\uFFFD"));
     EXPECT_EQ(window->sendFname(0)->text(),
               FileName::fromText(root.path()).shown() + QStringLiteral("/tri\uFFFD"));
     // Opened again, the dialog starts at that very folder.
     withDialog(0, [&](QDialog& dialog) {
         auto* list = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        settle();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(hex(list->path().bytes()), hex(target));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdCancel2")),
                           Qt::LeftButton);
+        settle();
     });
     if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
     if (c.overwrite) QTest::mouseClick(find<QWidget>(QStringLiteral("Label2")), Qt::LeftButton);
 
     auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     doubleClickFolderLine(folders, QStringLiteral("元の写真"));
+    settle();
     EXPECT_EQ(folders->currentItem()->text(), QStringLiteral("元の写真"));
 
     QStringList texts;
@@ -243,6 +253,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
         files()->setSelected(i, true);
         names.push_back(files()->fileName().bytes());
     }
+    settle();
     EXPECT_EQ(texts, kListTexts);
     ASSERT_EQ(hex(names), hex(kListOrder));
 
@@ -250,40 +261,50 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     files()->setSelected(files()->listCount() - 1, false);
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
                       files()->visualItemRect(files()->item(0)).center());
+    settle();
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
     for (const QByteArray& name : kListOrder) {
         const Picture& picture = pictureNamed(name);
+        settle();
         ASSERT_EQ(hex(files()->fileName().bytes()), hex(name));
         ASSERT_TRUE(window->state().picLoaded) << hex(name);
         EXPECT_EQ(clientGeometry(preview), picture.shown) << hex(name);
         EXPECT_TRUE(showsColour(preview->picture(), picture.colour)) << hex(name);
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+        settle();
     }
 
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
     std::vector<QByteArray> expectedTarget;
     for (const auto& [from, to] : c.arrivals) {
+        settle();
         EXPECT_EQ(readAt(target + '/' + to), original[from]) << hex(from) << " -> " << hex(to);
         expectedTarget.push_back(to);
     }
     for (const QByteArray& name : c.alreadyThere) {
         if (c.overwrite) continue;
+        settle();
         EXPECT_EQ(readAt(target + '/' + name), "already there: " + name) << hex(name);
         expectedTarget.push_back(name);
     }
     std::sort(expectedTarget.begin(), expectedTarget.end());
     expectedTarget.erase(std::unique(expectedTarget.begin(), expectedTarget.end()),
                          expectedTarget.end());
+    settle();
     EXPECT_EQ(hex(namesAt(target)), hex(expectedTarget));
     if (c.move) {
+        settle();
         EXPECT_EQ(hex(namesAt(source)), hex(std::vector<QByteArray>{}));
     } else {
         std::vector<QByteArray> all;
         all.reserve(std::size(kPictures));
         for (const Picture& picture : kPictures) all.push_back(picture.name);
         std::sort(all.begin(), all.end());
+        settle();
         EXPECT_EQ(hex(namesAt(source)), hex(all));
         for (const Picture& picture : kPictures) {
+            settle();
             EXPECT_EQ(readAt(source + '/' + picture.name), original[picture.name]);
         }
     }

@@ -597,6 +597,7 @@ protected:
 
     void click(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+        settle();
     }
     QStringList listed() {
         auto* files = find<FileList>(QStringLiteral("filList"));
@@ -617,11 +618,13 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     area.targetFolder = path(QStringLiteral("target"));
     row.placeFolders(area);
     if (!area.skip.isEmpty()) GTEST_SKIP() << area.skip.toStdString();
+    settle();
     ASSERT_TRUE(QDir().mkpath(area.sourceFolder));
     ASSERT_TRUE(QDir().mkpath(area.targetFolder));
 
     writeNoisyPicture(area.source());
     const QByteArray bytes = readFile(area.source());
+    settle();
     ASSERT_GT(bytes.size(), 64 * 1024);
     // Sorted first were it listed: a FIFO would hang the preview the moment it were opened.
     if (area.sourceHoldsFifo) test::makeFifo(area.sourceFolder + QStringLiteral("/a-fifo.jpg"));
@@ -633,8 +636,10 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     chooseSlotFolder(0, area.targetFolder);
     if (isMove(op)) click("Label1");
     if (isOverwrite(op)) click("Label2");
+    settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(area.sourceFolder)));
+    settle();
     ASSERT_EQ(listed(), QStringList{area.name});
     ASSERT_TRUE(window->state().picLoaded);
     ASSERT_TRUE(platform.messages.isEmpty());
@@ -646,6 +651,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
 
     area.armFaults(true);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    settle();
     area.armFaults(false);
 
     // What the user is told.
@@ -666,8 +672,10 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
         default:
             break;
     }
+    settle();
     EXPECT_EQ(platform.messages.join(u'|').toStdString(),
               expectedMessages.join(u'|').toStdString());
+    settle();
     EXPECT_EQ(platform.endCalls, 0);
 
     // What is on disk: the file where it belongs and nothing else changed, no temporary left.
@@ -683,11 +691,13 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     if (row.sourceGrows && !sourceGone) {
         // Its own bytes, then what the writer appended: whatever it holds now is the source.
         const QByteArray grown = readFile(area.source());
+        settle();
         EXPECT_TRUE(grown.startsWith(bytes));
         EXPECT_GT(grown.size(), bytes.size());
         sourceSide[area.name.toStdString()] = fingerprint(grown);
     }
     if (arrived) {
+        settle();
         ASSERT_TRUE(sourceWasThere);
         targetAfter[(outcome == Outcome::Numbered ? numberedName(area.name) : area.name)
                         .toStdString()] = fingerprint(bytes);
@@ -704,6 +714,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
         // Or, where no trash could take it, the status line says so.
         const QString status = find<QLabel>(QStringLiteral("statusLine"))->text();
         if (!status.contains(QStringLiteral("元のファイルをごみ箱に入れられませんでした"))) {
+            settle();
             EXPECT_EQ(trashedFingerprint(targetNow, area.targetFolder, area.name), replaced->second)
                 << status.toStdString();
         }
@@ -713,19 +724,24 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
         // used, holds the very bytes.
         const std::string kept = trashedFingerprint(targetNow, area.targetFolder, area.name);
         if (!kept.empty()) {
+            settle();
             EXPECT_EQ(kept, replaced->second);
         }
         if (area.oneFolder) sourceNow = targetNow;
     }
+    settle();
     EXPECT_EQ(sourceNow, sourceAfter);
     EXPECT_EQ(targetNow, targetAfter);
     if (sourceWasThere && !sourceGone && !row.sourceGrows) {
+        settle();
         EXPECT_EQ(fingerprint(readFile(area.source())), fingerprint(bytes));
     }
+    settle();
     EXPECT_TRUE(test::leftoverTemporaries(area.sourceFolder).isEmpty());
     EXPECT_TRUE(test::leftoverTemporaries(area.targetFolder).isEmpty());
 
     // The list shows what is there, and a file still listed is previewed again without a word.
+    settle();
     EXPECT_EQ(listed().contains(area.name), QFileInfo(area.source()).isFile());
     EXPECT_FALSE(listed().contains(QStringLiteral("a-fifo.jpg")));
 }

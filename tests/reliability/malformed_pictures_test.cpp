@@ -229,6 +229,7 @@ protected:
     // Lists the samples in a folder of their own and previews every line, as a click does.
     void previewEach(const std::vector<Sample>& samples) {
         const QString folder = path(QStringLiteral("pictures"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(folder));
         QMap<FileName, const Sample*> byName;
         for (const Sample& sample : samples) {
@@ -236,10 +237,12 @@ protected:
             byName.insert(FileName::fromText(sample.name), &sample);
         }
         open();
+        settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
         auto* files = find<FileList>(QStringLiteral("filList"));
         auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
+        settle();
         ASSERT_EQ(files->listCount(), static_cast<int>(samples.size()));
         const qreal ratio = window->devicePixelRatioF();
         const QSize box(qCeil(window->state().maxWidth * ratio),
@@ -249,27 +252,34 @@ protected:
             platform.messages.clear();
             files->setSelected(line, true);
             window->filList_Click();
+            settle();
             const Sample* found = byName.value(files->fileName());
+            settle();
             ASSERT_NE(found, nullptr) << files->fileName().toStdString();
             const Sample& sample = *found;
             SCOPED_TRACE(sample.name.toStdString());
             ++tried;
 
             const bool refused = platform.messages == QStringList{kFaulty};
+            settle();
             EXPECT_TRUE(refused || platform.messages.isEmpty())
                 << platform.messages.join(u'|').toStdString();
+            settle();
             EXPECT_EQ(window->state().picLoaded, platform.messages.isEmpty());
             EXPECT_EQ(preview->isVisible(), window->state().picLoaded);
             if (window->state().picLoaded) {
                 ++shown;
                 // Decoded at the size shown, whatever the header claimed.
+                settle();
                 EXPECT_FALSE(preview->picture().isNull());
                 EXPECT_LE(preview->picture().width(), box.width());
                 EXPECT_LE(preview->picture().height(), box.height());
             }
             if (sample.expect == Expect::Shown) {
+                settle();
                 EXPECT_TRUE(window->state().picLoaded);
             } else if (sample.expect == Expect::Refused) {
+                settle();
                 EXPECT_FALSE(window->state().picLoaded);
             }
         }
@@ -283,6 +293,7 @@ protected:
 TEST_F(MalformedPicturesTest, DamagedJpegGifAndBmpFilesNeverCrashAndAreShownOrRefused) {
     const std::vector<Sample> samples = damagedSamples();
     previewEach(samples);
+    settle();
     EXPECT_GT(tried, 100);
 }
 
@@ -291,6 +302,7 @@ TEST_F(MalformedPicturesTest, EveryCorpusFileIsShownOrRefused) {
     if (!corpus.exists()) GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
     const std::vector<Sample> samples = corpusSamples(corpus);
     previewEach(samples);
+    settle();
     EXPECT_EQ(tried, static_cast<int>(samples.size()));
     EXPECT_GT(tried, 50);
 }

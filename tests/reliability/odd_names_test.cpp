@@ -110,6 +110,7 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
     const Case& c = GetParam();
     const QString source = path(c.sourceFolder);
     const QString target = path(c.targetFolder);
+    settle();
     ASSERT_TRUE(QDir().mkpath(source));
     ASSERT_TRUE(QDir().mkpath(target));
     QMap<QString, QByteArray> original;
@@ -124,26 +125,35 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
 
     open();
     chooseSlotFolder(0, target);
+    settle();
     EXPECT_EQ(window->folderName(0)->text(), c.targetFolder);
     if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
+    settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
+    settle();
     ASSERT_EQ(listed(), c.files);
 
     for (const QString& name : c.files) {
+        settle();
         ASSERT_TRUE(window->state().picLoaded) << files()->fileName().toStdString();
         // Copying moves on a line; moving takes the first remaining line: the same file.
+        settle();
         EXPECT_EQ(files()->fileName(), FileName::fromText(name)) << name.toStdString();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+        settle();
     }
 
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
     QStringList expectedTarget = c.alreadyThere;
     for (const auto& [from, to] : c.arrivals) {
+        settle();
         EXPECT_EQ(readFile(target + QLatin1Char('/') + to), original[from]) << to.toStdString();
         expectedTarget << to;
     }
     for (const QString& name : c.alreadyThere) {
+        settle();
         EXPECT_EQ(readFile(target + QLatin1Char('/') + name), "already there: " + name.toUtf8());
     }
     const auto sorted = [](QStringList names) {
@@ -152,9 +162,11 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
         return names;
     };
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    settle();
     EXPECT_EQ(sorted(QDir(target).entryList(everything)), sorted(expectedTarget));
     EXPECT_EQ(sorted(QDir(source).entryList(everything)), c.move ? QStringList{} : sorted(c.files));
     for (const QString& name : c.move ? QStringList{} : c.files) {
+        settle();
         EXPECT_EQ(readFile(source + QLatin1Char('/') + name), original[name]);
     }
 }

@@ -1,5 +1,7 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -216,9 +218,17 @@ TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
     writeFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg")), someBytes(700, 5));
     writeFile(test::pathIn(slotFolder, QStringLiteral("photo0000.jpg")), someBytes(700, 6));
     session.setOverwrite(c.overwrite);
+    // The slot's folder is watched: the names written after it was chosen are read again.
+    const FileName photo = FileName::fromText(QStringLiteral("photo.jpg"));
+    QElapsedTimer waited;
+    waited.start();
+    const auto caughtUp = [&] {
+        const SlotForecast now = session.forecast(source, photo)[1];
+        return now.clash == c.clash && now.targetName == FileName::fromText(c.targetName);
+    };
+    while (!caughtUp() && waited.elapsed() < 10000) QTest::qWait(5);
 
-    const SlotForecasts forecasts =
-        session.forecast(source, FileName::fromText(QStringLiteral("photo.jpg")));
+    const SlotForecasts forecasts = session.forecast(source, photo);
     EXPECT_EQ(forecasts[1].clash, c.clash);
     EXPECT_EQ(forecasts[1].targetName.toStdString(), c.targetName.toStdString());
     for (const int empty : {0, 2, 3, 4}) {

@@ -102,21 +102,28 @@ ErrorNumber RecordingPlatform::forgetTrashed(const TrashedFile& trashed) {
 }
 
 ErrorNumber RecordingPlatform::copyFile(const FileName& source, const FileName& target,
-                                        ReplaceMode mode, ContentHash* written) {
+                                        ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::CopyFile, target)) {
         if (written != nullptr) *written = ContentHash{};
         return *failure;
     }
-    return RealPlatform::copyFile(source, target, mode, written);
+    return RealPlatform::copyFile(source, target, mode, written, watch);
 }
 
 ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& target,
-                                        ReplaceMode mode, ContentHash* written) {
+                                        ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
         if (written != nullptr) *written = ContentHash{};
         return *failure;
     }
-    return RealPlatform::moveFile(source, target, mode, written);
+    return RealPlatform::moveFile(source, target, mode, written, watch);
+}
+
+FolderNames RecordingPlatform::namesIn(const FileName& folder) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::NamesIn, folder)) {
+        return FolderNames{*failure, {}};
+    }
+    return RealPlatform::namesIn(folder);
 }
 
 ErrorNumber RecordingPlatform::deleteFile(const FileName& path) {

@@ -33,6 +33,7 @@ enum class Operation {
     SyncData,           // a copy flushes its data, before its name appears
     SyncFolder,         // a folder's names are made durable
     DeleteMovedSource,  // a move across volumes deletes its source
+    NamesIn,            // the names of a slot's folder are read for its cue
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -76,12 +77,13 @@ public:
     ErrorNumber restoreAttributes(const FileName& path) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                         ContentHash* written = nullptr) override;
+                         ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
-                         ContentHash* written = nullptr) override;
+                         ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FolderListing listFolder(const FileName& path) override;
+    FolderNames namesIn(const FileName& folder) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;

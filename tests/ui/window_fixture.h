@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,11 +42,30 @@ protected:
     Form1& open() {
         window = std::make_unique<Form1>(platform, platform, platform);
         window->show();
+        settle();
         return *window;
     }
 
+    // Lets the window finish what it has started (the picture asked for, the transfers
+    // queued, the slots' folders being read), as a user who looks before the next act does.
+    void settle() const {
+        if (!window) return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->settled()) {
+            if (waited.elapsed() > 30000) {
+                ADD_FAILURE() << "the window is still busy after 30 s";
+                return;
+            }
+            QTest::qWait(1);
+        }
+    }
+
+    // The named control once the window has settled: what a test looks at is what the user
+    // would see.
     template <typename T>
     T* find(const QString& name) const {
+        settle();
         T* found = window->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;

@@ -96,6 +96,30 @@ void FileList::readFolder() {
     changingByCode_ = wasChanging;
 }
 
+bool FileList::addName(const FileName& name) {
+    if (path_.isEmpty() || name.isEmpty() || name.bytes().startsWith('.')) return false;
+    QString text = name.shown();
+    Line line{name, text, sortKey(text)};
+    if (!matches(line) || lineOf(name) >= 0) return false;
+    const auto place = std::lower_bound(lines_.begin(), lines_.end(), line, lineLess);
+    const int row = static_cast<int>(place - lines_.begin());
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    lines_.insert(place, std::move(line));
+    insertItem(row, newItem(lines_[static_cast<std::size_t>(row)]));
+    changingByCode_ = wasChanging;
+    return true;
+}
+
+bool FileList::removeName(const FileName& name) {
+    const int row = lineOf(name);
+    if (row < 0) return false;
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    delete takeItem(row);
+    lines_.erase(lines_.begin() + row);
+    changingByCode_ = wasChanging;
+    return true;
+}
+
 QListWidgetItem* FileList::newItem(const Line& line) { return new QListWidgetItem(line.text); }
 
 bool FileList::applyChanges(const std::vector<Line>& lines) {

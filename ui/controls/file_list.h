@@ -48,6 +48,11 @@ public:
     void setSelected(int line, bool on);
     // Re-reads the folder; nothing is selected afterwards.
     void refresh();
+    // The named file joins or leaves the list, in its sorted place, without the folder being
+    // read: what a transfer of ours changed. The selection stays with its file; neither raises
+    // clicked(). False when nothing changed (listed already, not matching, hidden, not listed).
+    bool addName(const FileName& name);
+    bool removeName(const FileName& name);
 
 signals:
     void clicked();

@@ -20,6 +20,13 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
       pictures_(pictures),
       session_(files),
       previews_(pictures) {
+    // Called on a decode worker: the picture is shown on the window's own thread.
+    previews_.setDelivery(
+        [this](const FileName& path, const PreviewScale& scale, const Preview& picture) {
+            QMetaObject::invokeMethod(
+                this, [this, path, scale, picture] { previewArrived(path, scale, picture); },
+                Qt::QueuedConnection);
+        });
     buildControls();
     buildSortingAids();
     connectOptions();
@@ -28,6 +35,11 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectHandlers();
     connectSortingAids();
     dirList->setFocus();
+}
+
+Form1::~Form1() {
+    // No decode may hand a picture to a window that is going.
+    previews_.stop();
 }
 
 void Form1::Form_Load() {
@@ -83,12 +95,21 @@ void Form1::connectHandlers() {
     }
 }
 
-void Form1::cmdExit_Click() { user_.end(); }
+// Every exit is immediate: the running copy is stopped (nothing under a real name, a move's
+// source kept) and the waiting ones, shown in the status bar, are dropped.
+void Form1::cmdExit_Click() {
+    abandonTransfers();
+    user_.end();
+}
 
-void Form1::M_F_End_Click() { user_.end(); }
+void Form1::M_F_End_Click() {
+    abandonTransfers();
+    user_.end();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
+    abandonTransfers();
     user_.end();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <array>
@@ -16,7 +17,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace zubrik {
 
@@ -42,6 +45,9 @@ class Form1 : public QMainWindow {
 public:
     Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
           QWidget* parent = nullptr);
+    ~Form1() override;
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
 
     MainWindowState& state() { return state_; }
     SortingSession& session() { return session_; }
@@ -49,6 +55,9 @@ public:
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
     QLineEdit* folderName(int index) const { return FolderName[index]; }
+    // Nothing is on its way: no transfer queued or running, its result shown, the selected
+    // picture on screen (or its message given), and the slots' folders read.
+    bool settled() const;
 
     // Handlers.
     void Form_Load();
@@ -62,6 +71,8 @@ public:
     void SendCmd_Click(int Index);
     void CopyCmd_Click(int Index);
     void M_Edit_Undo_Click();
+    // Stops the running copy and drops the waiting transfers.
+    void cancelTransfers();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,7 +98,12 @@ private:
     void showFolderAtLine(int line);
     // The same once the open folder is read again, after a transfer or an undo changed it.
     void relistFolderAtLine(int line);
+    // The open folder read again, the selected picture kept selected (and shown) if it is
+    // still there, else the line at its place shown.
+    void relistKeepingSelection();
+    // Asks for the selected picture; it is shown when its decode arrives (previewArrived).
     void ShowPreview();
+    void previewArrived(const FileName& path, const PreviewScale& scale, const Preview& picture);
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
 
@@ -102,11 +118,20 @@ private:
     void showUndoStatus(const UndoOutcome& outcome);
     // Shows on each slot what its button would do with the previewed picture.
     void showClashForecast();
-    // The file under the previewed name is another than the one decoded for the preview.
-    bool previewReplaced();
     // Selects and previews the picture an undo brought back.
     void selectRestored(const HistoryEntry& entry);
     void updateUndoAction();
+    // Results are shown one at a time: a message box of one must not open another's.
+    void transferFinished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
+    void undoFinished(const UndoOutcome& outcome);
+    void showResults();
+    void showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
+    void showUndoResult(const UndoOutcome& outcome);
+    // A line taken out of the list for a move that did not happen comes back.
+    void putLineBack(const TransferRequest& request);
+    // The queue's line in the status bar: how many are running or waiting, and how much.
+    void showQueueStatus();
+    void abandonTransfers();
 
     UserInteraction& user_;
     FileSystem& files_;
@@ -120,6 +145,10 @@ private:
     QAction* M_Edit_Undo = nullptr;
     QLabel* statusLine = nullptr;
     QLabel* forecastLine = nullptr;
+    QLabel* queueLine = nullptr;
+    QProgressBar* queueProgress = nullptr;
+    QPushButton* queueCancel = nullptr;
+    QTimer* queueTimer = nullptr;  // refreshes the queue's line while it runs
     std::array<QLabel*, kSlotCount> CopyCue{};
     DriveList* drvList = nullptr;
     DirectoryList* dirList = nullptr;
@@ -137,6 +166,25 @@ private:
     std::array<QLineEdit*, kSlotCount> SendFname{};
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
+    // The picture asked for and not shown yet.
+    bool waitingForPreview_ = false;
+    FileName previewAsked_;
+    PreviewScale previewScale_;
+    // Finished transfers and undos not shown yet, oldest first; a result's message box may
+    // be open while the next arrives.
+    struct Result {
+        bool undo = false;
+        QueuedTransfer transfer;
+        TransferOutcome transferred;
+        UndoOutcome undone;
+    };
+    std::vector<Result> results_;
+    bool showingResult_ = false;
+    // The file selected right after each queued transfer: the user is still there if it is
+    // still selected when the transfer ends.
+    QHash<int, FileName> selectedAfter_;
+    std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty
+    qint64 queueBusySince_ = 0;     // ms since epoch; 0 while empty
     // Last: it waits for its decodes before anything else of the window goes.
     PreviewCache previews_;
 };

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "ui/app_icon.h"
 #include "ui/controls/click_label.h"
@@ -197,7 +199,27 @@ void Form1::buildSortingAids() {
     forecastLine->setObjectName(QStringLiteral("forecastLine"));
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     statusBar()->setSizeGripEnabled(false);
+    queueLine = new QLabel(this);
+    queueLine->setObjectName(QStringLiteral("queueLine"));
+    queueLine->hide();
+    queueProgress = new QProgressBar(this);
+    queueProgress->setObjectName(QStringLiteral("queueProgress"));
+    queueProgress->setTextVisible(false);
+    queueProgress->setFixedWidth(80);
+    queueProgress->hide();
+    queueCancel = new QPushButton(QStringLiteral("中止"), this);
+    queueCancel->setObjectName(QStringLiteral("queueCancel"));
+    queueCancel->setToolTip(QStringLiteral("Esc"));
+    queueCancel->setAutoDefault(false);
+    queueCancel->setFocusPolicy(Qt::NoFocus);
+    queueCancel->hide();
+    queueTimer = new QTimer(this);
+    queueTimer->setObjectName(QStringLiteral("queueTimer"));
+    queueTimer->setInterval(100);
     statusBar()->addWidget(statusLine, 1);
+    statusBar()->addPermanentWidget(queueLine);
+    statusBar()->addPermanentWidget(queueProgress);
+    statusBar()->addPermanentWidget(queueCancel);
     statusBar()->addPermanentWidget(forecastLine);
 }
 

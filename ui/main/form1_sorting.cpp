@@ -1,9 +1,16 @@
-// Sorting: the transfer command and undo, the keys for the transfer buttons, the cue on each
-// slot when the previewed name is taken there, and the status line.
+// Sorting: the transfer command and undo, both carried out by the session's queue on a worker,
+// the keys for the transfer buttons, the cue on each slot when the previewed name is taken
+// there, and the status line.
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
@@ -14,6 +21,9 @@
 namespace zubrik {
 
 namespace {
+
+// A queue busy for longer than this shows its progress bar.
+constexpr qint64 kProgressAfterMs = 500;
 
 QString failureText(const QString& what, ErrorNumber error) {
     return QStringLiteral("%1（%2）").arg(what, reasonText(error));
@@ -39,16 +49,14 @@ QColor cueColour(Clash clash) {
 }  // namespace
 
 void Form1::CopyCmd_Click(int Index) {
-    if (!state_.picLoaded || !session_.destinations().hasFolder(Index) ||
-        filList->fileName().isEmpty()) {
-        return;
-    }
-    if (previewReplaced()) {
-        // The user has not seen the picture under the name now: it is shown, not sorted.
-        ShowPreview();
-        showClashForecast();
-        statusLine->setText(QStringLiteral("画像が差し替えられていたため、表示し直しました"));
-        statusLine->setToolTip(filList->fileName().shown());
+    if (!session_.destinations().hasFolder(Index) || filList->fileName().isEmpty()) return;
+    if (!state_.picLoaded) {
+        // Only the picture on screen is sorted: a key pressed before it is shown does nothing.
+        if (waitingForPreview_) {
+            statusLine->setText(
+                QStringLiteral("画像を読み込み中です。表示されてから転送してください"));
+            statusLine->setToolTip(filList->fileName().shown());
+        }
         return;
     }
     TransferSubject subject;
@@ -56,42 +64,145 @@ void Form1::CopyCmd_Click(int Index) {
     subject.name = filList->fileName();
     subject.selectedLine = filList->listIndex();
     subject.lineCount = filList->listCount();
-    subject.attributesNotCleared = [this] {
-        user_.messageBox(this, QStringLiteral("属性変更エラー"));
+    subject.bytes = state_.previewedFile.size;
+    // Looked at on the worker right before the copy: the file under the name must still be
+    // the one decoded for the preview. A name that no longer holds a file is left to the
+    // transfer, which says what it found.
+    subject.stillShown = [&pictures = pictures_, path = subject.sourceFolder.joined(subject.name),
+                          shown = state_.previewedFile] {
+        const FileIdentity now = pictures.pictureIdentity(path);
+        return !now.exists || now.kind != FileIdentity::Kind::File || now == shown;
     };
 
-    const SessionTransfer done = session_.transfer(Index, subject);
-    const TransferOutcome& outcome = done.outcome;
+    const SessionTransfer asked = session_.queueTransfer(Index, subject);
+    if (queuedBytes_ == 0 && queueBusySince_ == 0) {
+        queueBusySince_ = QDateTime::currentMSecsSinceEpoch();
+    }
+    queuedBytes_ += std::max<std::int64_t>(subject.bytes, 1);
     updateUndoAction();
-    showTransferStatus(done.request, outcome);
+    showQueueStatus();
+    queueTimer->start();
+    // The moved picture leaves the list at once; should the move fail, it comes back.
+    if (asked.request.move) filList->removeName(subject.name);
+    if (filList->listCount() > 0) {
+        filList->setSelected(std::clamp(asked.lineToSelect, 0, filList->listCount() - 1), true);
+    }
+    selectedAfter_[asked.id] = filList->fileName();
+    // Copy mode on the last line stays on the picture shown: it is not decoded again.
+    if (filList->fileName() != subject.name || filList->path() != subject.sourceFolder) {
+        ShowPreview();
+    }
+}
+
+void Form1::transferFinished(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+    results_.push_back(Result{false, transfer, outcome, {}});
+    showResults();
+}
+
+void Form1::undoFinished(const UndoOutcome& outcome) {
+    results_.push_back(Result{true, {}, {}, outcome});
+    showResults();
+}
+
+void Form1::showResults() {
+    if (showingResult_) return;
+    showingResult_ = true;
+    while (!results_.empty()) {
+        const Result result = results_.front();
+        results_.erase(results_.begin());
+        if (result.undo) {
+            showUndoResult(result.undone);
+        } else {
+            showTransferResult(result.transfer, result.transferred);
+        }
+    }
+    showingResult_ = false;
+    showQueueStatus();
+}
+
+void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+    const TransferRequest& request = transfer.request;
+    const FileName selectedAfter = selectedAfter_.take(transfer.id);
+    updateUndoAction();
+    showTransferStatus(request, outcome);
+    if (outcome.result == TransferResult::NotShown) {
+        // The user has not seen the picture under the name now: it is shown, not sorted.
+        putLineBack(request);
+        const bool stillThere = filList->path() == request.sourceFolder.cleaned() &&
+                                filList->fileName() == selectedAfter;
+        const int line = filList->lineOf(request.name);
+        if (stillThere && line >= 0) {
+            filList->setSelected(line, true);
+            ShowPreview();
+        }
+        return;
+    }
+    if (outcome.attributesNotCleared) user_.messageBox(this, QStringLiteral("属性変更エラー"));
     if (outcome.result == TransferResult::NumbersRanOut) {
         // Nothing has been touched, so ending here leaves every file as it was.
         user_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
+        abandonTransfers();
         user_.end();
         return;
     }
+    if (outcome.result == TransferResult::Failed) {
+        // What failed may have found the folder changed (the picture gone): it is read again.
+        relistKeepingSelection();
+    } else {
+        const bool sourceGone = request.move && outcome.result == TransferResult::Done;
+        if (request.move && !sourceGone) putLineBack(request);
+        if (outcome.madeFile() && outcome.finalPath.folder().cleaned() == filList->path()) {
+            // A copy into the listed folder itself is a picture of the list too.
+            filList->addName(outcome.finalPath.lastPart());
+        }
+    }
     if (outcome.error == ErrorNumber::SourceNotDeleted) {
         user_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
-    } else if (outcome.result == TransferResult::Failed) {
-        user_.messageBox(this,
-                         failureText(done.request.move ? QStringLiteral("移動に失敗しました")
-                                                       : QStringLiteral("コピーに失敗しました"),
-                                     outcome.error));
+    } else if (outcome.result == TransferResult::Failed &&
+               outcome.error != ErrorNumber::Cancelled) {
+        user_.messageBox(this, failureText(request.move ? QStringLiteral("移動に失敗しました")
+                                                        : QStringLiteral("コピーに失敗しました"),
+                                           outcome.error));
     }
-    relistFolderAtLine(done.lineToSelect);
+    showClashForecast();
 }
 
-bool Form1::previewReplaced() {
-    const FileIdentity now = pictures_.pictureIdentity(filList->path().joined(filList->fileName()));
-    // A name that no longer holds a file is left to the transfer, which says what it found.
-    return now.exists && now.kind == FileIdentity::Kind::File && !(now == state_.previewedFile);
+void Form1::putLineBack(const TransferRequest& request) {
+    if (filList->path() != request.sourceFolder.cleaned()) return;
+    filList->addName(request.name);
+    if (filList->listIndex() < 0 && filList->listCount() > 0) {
+        // The list had emptied: the picture that came back is the one to show.
+        filList->setSelected(filList->lineOf(request.name), true);
+        ShowPreview();
+    }
 }
 
 void Form1::M_Edit_Undo_Click() {
     if (!session_.canUndo()) return;
-    const UndoOutcome outcome = session_.undo();
+    std::optional<QueuedTransfer> dropped;
+    const UndoStep step = session_.queueUndo(&dropped);
+    updateUndoAction();
+    showQueueStatus();
+    if (step != UndoStep::DroppedWaiting || !dropped) return;
+    // It never ran: its picture is where it was, and is shown again.
+    const StatusText text = droppedTransferStatus(dropped->request);
+    statusLine->setText(text.line);
+    statusLine->setToolTip(text.detail);
+    if (dropped->request.move) filList->addName(dropped->request.name);
+    const int line = filList->lineOf(dropped->request.name);
+    if (line >= 0 && filList->path() == dropped->request.sourceFolder.cleaned()) {
+        filList->setSelected(line, true);
+        ShowPreview();
+    }
+}
+
+void Form1::showUndoResult(const UndoOutcome& outcome) {
     updateUndoAction();
     if (outcome.result != UndoResult::Undone) {
+        if (outcome.result == UndoResult::NothingToUndo) {
+            showUndoStatus(outcome);
+            return;
+        }
         const StatusText text = undoStatus(outcome);
         user_.messageBox(this, text.line);
         showUndoStatus(outcome);
@@ -121,6 +232,56 @@ void Form1::selectRestored(const HistoryEntry& entry) {
     showFolderAtLine(line >= 0 ? line : session_.nowListIndex());
 }
 
+void Form1::cancelTransfers() {
+    const std::vector<QueuedTransfer> dropped = session_.cancelTransfers();
+    for (const QueuedTransfer& transfer : dropped) {
+        if (transfer.request.move) putLineBack(transfer.request);
+    }
+    updateUndoAction();
+    if (!dropped.empty() || !session_.queue().idle()) {
+        statusLine->setText(QStringLiteral("転送を中止しました"));
+        statusLine->setToolTip({});
+    }
+    showQueueStatus();
+    showClashForecast();
+}
+
+void Form1::abandonTransfers() {
+    session_.cancelTransfers();
+    // A stopped copy removes its temporary file within a buffer's time; one stuck on a slow
+    // volume is left for the next run into that folder, which knows it as ours.
+    session_.queue().waitWhileRunning(std::chrono::milliseconds(200));
+}
+
+void Form1::showQueueStatus() {
+    const std::vector<QueuedTransfer> pending = session_.queue().pending();
+    if (pending.empty()) {
+        queueLine->hide();
+        queueProgress->hide();
+        queueCancel->hide();
+        queueTimer->stop();
+        queuedBytes_ = 0;
+        queueBusySince_ = 0;
+        return;
+    }
+    const std::int64_t left = session_.queue().bytesLeft();
+    const bool moving = std::any_of(pending.begin(), pending.end(),
+                                    [](const QueuedTransfer& t) { return t.request.move; });
+    queueLine->setText(queueStatusText(static_cast<int>(pending.size()), left, moving));
+    queueLine->setToolTip(pending.front().request.name.shown());
+    queueLine->show();
+    queueCancel->show();
+    const bool runsLong = queueBusySince_ != 0 &&
+                          QDateTime::currentMSecsSinceEpoch() - queueBusySince_ > kProgressAfterMs;
+    if (runsLong && queuedBytes_ > 0) {
+        // Per mille: a progress bar's range is an int, and a queue may hold gigabytes.
+        const std::int64_t done = std::clamp<std::int64_t>(queuedBytes_ - left, 0, queuedBytes_);
+        queueProgress->setRange(0, 1000);
+        queueProgress->setValue(static_cast<int>(done * 1000 / queuedBytes_));
+        queueProgress->show();
+    }
+}
+
 void Form1::connectSortingAids() {
     connect(M_Edit_Undo, &QAction::triggered, this, &Form1::M_Edit_Undo_Click);
     for (int i = 0; i < kSlotCount; ++i) {
@@ -133,8 +294,17 @@ void Form1::connectSortingAids() {
         key->setAutoRepeat(false);
         connect(key, &QShortcut::activated, this, [this, i] { CopyCmd_Click(i); });
     }
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setObjectName(QStringLiteral("CancelKey"));
+    stop->setContext(Qt::WindowShortcut);
+    connect(stop, &QShortcut::activated, this, &Form1::cancelTransfers);
+    connect(queueCancel, &QPushButton::clicked, this, &Form1::cancelTransfers);
+    connect(queueTimer, &QTimer::timeout, this, &Form1::showQueueStatus);
+    connect(&session_, &SortingSession::transferFinished, this, &Form1::transferFinished);
+    connect(&session_, &SortingSession::undoFinished, this, &Form1::undoFinished);
     connect(&session_.destinations(), &Destinations::changed, this, &Form1::showClashForecast);
     connect(&session_, &SortingSession::optionsChanged, this, &Form1::showClashForecast);
+    connect(&session_, &SortingSession::forecastChanged, this, &Form1::showClashForecast);
 }
 
 void Form1::showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome) {
@@ -170,5 +340,9 @@ void Form1::showClashForecast() {
 }
 
 void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
+
+bool Form1::settled() const {
+    return !waitingForPreview_ && results_.empty() && !showingResult_ && session_.idle();
+}
 
 }  // namespace zubrik

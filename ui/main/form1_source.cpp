@@ -33,7 +33,6 @@ void Form1::showFolderAtLine(int line) {
         filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
     }
     ShowPreview();
-    showClashForecast();
 }
 
 void Form1::relistFolderAtLine(int line) {
@@ -41,25 +40,52 @@ void Form1::relistFolderAtLine(int line) {
     showFolderAtLine(line);
 }
 
-void Form1::filList_Click() {
+void Form1::relistKeepingSelection() {
+    const FileName selected = filList->fileName();
+    const int line = filList->listIndex();
+    filList->refresh();
+    const int again = filList->lineOf(selected);
+    if (again >= 0) {
+        // The picture on screen is still there: it stays as it is shown.
+        filList->setSelected(again, true);
+        return;
+    }
+    if (filList->listCount() > 0) {
+        filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
+    }
     ShowPreview();
-    showClashForecast();
 }
 
+void Form1::filList_Click() { ShowPreview(); }
+
 void Form1::ShowPreview() {
+    // Until the picture asked for arrives, nothing is on screen to be sorted.
+    state_.picLoaded = false;
+    state_.previewedFile = {};
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
-        state_.picLoaded = false;
-        state_.previewedFile = {};
+        waitingForPreview_ = false;
+        showClashForecast();
         return;
     }
     Picture1->hide();
 
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};
-    // Decoded ahead, being decoded, or decoded now: the picture is here before going on.
-    const Preview picture = previews_.take(filList->path().joined(filList->fileName()), scale);
+    previewAsked_ = filList->path().joined(filList->fileName());
+    previewScale_ = scale;
+    waitingForPreview_ = true;
+    // Decoded ahead, being decoded, or decoded now: the list stays live meanwhile.
+    previews_.ask(previewAsked_, scale);
     decodePicturesAhead(scale);
+    showClashForecast();
+}
+
+void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
+                           const Preview& picture) {
+    // A picture asked for before the selection moved on is not the one to show.
+    if (!waitingForPreview_ || path != previewAsked_ || !(scale == previewScale_)) return;
+    waitingForPreview_ = false;
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
@@ -78,6 +104,7 @@ void Form1::ShowPreview() {
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
+    showClashForecast();
 }
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {

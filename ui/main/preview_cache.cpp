@@ -43,13 +43,36 @@ PreviewCache::PreviewCache(PictureDecoder& decoder) : decoder_(decoder) {
     pool_.setMaxThreadCount(kWorkers);
 }
 
-PreviewCache::~PreviewCache() {
+PreviewCache::~PreviewCache() { stop(); }
+
+void PreviewCache::stop() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
+        asked_.reset();
     }
     pool_.waitForDone();
+}
+
+void PreviewCache::setDelivery(Delivery delivery) {
+    const std::lock_guard lock(mutex_);
+    delivery_ = std::move(delivery);
+}
+
+void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
+    const std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
+    entry->used = ++lastUse_;
+    asked_ = entry;
+    // A kept picture is looked at first (its file may have changed), a waiting one decoded
+    // first; one being decoded is handed over when its decode ends.
+    if (entry->state != Entry::State::Decoding) {
+        dropQueued(entry);
+        queue_.insert(queue_.begin(), entry);
+    }
+    startWorkers();
 }
 
 Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
@@ -78,31 +101,27 @@ Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
 }
 
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
-    std::vector<FileIdentity> files;
-    files.reserve(paths.size());
-    for (const FileName& path : paths) files.push_back(decoder_.pictureIdentity(path));
-
     const std::lock_guard lock(mutex_);
     if (!decodingAhead_ || stopping_) return;
     std::vector<std::shared_ptr<Entry>> wanted;
     // The likeliest is used last, so that it is the last to be dropped.
     lastUse_ += static_cast<long long>(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const FileIdentity& file = files[i];
-        if (!file.exists) continue;  // nothing to decode; its preview will say so
         const std::shared_ptr<Entry> entry = findOrAdd(paths[i], scale);
         if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) continue;
-        if (entry->state == Entry::State::Ready && entry->file != file) {
-            // Changed since its decode: decoded again.
-            entry->state = Entry::State::Queued;
-            entry->picture = LoadedPicture{};
-        }
         entry->used = lastUse_ - static_cast<long long>(i);
-        if (entry->state == Entry::State::Queued) wanted.push_back(entry);
+        // A kept picture is looked at again on a worker: its file may have changed since.
+        if (entry->state != Entry::State::Decoding) wanted.push_back(entry);
+    }
+    // The picture asked for stays first in the queue.
+    if (asked_ && std::find(queue_.begin(), queue_.end(), asked_) != queue_.end()) {
+        std::erase(wanted, asked_);
+        wanted.insert(wanted.begin(), asked_);
     }
     // Requests no longer wanted are forgotten before a worker reaches them.
     for (const std::shared_ptr<Entry>& old : queue_) {
-        if (std::find(wanted.begin(), wanted.end(), old) == wanted.end()) {
+        if (old->state == Entry::State::Queued &&
+            std::find(wanted.begin(), wanted.end(), old) == wanted.end()) {
             std::erase(entries_, old);
         }
     }
@@ -115,8 +134,10 @@ void PreviewCache::setDecodingAhead(bool on) {
     const std::lock_guard lock(mutex_);
     decodingAhead_ = on;
     if (on) return;
-    for (const std::shared_ptr<Entry>& old : queue_) std::erase(entries_, old);
-    queue_.clear();
+    for (const std::shared_ptr<Entry>& old : queue_) {
+        if (old != asked_ && old->state == Entry::State::Queued) std::erase(entries_, old);
+    }
+    std::erase_if(queue_, [this](const auto& entry) { return entry != asked_; });
 }
 
 void PreviewCache::waitUntilIdle() {
@@ -172,22 +193,54 @@ void PreviewCache::work() {
     while (!queue_.empty() && !stopping_) {
         const std::shared_ptr<Entry> entry = queue_.front();
         queue_.erase(queue_.begin());
-        entry->state = Entry::State::Decoding;
-        const FileName path = entry->path;
-        const PreviewScale scale = entry->scale;
-        lock.unlock();
-        // Taken before the decode: a change while it runs makes the picture count as stale.
-        const FileIdentity file = decoder_.pictureIdentity(path);
-        LoadedPicture picture = decode(decoder_, path, scale);
-        lock.lock();
-        entry->file = file;
-        entry->picture = std::move(picture);
-        entry->state = Entry::State::Ready;
-        decoded_.notify_all();
-        trim();
+        std::optional<FileIdentity> file;
+        if (entry->state == Entry::State::Ready) {
+            // Kept: handed over as it is while its file is unchanged.
+            entry->state = Entry::State::Decoding;
+            lock.unlock();
+            file = decoder_.pictureIdentity(entry->path);
+            lock.lock();
+            entry->state = Entry::State::Ready;
+            decoded_.notify_all();
+            if (file->exists && *file == entry->file) {
+                deliverIfAsked(entry, lock);
+                continue;
+            }
+        }
+        decodeEntry(entry, lock, file);
+        deliverIfAsked(entry, lock);
     }
     --workersRunning_;
     decoded_.notify_all();
+}
+
+void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,
+                               std::unique_lock<std::mutex>& lock,
+                               std::optional<FileIdentity> file) {
+    entry->state = Entry::State::Decoding;
+    const FileName path = entry->path;
+    const PreviewScale scale = entry->scale;
+    lock.unlock();
+    // Taken before the decode: a change while it runs makes the picture count as stale.
+    if (!file) file = decoder_.pictureIdentity(path);
+    LoadedPicture picture = decode(decoder_, path, scale);
+    lock.lock();
+    entry->file = *file;
+    entry->picture = std::move(picture);
+    entry->state = Entry::State::Ready;
+    decoded_.notify_all();
+    trim();
+}
+
+void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry,
+                                  std::unique_lock<std::mutex>& lock) {
+    if (entry != asked_ || stopping_ || !delivery_) return;
+    asked_.reset();
+    const Preview preview{entry->picture, entry->file};
+    const Delivery delivery = delivery_;
+    lock.unlock();
+    delivery(entry->path, entry->scale, preview);
+    lock.lock();
 }
 
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }

@@ -4,8 +4,10 @@
 #include <QThreadPool>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/file_name.h"
@@ -49,9 +51,16 @@ public:
     PreviewCache(const PreviewCache&) = delete;
     PreviewCache& operator=(const PreviewCache&) = delete;
 
-    // The picture of the file at path as it stands now: the one kept if the file has not
-    // changed since its decode began, else the one being decoded once it is done, else
-    // decoded here and now.
+    // Called on a worker with each picture asked for; set before the first ask.
+    using Delivery =
+        std::function<void(const FileName& path, const PreviewScale& scale, const Preview&)>;
+    void setDelivery(Delivery delivery);
+    // Returns at once; the picture of the file at path as it stands then goes to the
+    // delivery: the one kept if the file has not changed since its decode began (looked at
+    // on a worker), else the one being decoded once it is done, else decoded then. A later
+    // ask takes the place of one not delivered yet.
+    void ask(const FileName& path, const PreviewScale& scale);
+    // The same, waited for here.
     Preview take(const FileName& path, const PreviewScale& scale);
     // The pictures to decode next, likeliest first. Earlier requests not yet started and not
     // among these are dropped, so no more than a few decodes are ever waiting.
@@ -61,6 +70,8 @@ public:
     void setDecodingAhead(bool on);
     // Returns once no decode ahead is waiting or running.
     void waitUntilIdle();
+    // Nothing is decoded or delivered any more; returns once no worker runs.
+    void stop();
     int pictureCount() const;
     qint64 byteCount() const;
 
@@ -72,6 +83,11 @@ private:
     std::shared_ptr<Entry> findOrAdd(const FileName& path, const PreviewScale& scale);
     void startWorkers();
     void work();
+    // Decodes the entry, taken from the queue, with the mutex held around it.
+    void decodeEntry(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock,
+                     std::optional<FileIdentity> file);
+    // Hands the entry's picture over if it is the one asked for.
+    void deliverIfAsked(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock);
     void dropQueued(const std::shared_ptr<Entry>& entry);
     qint64 bytesKept() const;  // with the mutex held
     // Keeps the pictures used last within the bounds; none being decoded is dropped.
@@ -82,6 +98,8 @@ private:
     std::condition_variable decoded_;  // an entry's decode ended, or a worker stopped
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::shared_ptr<Entry>> queue_;  // waiting for a worker, in order
+    std::shared_ptr<Entry> asked_;               // the picture to deliver next
+    Delivery delivery_;
     long long lastUse_ = 0;
     int workersRunning_ = 0;
     bool decodingAhead_ = true;

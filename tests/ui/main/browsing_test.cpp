@@ -13,6 +13,7 @@ class BrowsingTest : public WindowTest {
 protected:
     QString folderOf(int count, const QString& name) {
         QString folder = path(name);
+        settle();
         EXPECT_TRUE(QDir().mkpath(folder));
         for (int i = 0; i < count; ++i) {
             writePicture(folder + QStringLiteral("/f%1.jpg").arg(i), 16 + i, 16, "JPEG");
@@ -31,11 +32,13 @@ TEST_F(BrowsingTest, ANewFolderSelectsTheRememberedLineAndDecodesItOnce) {
     const QString five = folderOf(5, QStringLiteral("five"));
     open();
     window->session().setNowListIndex(2);
+    settle();
     ASSERT_TRUE(openFolder(five));
     EXPECT_EQ(files()->listIndex(), 2);
     EXPECT_EQ(files()->fileName(), FileName::fromText("f2.jpg"));
     EXPECT_TRUE(window->state().picLoaded);
     // Selecting by code and the preview after it decode the picture once.
+    settle();
     EXPECT_EQ(platform.calls(Operation::LoadPicture, FileName::fromText(five + "/f2.jpg")), 1);
 }
 
@@ -43,6 +46,7 @@ TEST_F(BrowsingTest, AShorterFolderSelectsItsLastLine) {
     const QString two = folderOf(2, QStringLiteral("two"));
     open();
     window->session().setNowListIndex(4);
+    settle();
     ASSERT_TRUE(openFolder(two));
     EXPECT_EQ(files()->listIndex(), 1);
     EXPECT_TRUE(window->state().picLoaded);
@@ -56,6 +60,7 @@ TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
     // one is previewed. Decoded once each, whether ahead or when it is shown.
     auto* measuring = find<QWidget>(QStringLiteral("Image1"));
     const auto previewed = [&](int number) {
+        settle();
         EXPECT_EQ(measuring->size(), QSize(16 + number, 16)) << "f" << number;
         EXPECT_EQ(
             platform.calls(Operation::LoadPicture,
@@ -63,34 +68,42 @@ TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
             1)
             << "f" << number;
     };
+    settle();
     ASSERT_TRUE(openFolder(three));
     previewed(0);
     QTest::keyClick(files(), Qt::Key_Down);
+    settle();
     EXPECT_EQ(files()->listIndex(), 1);
     previewed(1);
     QTest::keyClick(files(), Qt::Key_Down);
+    settle();
     EXPECT_EQ(files()->listIndex(), 2);
     previewed(2);
     const QRect first = files()->visualItemRect(files()->item(0));
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, first.center());
+    settle();
     EXPECT_EQ(files()->listIndex(), 0);
     previewed(0);
+    settle();
     EXPECT_TRUE(window->state().picLoaded);
     EXPECT_EQ(window->session().nowListIndex(), 0);
 }
 
 TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {
     const QString folder = path(QStringLiteral("mixed"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char* name : {"a.GIF", "b.Jpg", "c.bmp", "d.png", "e.jpeg"}) {
         writePicture(folder + QLatin1Char('/') + QLatin1String(name), 8, 8, "PNG");
     }
     open();
+    settle();
     ASSERT_TRUE(openFolder(folder));
     QStringList listed;
     for (int i = 0; i < files()->listCount(); ++i) {
         listed << files()->item(i)->text();
     }
+    settle();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("a.GIF"), QStringLiteral("b.Jpg"),
                                    QStringLiteral("c.bmp")}));
 }
@@ -108,9 +121,11 @@ TEST_F(BrowsingTest, AVolumeThatCannotBeOpenedPutsTheDriveListBackSilently) {
             ghost = i;
         }
     }
+    settle();
     ASSERT_GE(ghost, 0);
     drives->setCurrentIndex(ghost);
     emit drives->activated(ghost);
+    settle();
     EXPECT_EQ(drives->drive(), before);
     EXPECT_EQ(folders()->path(), folderBefore);
     EXPECT_TRUE(platform.messages.isEmpty());
@@ -119,8 +134,10 @@ TEST_F(BrowsingTest, AVolumeThatCannotBeOpenedPutsTheDriveListBackSilently) {
 TEST_F(BrowsingTest, AFolderThatCannotBeReadLeavesEverythingAsItWas) {
     const QString two = folderOf(2, QStringLiteral("two"));
     open();
+    settle();
     ASSERT_TRUE(openFolder(two));
     platform.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
+    settle();
     EXPECT_FALSE(openFolder(root.path()));
     EXPECT_EQ(folders()->path(), FileName::fromText(two));
     EXPECT_EQ(files()->listCount(), 2);
@@ -161,6 +178,7 @@ TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
         // Each preview then decodes its picture here, when it is shown, so the hook sees
         // the previews in order (and no decode ahead on another thread).
         window->previews().setDecodingAhead(false);
+        settle();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_EQ(files()->listIndex(), -1);
         previewed.clear();
@@ -169,14 +187,18 @@ TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
         auto* exit = find<QPushButton>(QStringLiteral("cmdExit"));
         exit->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(exit, Qt::Key_Tab);
+        settle();
         ASSERT_EQ(QApplication::focusWidget(), files());
         for (Qt::Key key : c.keys) {
             QTest::keyClick(files(), key);
+            settle();
         }
+        settle();
         EXPECT_EQ(previewed, c.previewed);
         EXPECT_EQ(files()->fileName(), FileName::fromText(c.previewed.last()));
         EXPECT_TRUE(window->state().picLoaded);
     }
+    settle();
     EXPECT_EQ(platform.endCalls, 0);
 }
 

@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         source = path(QStringLiteral("source"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(source));
     }
     // Opens the window with slot 0 on the folder and the two options set.
@@ -33,14 +34,17 @@ protected:
         chooseSlotFolder(0, slotFolder);
         if (move) click("Label1");
         if (overwrite) click("Label2");
+        settle();
         ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                         ->setPath(FileName::fromText(source)));
     }
     void click(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+        settle();
     }
     void transfer() {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+        settle();
     }
     QString inSource(const QString& name) const { return source + QLatin1Char('/') + name; }
     static QStringList contents(const QString& folder) {
@@ -84,6 +88,7 @@ TEST_P(CardSortingTest, EveryModeSortsOntoTheCard) {
         SCOPED_TRACE(mode.name);
         window.reset();
         const QString slot = card->filePath(QString::fromLatin1(mode.name).remove(' ').remove(','));
+        settle();
         ASSERT_TRUE(QDir().mkpath(slot));
         writePicture(inSource("free.jpg"), 30, 20, "JPEG");
         writePicture(inSource("taken.jpg"), 31, 20, "JPEG");
@@ -95,16 +100,20 @@ TEST_P(CardSortingTest, EveryModeSortsOntoTheCard) {
         transfer();  // free.jpg, the first line
         transfer();  // taken.jpg
 
+        settle();
         EXPECT_EQ(platform.messages, QStringList{});
         EXPECT_EQ(readFile(slot + "/free.jpg"), free);
         if (mode.overwrite) {
+            settle();
             EXPECT_EQ(readFile(slot + "/taken.jpg"), taken);
             EXPECT_EQ(contents(slot), (QStringList{"free.jpg", "taken.jpg"}));
         } else {
+            settle();
             EXPECT_EQ(readFile(slot + "/taken.jpg"), "the card's own picture");
             EXPECT_EQ(readFile(slot + "/taken0000.jpg"), taken);
             EXPECT_EQ(contents(slot), (QStringList{"free.jpg", "taken.jpg", "taken0000.jpg"}));
         }
+        settle();
         EXPECT_EQ(contents(source),
                   mode.move ? QStringList{} : QStringList({"free.jpg", "taken.jpg"}));
         for (const QString& name : contents(source)) QFile::remove(inSource(name));
@@ -123,12 +132,15 @@ TEST_P(CardSortingTest, NamesThatDifferInLetterCaseAreBothKept) {
     transfer();
     transfer();
 
+    settle();
     EXPECT_EQ(platform.messages, QStringList{});
     EXPECT_EQ(contents(source), QStringList{});
     const QStringList arrived = contents(card->path());
+    settle();
     ASSERT_EQ(arrived.size(), 2) << arrived.join(' ').toStdString();
     QList<QByteArray> bytes{readFile(card->filePath(arrived[0])),
                             readFile(card->filePath(arrived[1]))};
+    settle();
     EXPECT_TRUE(bytes.contains(upper));
     EXPECT_TRUE(bytes.contains(lower));
 }
@@ -139,9 +151,11 @@ TEST_P(CardSortingTest, ANameTheCardCannotTakeIsSaidSo) {
 
     transfer();
 
+    settle();
     EXPECT_EQ(platform.messages,
               QStringList{QStringLiteral(
                   "コピーに失敗しました（保存先のドライブではこの名前を使えません）")});
+    settle();
     EXPECT_EQ(contents(card->path()), QStringList{});
 }
 
@@ -163,10 +177,12 @@ TEST_F(SortingTest, ASecondMountOfTheSourceFolderKeepsThePicture) {
 
     transfer();
 
+    settle();
     EXPECT_EQ(platform.messages, QStringList{QStringLiteral("元ファイルを削除できませんでした")});
     // The file the overwrite replaced (the picture itself, seen through the second mount) is
     // kept in the trash at the top of that mount, which is the source folder.
     const QString trash = QStringLiteral(".Trash-%1").arg(getuid());
+    settle();
     EXPECT_EQ(contents(source), (QStringList{trash, "photo.jpg"}));
     EXPECT_EQ(readFile(inSource(trash + "/files/photo.jpg")), bytes);
     EXPECT_EQ(readFile(inSource("photo.jpg")), bytes);
@@ -178,6 +194,7 @@ mode_t bitsOf(const QString& file) { return test::statOf(file).st_mode & 07777; 
 // An overwrite that fails leaves the read-only target as it was, bits included.
 TEST_F(SortingTest, AFailedOverwriteLeavesTheTargetsBits) {
     const QString target = path(QStringLiteral("target"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(target));
     for (const Mode& mode : {kModes[2], kModes[3]}) {
         SCOPED_TRACE(mode.name);
@@ -187,6 +204,7 @@ TEST_F(SortingTest, AFailedOverwriteLeavesTheTargetsBits) {
         // The last pass left it read-only: only root could write it again.
         QFile::remove(target + "/photo.jpg");
         test::writeFile(target + "/photo.jpg", "old bytes");
+        settle();
         ASSERT_EQ(chmod(QFile::encodeName(target + "/photo.jpg").constData(), 0444), 0);
         platform.failWith(mode.move ? Operation::MoveFile : Operation::CopyFile,
                           ErrorNumber::DiskFull);
@@ -195,6 +213,7 @@ TEST_F(SortingTest, AFailedOverwriteLeavesTheTargetsBits) {
         transfer();
 
         platform.clearFailures();
+        settle();
         EXPECT_EQ(platform.messages.size(), 1);
         EXPECT_EQ(readFile(target + "/photo.jpg"), "old bytes");
         EXPECT_EQ(bitsOf(target + "/photo.jpg"), 0444u);
@@ -207,8 +226,10 @@ TEST_F(SortingTest, AFailedOverwriteLeavesTheTargetsBits) {
 TEST_F(SortingTest, AnOverwriteNeverActsThroughALinkAtTheTarget) {
     const QString target = path(QStringLiteral("target"));
     const QString guarded = path(QStringLiteral("guarded.jpg"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(target));
     test::writeFile(guarded, "someone else's file");
+    settle();
     ASSERT_EQ(chmod(QFile::encodeName(guarded).constData(), 0444), 0);
     test::makeSymlink(guarded, target + "/photo.jpg");
     writePicture(inSource("photo.jpg"), 30, 20, "JPEG");
@@ -217,6 +238,7 @@ TEST_F(SortingTest, AnOverwriteNeverActsThroughALinkAtTheTarget) {
 
     transfer();
 
+    settle();
     EXPECT_EQ(platform.messages, QStringList{});
     EXPECT_FALSE(QFileInfo(target + "/photo.jpg").isSymLink());
     EXPECT_EQ(readFile(target + "/photo.jpg"), bytes);

@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         source = path(QStringLiteral("source"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(source));
     }
     QString file(int number) const {
@@ -28,6 +29,7 @@ protected:
         for (int i = 0; i < count; ++i) writePicture(file(i), 20 + i, 16, "JPEG");
     }
     void openSource() {
+        settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
     }
@@ -45,12 +47,14 @@ TEST_F(DecodeAheadTest, FastDownPressesAlwaysShowTheSelectedPicture) {
     makeSource(kCount);
     open();
     const QString target = path(QStringLiteral("target"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(target));
     chooseSlotFolder(0, target);
     openSource();
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
     for (int line = 1; line < kCount; ++line) {
         QTest::keyClick(files(), Qt::Key_Down);
+        settle();
         ASSERT_EQ(files()->listIndex(), line);
         EXPECT_EQ(measured(), QSize(20 + line, 16)) << line;
         EXPECT_TRUE(preview->isVisible());
@@ -59,10 +63,12 @@ TEST_F(DecodeAheadTest, FastDownPressesAlwaysShowTheSelectedPicture) {
     }
     // The transfer takes the file whose picture is shown.
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    settle();
     EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("f11.jpg")});
     window->previews().waitUntilIdle();
     // No file decoded twice, nor any decode asked for beyond the files there are.
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(decodes(i), 1) << i;
+    settle();
     EXPECT_EQ(platform.calls(Operation::LoadPicture), kCount);
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -86,6 +92,7 @@ TEST_F(DecodeAheadTest, TheNextTransfersPictureIsReadyInEitherMode) {
         // A folder of its own for each case, so that the counts are the case's own.
         source = path(QStringLiteral("source-%1").arg(++number));
         const QString target = path(QStringLiteral("target-%1").arg(number));
+        settle();
         ASSERT_TRUE(QDir().mkpath(source));
         ASSERT_TRUE(QDir().mkpath(target));
         makeSource(5);
@@ -95,8 +102,10 @@ TEST_F(DecodeAheadTest, TheNextTransfersPictureIsReadyInEitherMode) {
         openSource();
         files()->setCurrentRow(c.clickedLine);  // as the user's arrow keys do
         window->previews().waitUntilIdle();
+        settle();
         EXPECT_EQ(decodes(c.shownAfter), 1);  // decoded ahead, before the click
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+        settle();
         EXPECT_EQ(measured(), QSize(20 + c.shownAfter, 16));
         EXPECT_TRUE(window->state().picLoaded);
         EXPECT_EQ(decodes(c.shownAfter), 1);  // and not again
@@ -111,21 +120,25 @@ TEST_F(DecodeAheadTest, AFaultyPictureDecodedAheadGivesItsMessageOnlyWhenShown) 
     open();
     openSource();
     window->previews().waitUntilIdle();
+    settle();
     ASSERT_EQ(decodes(1), 1);  // decoded ahead, and found faulty
     EXPECT_TRUE(platform.messages.isEmpty());
 
     QTest::keyClick(files(), Qt::Key_Down);
+    settle();
     EXPECT_EQ(platform.messages, QStringList{kFaulty});
     EXPECT_FALSE(window->state().picLoaded);
     EXPECT_FALSE(find<PictureBox>(QStringLiteral("Picture1"))->isVisible());
 
     QTest::keyClick(files(), Qt::Key_Down);
+    settle();
     EXPECT_EQ(platform.messages.size(), 1);
     EXPECT_TRUE(window->state().picLoaded);
     EXPECT_EQ(measured(), QSize(22, 16));
 
     // Every preview of it gives the message, as each did before.
     QTest::keyClick(files(), Qt::Key_Up);
+    settle();
     EXPECT_EQ(platform.messages, (QStringList{kFaulty, kFaulty}));
     EXPECT_FALSE(window->state().picLoaded);
     EXPECT_EQ(decodes(1), 1);
@@ -136,9 +149,11 @@ TEST_F(DecodeAheadTest, APictureChangedAfterItsDecodeAheadIsShownAsItIsNow) {
     open();
     openSource();
     window->previews().waitUntilIdle();
+    settle();
     ASSERT_EQ(decodes(1), 1);
     writePicture(file(1), 64, 48, "JPEG");
     QTest::keyClick(files(), Qt::Key_Down);
+    settle();
     EXPECT_EQ(measured(), QSize(64, 48));
     EXPECT_EQ(decodes(1), 2);
 }

@@ -34,10 +34,12 @@ protected:
         WindowTest::SetUp();
         card = path(QStringLiteral("card"));
         start = card + QStringLiteral("/DCIM");
+        settle();
         ASSERT_TRUE(QDir().mkpath(start));
         writePicture(card + QStringLiteral("/on-card.jpg"), 8, 8, "JPEG");
         writePicture(start + QStringLiteral("/in-dcim.jpg"), 8, 8, "JPEG");
         platform.extraVolumes = {Volume{FileName::fromText(card), QStringLiteral("CARD")}};
+        settle();
         ASSERT_TRUE(QDir::setCurrent(start));
     }
 
@@ -54,13 +56,16 @@ protected:
         platform.clearFailures();
         const FileName cardRoot = FileName::fromText(card);
         const FileName startFolder = FileName::fromText(start);
+        settle();
         ASSERT_EQ(drives.drive(), cardRoot);
         ASSERT_EQ(folders.path(),
                   c.before == Before::StartFolderUnreadable ? FileName() : startFolder);
         if (c.before == Before::OpenFolderGone) {
+            settle();
             ASSERT_TRUE(QDir(start).removeRecursively());
         }
         pickTheShownLineAgain(drives);
+        settle();
         EXPECT_EQ(folders.path(), c.opensTheVolume ? cardRoot : startFolder);
         EXPECT_EQ(drives.drive(), cardRoot);
     }
@@ -79,6 +84,7 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
         pickAgainIn(*find<DriveList>(QStringLiteral("drvList")),
                     *find<DirectoryList>(QStringLiteral("dirList")));
         auto* files = find<FileList>(QStringLiteral("filList"));
+        settle();
         ASSERT_EQ(files->listCount(), 1);
         EXPECT_EQ(files->item(0)->text(),
                   c.opensTheVolume ? QStringLiteral("on-card.jpg") : QStringLiteral("in-dcim.jpg"));
@@ -92,9 +98,11 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
                         *dialog.findChild<DirectoryList*>(QStringLiteral("dirList2")));
             choose(dialog, {}, "CmdOk2");
         });
+        settle();
         EXPECT_EQ(window->sendFname(0)->text(), c.opensTheVolume ? card : start);
         EXPECT_TRUE(window->session().destinations().hasFolder(0));
     }
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 

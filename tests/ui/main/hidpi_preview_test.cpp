@@ -10,6 +10,7 @@ namespace {
 
 TEST_F(WindowTest, AtRatioTwoThePictureIsDecodedAtTwiceTheBoxSize) {
     open();
+    settle();
     ASSERT_EQ(window->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
     const struct {
         const char* name;
@@ -28,16 +29,20 @@ TEST_F(WindowTest, AtRatioTwoThePictureIsDecodedAtTwiceTheBoxSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = path(QString::number(folderNumber++));
+        settle();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QLatin1Char('/') + QLatin1String(c.name);
         writePicture(file, c.natural.width(), c.natural.height(), c.format);
+        settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        settle();
         ASSERT_TRUE(window->state().picLoaded);
         EXPECT_EQ(preview->size(), c.box);
         EXPECT_EQ(preview->picture().size(), c.decoded);
         EXPECT_EQ(preview->picture().devicePixelRatio(), 2.0);
     }
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 

@@ -13,6 +13,7 @@ class OptionsTest : public WindowTest {
 protected:
     void clickLabel(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+        settle();
     }
     int value(const char* box) { return checkValue(*find<QCheckBox>(QLatin1String(box))); }
 
@@ -38,12 +39,15 @@ protected:
 
 TEST_F(OptionsTest, Label1SwitchesTheModeAndEveryCaptionWithIt) {
     open();
+    settle();
     EXPECT_EQ(captions(), modeCaptions(false));
     clickLabel("Label1");
+    settle();
     EXPECT_EQ(value("Check1"), 1);
     EXPECT_TRUE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(true));
     clickLabel("Label1");
+    settle();
     EXPECT_EQ(value("Check1"), 0);
     EXPECT_FALSE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
@@ -55,11 +59,14 @@ TEST_F(OptionsTest, TransferButtonsBreakTheirCaptionBetweenWords) {
     open();
     for (int i = 0; i < kSlotCount; ++i) {
         auto* button = find<WrapButton>(QStringLiteral("CopyCmd(%1)").arg(i));
+        settle();
         EXPECT_EQ(button->captionLines(), QStringList({"ｺﾋﾟｰ", "実行"})) << i;
     }
     clickLabel("Label1");
+    settle();
     for (int i = 0; i < kSlotCount; ++i) {
         auto* button = find<WrapButton>(QStringLiteral("CopyCmd(%1)").arg(i));
+        settle();
         EXPECT_EQ(button->text(), QStringLiteral("移動実行"));
         EXPECT_EQ(button->captionLines(), QStringList({"移動", "実行"})) << i;
     }
@@ -69,6 +76,7 @@ TEST_F(OptionsTest, ClickingTheBoxItselfChangesTheValueButNoCaption) {
     open();
     auto* box = find<QCheckBox>(QStringLiteral("Check1"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 8));
+    settle();
     EXPECT_EQ(value("Check1"), 1);
     EXPECT_TRUE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
@@ -77,12 +85,14 @@ TEST_F(OptionsTest, ClickingTheBoxItselfChangesTheValueButNoCaption) {
 TEST_F(OptionsTest, Label2TogglesOnlyTheClashRule) {
     open();
     clickLabel("Label2");
+    settle();
     EXPECT_EQ(value("Check2"), 1);
     EXPECT_TRUE(window->session().overwrite());
     EXPECT_EQ(value("Check1"), 0);
     EXPECT_FALSE(window->session().move());
     EXPECT_EQ(captions(), modeCaptions(false));
     clickLabel("Label2");
+    settle();
     EXPECT_EQ(value("Check2"), 0);
 }
 
@@ -93,10 +103,13 @@ TEST_F(OptionsTest, AGreyedBoxCountsAsOffAndIsSwitchedOn) {
         setCheckValue(*find<QCheckBox>(QLatin1String(name)), 2);
     }
     // Greyed after being on: the options are off again.
+    settle();
     EXPECT_FALSE(window->session().move());
     EXPECT_FALSE(window->session().overwrite());
     clickLabel("Label1");
+    settle();
     clickLabel("Label2");
+    settle();
     EXPECT_EQ(value("Check1"), 1);
     EXPECT_EQ(value("Check2"), 1);
     EXPECT_EQ(captions(), modeCaptions(true));

@@ -14,6 +14,7 @@ class PreviewTest : public WindowTest {
 protected:
     // Opens a folder the way the user does, through the folder list.
     void openFolder(const QString& folder) {
+        settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
     }
@@ -24,6 +25,7 @@ protected:
     // which the test opens.
     QString sourceFolder() {
         QString folder = path(QStringLiteral("source"));
+        settle();
         EXPECT_TRUE(QDir().mkpath(folder));
         return folder;
     }
@@ -47,34 +49,42 @@ TEST_F(PreviewTest, PicturesAreFittedIntoTheBox) {
     int folderNumber = 0;
     for (const Case& c : cases) {
         const QString folder = path(QString::number(folderNumber++));
+        settle();
         ASSERT_TRUE(QDir().mkpath(folder));
         writePicture(folder + QStringLiteral("/p.bmp"), c.width, c.height, "BMP");
         openFolder(folder);
+        settle();
         EXPECT_TRUE(window->state().picLoaded);
         EXPECT_TRUE(preview()->isVisible());
         EXPECT_EQ(previewGeometry(), c.shown) << c.width << "x" << c.height;
         // Decoded at the size shown, not at the picture's own size.
+        settle();
         EXPECT_EQ(preview()->picture().size(), c.shown.size()) << c.width << "x" << c.height;
     }
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
 TEST_F(PreviewTest, AFaultyFileHidesThePreviewUntilAGoodOneIsChosen) {
     writePicture(inSource("a.jpg"), 30, 20, "JPEG");
     QFile empty(inSource("b.jpg"));
+    settle();
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     open();
     openFolder(sourceFolder());
+    settle();
     ASSERT_TRUE(window->state().picLoaded);
 
     files()->setCurrentRow(1);  // as the user's arrow key does
+    settle();
     EXPECT_EQ(platform.messages, QStringList{kFaulty});
     EXPECT_FALSE(window->state().picLoaded);
     EXPECT_FALSE(preview()->isVisible());
     EXPECT_TRUE(preview()->picture().isNull());
 
     files()->setCurrentRow(0);
+    settle();
     EXPECT_TRUE(window->state().picLoaded);
     EXPECT_TRUE(preview()->isVisible());
     EXPECT_EQ(platform.messages.size(), 1);
@@ -94,13 +104,16 @@ TEST_F(PreviewTest, BadFilesGiveTheFaultyMessageAndNothingElse) {
     open();
     for (const Case& c : cases) {
         const QString folder = path(QLatin1String(c.name) + QStringLiteral(".d"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + QLatin1Char('/') + QLatin1String(c.name));
+        settle();
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
         platform.messages.clear();
         openFolder(folder);
+        settle();
         EXPECT_EQ(platform.messages, QStringList{kFaulty}) << c.name;
         EXPECT_FALSE(window->state().picLoaded) << c.name;
         EXPECT_FALSE(preview()->isVisible()) << c.name;
@@ -111,6 +124,7 @@ TEST_F(PreviewTest, APngNamedJpgIsDecodedByItsContent) {
     writePicture(inSource("really-a-png.jpg"), 40, 40, "PNG");
     open();
     openFolder(sourceFolder());
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
     EXPECT_TRUE(window->state().picLoaded);
     EXPECT_EQ(previewGeometry().size(), QSize(273, 273));
@@ -119,12 +133,15 @@ TEST_F(PreviewTest, APngNamedJpgIsDecodedByItsContent) {
 TEST_F(PreviewTest, AnEmptyFolderBlanksThePreviewWithoutAMessage) {
     writePicture(inSource("a.jpg"), 30, 20, "JPEG");
     const QString empty = path(QStringLiteral("empty"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(empty));
     open();
     openFolder(sourceFolder());
+    settle();
     ASSERT_TRUE(window->state().picLoaded);
 
     openFolder(empty);
+    settle();
     EXPECT_EQ(files()->listCount(), 0);
     EXPECT_FALSE(window->state().picLoaded);
     EXPECT_TRUE(preview()->picture().isNull());
@@ -137,8 +154,10 @@ TEST_F(PreviewTest, AFileDeletedAfterListingGivesTheFaultyMessage) {
     writePicture(inSource("b.jpg"), 30, 20, "JPEG");
     open();
     openFolder(sourceFolder());
+    settle();
     ASSERT_TRUE(QFile::remove(inSource("b.jpg")));
     files()->setCurrentRow(1);
+    settle();
     EXPECT_EQ(platform.messages, QStringList{kFaulty});
     EXPECT_FALSE(window->state().picLoaded);
 }
@@ -162,14 +181,18 @@ TEST_F(PreviewTest, EveryCorpusFilePreviewsOrGivesTheMessage) {
             platform.messages.clear();
             files()->setSelected(line, true);
             window->filList_Click();
+            settle();
             const bool refused = platform.messages == QStringList{kFaulty};
+            settle();
             EXPECT_TRUE(refused || platform.messages.isEmpty())
                 << files()->fileName().toStdString();
+            settle();
             EXPECT_EQ(window->state().picLoaded, !refused) << files()->fileName().toStdString();
             EXPECT_EQ(preview()->isVisible(), !refused);
             ++tried;
         }
     }
+    settle();
     EXPECT_GT(tried, 50);
 }
 

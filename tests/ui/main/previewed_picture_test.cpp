@@ -30,10 +30,12 @@ class PreviewedPictureTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        settle();
         ASSERT_TRUE(dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         source = path(QStringLiteral("source"));
         target = path(QStringLiteral("target"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
     }
 
@@ -50,9 +52,11 @@ protected:
     Form1& openReady() {
         Form1& form = open();
         chooseSlotFolder(0, target);
+        settle();
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
         window->activateWindow();
+        settle();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return form;
     }
@@ -60,6 +64,7 @@ protected:
     void press(Qt::Key key) {
         files()->setFocus();
         QTest::keyClick(files(), key);
+        settle();
     }
     int targetCount() const { return static_cast<int>(QDir(target).entryList(QDir::Files).size()); }
 
@@ -71,24 +76,29 @@ protected:
 TEST_F(PreviewedPictureTest, APictureReplacedAfterItsPreviewIsShownAgainNotSorted) {
     makeSource(2);
     Form1& form = openReady();
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
     ASSERT_TRUE(form.state().picLoaded);
     auto* image = find<QWidget>(QStringLiteral("Image1"));
+    settle();
     ASSERT_EQ(image->size(), QSize(20, 16));
 
     // Another picture takes the previewed name: another file, another size.
     const QString other = path(QStringLiteral("other.jpg"));
     writePicture(other, 48, 40, "JPEG");
     const QByteArray replacement = readFile(other);
+    settle();
     ASSERT_EQ(std::rename(QFile::encodeName(other).constData(),
                           QFile::encodeName(sourceFile(QStringLiteral("f00.jpg"))).constData()),
               0);
 
     press(Qt::Key_1);
+    settle();
     EXPECT_EQ(targetCount(), 0);
     EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
     EXPECT_TRUE(platform.messages.isEmpty());
     // The picture under the name now is the one shown, and the line stays where it was.
+    settle();
     EXPECT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
     EXPECT_TRUE(form.state().picLoaded);
     EXPECT_EQ(image->size(), QSize(48, 40));
@@ -97,6 +107,7 @@ TEST_F(PreviewedPictureTest, APictureReplacedAfterItsPreviewIsShownAgainNotSorte
 
     // Seen now, it is sorted.
     press(Qt::Key_1);
+    settle();
     EXPECT_EQ(readFile(targetFile(QStringLiteral("f00.jpg"))), replacement);
     EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
 }
@@ -104,10 +115,12 @@ TEST_F(PreviewedPictureTest, APictureReplacedAfterItsPreviewIsShownAgainNotSorte
 TEST_F(PreviewedPictureTest, APictureRewrittenInPlaceAfterItsPreviewIsNotSorted) {
     makeSource(1);
     Form1& form = openReady();
+    settle();
     ASSERT_TRUE(form.state().picLoaded);
     // Same inode, new bytes and size.
     writePicture(sourceFile(QStringLiteral("f00.jpg")), 30, 30, "JPEG");
     press(Qt::Key_1);
+    settle();
     EXPECT_EQ(targetCount(), 0);
     EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->size(), QSize(30, 30));
 }
@@ -116,20 +129,24 @@ TEST_F(PreviewedPictureTest, AClickOnNoLineKeepsTheSelectionAndTheKeysWorking) {
     makeSource(2);
     Form1& form = openReady();
     files()->setCurrentRow(1);
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
     const int decodes = platform.calls(Operation::LoadPicture);
 
     // Below the last of two lines.
     QWidget* lines = files()->viewport();
     const QPoint empty(lines->width() / 2, lines->height() - 4);
+    settle();
     ASSERT_FALSE(files()->indexAt(empty).isValid());
     QTest::mouseClick(lines, Qt::LeftButton, Qt::NoModifier, empty);
+    settle();
     EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
     EXPECT_TRUE(platform.messages.isEmpty());
     EXPECT_TRUE(form.state().picLoaded);
     EXPECT_EQ(platform.calls(Operation::LoadPicture), decodes);
 
     press(Qt::Key_1);
+    settle();
     EXPECT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("f01.jpg"))));
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -138,19 +155,25 @@ TEST_F(PreviewedPictureTest, AnUndoSelectsTheRestoredPictureButKeepsTheRemembere
     makeSource(5);
     Form1& form = openReady();
     QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);  // move
+    settle();
     ASSERT_EQ(form.session().nowListIndex(), 0);
+    settle();
     files()->setCurrentRow(3);
     press(Qt::Key_1);  // f03.jpg moved; the remembered first line is selected
+    settle();
     ASSERT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("f03.jpg"))));
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
 
     QTest::keyClick(files(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
     ASSERT_TRUE(QFileInfo::exists(sourceFile(QStringLiteral("f03.jpg"))));
     EXPECT_EQ(files()->fileName(), FileName::fromText("f03.jpg"));
     EXPECT_EQ(form.session().nowListIndex(), 0);
 
     // Moving it again goes back to the remembered line, as before the undo.
     press(Qt::Key_1);
+    settle();
     EXPECT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("f03.jpg"))));
     EXPECT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
     EXPECT_TRUE(platform.messages.isEmpty());
@@ -162,6 +185,7 @@ protected:
         window = std::make_unique<Form1>(watching, watching, watching);
         window->show();
         chooseSlotFolder(0, target);
+        settle();
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
         return *window;
@@ -177,6 +201,7 @@ TEST_F(DamagedPictureTest, TheWindowDescribesTheDamagedPictureBeforeItsMessageOp
     Form1& form = openWatched();
     auto* cue = find<QLabel>(QStringLiteral("CopyCue(0)"));
     auto* forecast = find<QLabel>(QStringLiteral("forecastLine"));
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
     ASSERT_TRUE(form.state().picLoaded);
     ASSERT_TRUE(cue->isVisible());
@@ -185,6 +210,7 @@ TEST_F(DamagedPictureTest, TheWindowDescribesTheDamagedPictureBeforeItsMessageOp
     int seen = 0;
     watching.onMessage = [&] {
         ++seen;
+        settle();
         EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
         EXPECT_FALSE(form.state().picLoaded);
         EXPECT_FALSE(cue->isVisible());
@@ -192,7 +218,9 @@ TEST_F(DamagedPictureTest, TheWindowDescribesTheDamagedPictureBeforeItsMessageOp
         EXPECT_FALSE(find<QWidget>(QStringLiteral("Picture1"))->isVisible());
     };
     files()->setCurrentRow(1);
+    settle();
     watching.onMessage = nullptr;
+    settle();
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(watching.messages, QStringList{QStringLiteral("イメージファイルが異常です")});
 }

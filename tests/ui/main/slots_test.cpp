@@ -27,10 +27,12 @@ TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedA
     QPointer<QDialog> seen;
     withDialog(2, [&](QDialog& dialog) {
         seen = &dialog;
+        settle();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ｺﾋﾟｰ先ﾌｫﾙﾀﾞの指定"));
         EXPECT_FALSE(dialog.windowIcon().isNull());
         EXPECT_EQ(dialog.geometry(), QRect(124, 106, 312, 237));
         const Qt::WindowFlags flags = dialog.windowFlags();
+        settle();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
@@ -54,35 +56,44 @@ TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedA
         };
         for (const Control& c : controls) {
             auto* widget = dialog.findChild<QWidget*>(c.name);
+            settle();
             ASSERT_NE(widget, nullptr) << c.name.toStdString();
             EXPECT_EQ(widget->geometry(), c.geometry) << c.name.toStdString();
             if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                settle();
                 EXPECT_EQ(button->text(), c.caption);
                 EXPECT_FALSE(button->isDefault() || button->autoDefault());
             } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                settle();
                 EXPECT_EQ(label->text(), c.caption);
             }
         }
         // The dialog opens at the process's current folder for a slot without a folder.
+        settle();
         EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
                   FileName::fromText(root.path()));
 
         // Enter and Esc do nothing here.
         QTest::keyClick(&dialog, Qt::Key_Escape);
+        settle();
         QTest::keyClick(&dialog, Qt::Key_Return);
+        settle();
         EXPECT_TRUE(dialog.isVisible());
         choose(dialog, {}, "CmdCancel2");
     });
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(seen.isNull());
 }
 
 TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
     open();
     const QString cats = path(QStringLiteral("Photos/Cats"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(cats));
     withDialog(1, [&](QDialog& dialog) { choose(dialog, cats, "CmdOk2"); });
 
+    settle();
     EXPECT_EQ(box("SendFname", 1)->text(), cats);
     EXPECT_FALSE(box("SendFname", 1)->font().italic());
     EXPECT_FALSE(box("SendFname", 1)->font().bold());
@@ -92,6 +103,7 @@ TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
     EXPECT_EQ(box("FolderName", 1)->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_TRUE(window->session().destinations().hasFolder(1));
     // The other slots are untouched.
+    settle();
     EXPECT_EQ(box("SendFname", 0)->text(), QStringLiteral("select none"));
     EXPECT_FALSE(window->session().destinations().hasFolder(0));
 }
@@ -99,6 +111,7 @@ TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
 TEST_F(SlotsTest, TheRootIsShownWholeInBothBoxes) {
     open();
     withDialog(4, [&](QDialog& dialog) { choose(dialog, QStringLiteral("/"), "CmdOk2"); });
+    settle();
     EXPECT_EQ(box("SendFname", 4)->text(), QStringLiteral("/"));
     EXPECT_EQ(box("FolderName", 4)->text(), QStringLiteral("/"));
 }
@@ -107,16 +120,19 @@ TEST_F(SlotsTest, CancelAndTheCloseBoxChangeNothing) {
     open();
     const QString first = path(QStringLiteral("first"));
     const QString second = path(QStringLiteral("second"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(first));
     ASSERT_TRUE(QDir().mkpath(second));
     withDialog(0, [&](QDialog& dialog) { choose(dialog, first, "CmdOk2"); });
 
     withDialog(0, [&](QDialog& dialog) { choose(dialog, second, "CmdCancel2"); });
     withDialog(0, [&](QDialog& dialog) {
+        settle();
         ASSERT_TRUE(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))
                         ->setPath(FileName::fromText(second)));
         dialog.close();
     });
+    settle();
     EXPECT_EQ(box("SendFname", 0)->text(), first);
     EXPECT_EQ(box("FolderName", 0)->text(), QStringLiteral("first"));
     EXPECT_TRUE(box("FolderName", 0)->font().bold());
@@ -126,17 +142,21 @@ TEST_F(SlotsTest, CancelAndTheCloseBoxChangeNothing) {
 TEST_F(SlotsTest, ReopeningOpensAtTheSlotsFolderOrItsNearestSurvivingParent) {
     open();
     const QString deep = path(QStringLiteral("a/b/c"));
+    settle();
     ASSERT_TRUE(QDir().mkpath(deep));
     withDialog(3, [&](QDialog& dialog) { choose(dialog, deep, "CmdOk2"); });
 
     withDialog(3, [&](QDialog& dialog) {
+        settle();
         EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
                   FileName::fromText(deep));
         choose(dialog, {}, "CmdCancel2");
     });
 
+    settle();
     ASSERT_TRUE(QDir(path(QStringLiteral("a/b"))).removeRecursively());
     withDialog(3, [&](QDialog& dialog) {
+        settle();
         EXPECT_EQ(dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"))->path(),
                   FileName::fromText(path(QStringLiteral("a"))));
         choose(dialog, {}, "CmdCancel2");
@@ -161,6 +181,7 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
     const QString kept = path(QStringLiteral("kept"));
     const QString doomed = path(QStringLiteral("dest/doomed"));
     for (const QString& folder : {source, kept, doomed}) {
+        settle();
         ASSERT_TRUE(QDir().mkpath(folder));
     }
     writePicture(source + QStringLiteral("/f0.jpg"), 8, 8, "JPEG");
@@ -179,28 +200,35 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
         platform.clearFailures();
         auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
         if (c.nothingOpen) {
+            settle();
             ASSERT_TRUE(folders->path().isEmpty());
         } else {
+            settle();
             ASSERT_TRUE(folders->setPath(FileName::fromText(doomed)));
             ASSERT_TRUE(QDir(doomed).removeRecursively());
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2")), Qt::LeftButton);
+        settle();
         EXPECT_TRUE(dialog.isVisible());
         // The list shows where the user can go on from.
+        settle();
         EXPECT_EQ(folders->path(),
                   c.nothingOpen ? FileName() : FileName::fromText(path(QStringLiteral("dest"))));
         choose(dialog, {}, "CmdCancel2");
     });
 
+    settle();
     EXPECT_EQ(window->session().destinations().hasFolder(0), c.slotHadAFolder);
     EXPECT_EQ(box("SendFname", 0)->text(), textBefore);
     EXPECT_EQ(box("FolderName", 0)->text(), nameBefore);
     EXPECT_EQ(box("SendFname", 0)->font().italic(), italicBefore);
 
     // A transfer reaches the slot's own folder or nothing; never the process's current folder.
+    settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    settle();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("f0.jpg"))));
     EXPECT_EQ(QFile::exists(kept + QStringLiteral("/f0.jpg")), c.slotHadAFolder);
     EXPECT_TRUE(QFile::exists(source + QStringLiteral("/f0.jpg")));
@@ -251,36 +279,46 @@ TEST_F(SlotsTest, OkOnAFolderGoneSaysSoAndTakesTheParentOnlyOnceTheUserOpensIt) 
     open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        settle();
         ASSERT_TRUE(QDir().mkpath(doomed));
         withDialog(0, [&](QDialog& dialog) {
             auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
             auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("CmdOk2"));
             auto* note = dialog.findChild<QLabel*>(QStringLiteral("GoneNote"));
+            settle();
             ASSERT_NE(note, nullptr);
             EXPECT_FALSE(note->isVisible());
             ASSERT_TRUE(folders->setPath(FileName::fromText(doomed)));
             ASSERT_TRUE(QDir(doomed).removeRecursively());
             QTest::mouseClick(ok, Qt::LeftButton);
+            settle();
             ASSERT_TRUE(dialog.isVisible());
             EXPECT_TRUE(note->isVisible());
             EXPECT_EQ(note->text(), QStringLiteral("このフォルダはもうありません"));
             EXPECT_EQ(folders->path(), FileName::fromText(QDir::cleanPath(dest)));
             // The described comment stays as it is.
+            settle();
             EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Comment"))->text(),
                       QStringLiteral("ﾀﾞﾌﾞﾙｸﾘｯｸにより開いているﾌｫﾙﾀﾞが対象となります"));
 
+            settle();
             ASSERT_TRUE(c.act(*folders));
             QTest::mouseClick(ok, Qt::LeftButton);
+            settle();
             if (c.taken.isEmpty()) {
+                settle();
                 EXPECT_TRUE(dialog.isVisible());
                 EXPECT_TRUE(note->isVisible());
                 choose(dialog, {}, "CmdCancel2");
             } else {
+                settle();
                 EXPECT_FALSE(dialog.isVisible());
             }
         });
+        settle();
         EXPECT_EQ(window->session().destinations().hasFolder(0), !c.taken.isEmpty());
         if (!c.taken.isEmpty()) {
+            settle();
             EXPECT_EQ(window->session().destinations().folder(0),
                       FileName::fromText(QDir::cleanPath(c.taken)));
         }

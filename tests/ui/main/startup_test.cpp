@@ -23,6 +23,7 @@ QString slotName(const char* control, int i) {
 
 TEST_F(StartupTest, CaptionsAndTextsAreTheCopyModeOnes) {
     Form1& form = open();
+    settle();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Zubrik Ver.0.1"));
     EXPECT_FALSE(form.windowIcon().isNull());
 
@@ -47,6 +48,7 @@ TEST_F(StartupTest, CaptionsAndTextsAreTheCopyModeOnes) {
     }
     for (const Caption& expected : captions) {
         QWidget* control = find<QWidget>(expected.control);
+        settle();
         ASSERT_NE(control, nullptr);
         QString shown;
         if (auto* frame = qobject_cast<QGroupBox*>(control)) {
@@ -58,13 +60,16 @@ TEST_F(StartupTest, CaptionsAndTextsAreTheCopyModeOnes) {
         } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
             shown = box->text();
         }
+        settle();
         EXPECT_EQ(shown, expected.text) << expected.control.toStdString();
     }
 
     auto* menu = find<QMenu>(QStringLiteral("M_F"));
+    settle();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("ファイル(&F)"));
     auto* exitItem = find<QAction>(QStringLiteral("M_F_End"));
+    settle();
     ASSERT_NE(exitItem, nullptr);
     EXPECT_EQ(exitItem->text(), QStringLiteral("終了(&X)"));
 }
@@ -72,6 +77,7 @@ TEST_F(StartupTest, CaptionsAndTextsAreTheCopyModeOnes) {
 TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
     Form1& form = open();
     const MainWindowState& state = form.state();
+    settle();
     EXPECT_EQ(state.maxHeight, 361);
     EXPECT_EQ(state.maxWidth, 273);
     EXPECT_FALSE(state.picLoaded);
@@ -86,6 +92,7 @@ TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
     for (int i = 0; i < kSlotCount; ++i) {
         for (const char* name : {"SendFname", "FolderName"}) {
             auto* box = find<QLineEdit>(slotName(name, i));
+            settle();
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(box->isReadOnly());
             EXPECT_TRUE(box->font().italic());
@@ -95,25 +102,30 @@ TEST_F(StartupTest, StartsWithItsLimitsInCopyModeNumberingAndEverySlotEmpty) {
             EXPECT_NE(box->focusPolicy(), Qt::NoFocus);
         }
         auto* folderName = find<QLineEdit>(slotName("FolderName", i));
+        settle();
         EXPECT_EQ(folderName->palette().color(QPalette::Text), QColor(Qt::yellow));
         EXPECT_EQ(folderName->palette().color(QPalette::Base), QColor(Qt::black));
         EXPECT_FALSE(form.session().destinations().hasFolder(i));
     }
 
     const QFont boss = find<QPushButton>(QStringLiteral("cmdExit"))->font();
+    settle();
     EXPECT_EQ(boss.families().value(0), QStringLiteral("Times New Roman"));
     EXPECT_EQ(boss.pointSize(), 18);
     EXPECT_TRUE(boss.bold());
     EXPECT_TRUE(boss.italic());
 
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
+    settle();
     EXPECT_TRUE(preview->picture().isNull());
     EXPECT_TRUE(preview->hasBorder());
     EXPECT_FALSE(preview->isEnabled());
     auto* measuring = find<PictureBox>(QStringLiteral("Image1"));
+    settle();
     EXPECT_FALSE(measuring->isVisible());
     EXPECT_FALSE(measuring->isEnabled());
     for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        settle();
         EXPECT_FALSE(button->isDefault() || button->autoDefault())
             << button->objectName().toStdString();
     }
@@ -123,6 +135,7 @@ TEST_F(StartupTest, NothingIsSelectedOrPreviewedAtStart) {
     writePicture(path(QStringLiteral("a.jpg")), 20, 20, "JPEG");
     open();
     auto* files = find<FileList>(QStringLiteral("filList"));
+    settle();
     EXPECT_EQ(files->path(), FileName::fromText(root.path()));
     EXPECT_EQ(files->listCount(), 1);
     EXPECT_EQ(files->listIndex(), -1);
@@ -131,6 +144,7 @@ TEST_F(StartupTest, NothingIsSelectedOrPreviewedAtStart) {
 
 TEST_F(StartupTest, ControlsLieWhereTheLayoutPutsThem) {
     Form1& form = open();
+    settle();
     EXPECT_EQ(form.centralWidget()->size(), QSize(640, 479));
     struct Place {
         QString control;
@@ -159,12 +173,15 @@ TEST_F(StartupTest, ControlsLieWhereTheLayoutPutsThem) {
     }
     for (const Place& expected : places) {
         QWidget* control = find<QWidget>(expected.control);
+        settle();
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(clientGeometry(control), expected.geometry) << expected.control.toStdString();
     }
     // The file list and slot 0's name box sit inside their frames.
+    settle();
     EXPECT_EQ(find<QWidget>(QStringLiteral("filList"))->parentWidget()->objectName(),
               QStringLiteral("Frame2"));
+    settle();
     EXPECT_EQ(find<QWidget>(QStringLiteral("FolderName(0)"))->parentWidget()->objectName(),
               QStringLiteral("Frame1(0)"));
 }
@@ -172,6 +189,7 @@ TEST_F(StartupTest, ControlsLieWhereTheLayoutPutsThem) {
 TEST_F(StartupTest, TabRunsRoundTheControlsInOrder) {
     Form1& form = open();
     QApplication::setActiveWindow(&form);
+    settle();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("dirList"));
@@ -189,18 +207,23 @@ TEST_F(StartupTest, TabRunsRoundTheControlsInOrder) {
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
         visited << QApplication::focusWidget()->objectName();
     }
+    settle();
     EXPECT_EQ(visited, expected);
 }
 
 TEST_F(StartupTest, EveryExitCommandEndsTheProgramAtOnce) {
     Form1& form = open();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    settle();
     EXPECT_EQ(platform.endCalls, 1);
     find<QAction>(QStringLiteral("M_F_End"))->trigger();
+    settle();
     EXPECT_EQ(platform.endCalls, 2);
     form.close();
+    settle();
     EXPECT_EQ(platform.endCalls, 3);
     EXPECT_TRUE(platform.messages.isEmpty());
 }
@@ -214,6 +237,7 @@ TEST_F(StartupTest, CheckValueOneMeansChecked) {
     for (const Case& c :
          {Case{0, Qt::Unchecked}, Case{1, Qt::Checked}, Case{2, Qt::PartiallyChecked}}) {
         setCheckValue(box, c.value);
+        settle();
         EXPECT_EQ(box.checkState(), c.state) << c.value;
         EXPECT_EQ(checkValue(box), c.value);
     }

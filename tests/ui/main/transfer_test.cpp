@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         source = path(QStringLiteral("source"));
+        settle();
         ASSERT_TRUE(QDir().mkpath(source));
     }
 
@@ -37,20 +38,24 @@ protected:
 
     QString folder(const QString& name) {
         QString made = path(name);
+        settle();
         EXPECT_TRUE(QDir().mkpath(made));
         return made;
     }
 
     void openSource() {
+        settle();
         ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                         ->setPath(FileName::fromText(source)));
     }
     void transferTo(int slot) {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(slot)),
                           Qt::LeftButton);
+        settle();
     }
     void clickLabel(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+        settle();
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     // What the user sees: the listed names and the selected one.
@@ -68,6 +73,7 @@ protected:
 
     void emptySource() {
         for (const QString& name : contents(source)) {
+            settle();
             ASSERT_TRUE(QFile::remove(source + QLatin1Char('/') + name));
         }
     }
@@ -88,31 +94,38 @@ TEST_F(TransferTest, CopyModeWorksDownAFolderIntoThreeSlots) {
         chooseSlotFolder(i, slotFolders[i]);
     }
     openSource();
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText(names[0]));
 
     // Line after line: file i goes to slot i % 3 and the next line is selected and previewed.
     for (int i = 0; i < 5; ++i) {
         const int slot = i % 3;
         transferTo(slot);
+        settle();
         EXPECT_EQ(readFile(slotFolders[slot] + QLatin1Char('/') + names[i]), original[names[i]]);
         EXPECT_EQ(listed(), names);  // the source stays
         const int next = std::min(i + 1, 4);
+        settle();
         EXPECT_EQ(files()->listIndex(), next);
         EXPECT_EQ(window->session().nowListIndex(), next);
         EXPECT_TRUE(window->state().picLoaded);
         // The next file is previewed (each is 20 + its number wide), decoded once.
+        settle();
         EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->size(), QSize(20 + next, 16));
         EXPECT_EQ(platform.calls(Operation::LoadPicture,
                                  FileName::fromText(source + QLatin1Char('/') + names[next])),
                   1);
     }
     // The last line stays selected: the last click copied f4 and kept line 4.
+    settle();
     EXPECT_EQ(contents(slotFolders[0]), (QStringList{names[0], names[3]}));
     EXPECT_EQ(contents(slotFolders[1]), (QStringList{names[1], names[4]}));
     EXPECT_EQ(contents(slotFolders[2]), (QStringList{names[2]}));
     for (const QString& name : names) {
+        settle();
         EXPECT_EQ(readFile(source + QLatin1Char('/') + name), original[name]);
     }
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
@@ -123,14 +136,17 @@ TEST_F(TransferTest, MoveModeFromAFreshFolderTakesTheFirstLineEachTime) {
     const QString target = folder(QStringLiteral("target"));
     chooseSlotFolder(0, target);
     clickLabel("Label1");
+    settle();
     openSource();
     for (int moved = 1; moved <= 4; ++moved) {
         transferTo(0);
+        settle();
         EXPECT_EQ(listed(), names.mid(moved));
         EXPECT_EQ(files()->listIndex(), moved < 4 ? 0 : -1);
         EXPECT_EQ(window->state().picLoaded, moved < 4);
         EXPECT_EQ(window->session().nowListIndex(), 0);
     }
+    settle();
     EXPECT_EQ(contents(target), names);
     EXPECT_EQ(readFile(target + QStringLiteral("/f0.jpg")), first);
     EXPECT_TRUE(platform.messages.isEmpty());
@@ -142,11 +158,14 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     const QString target = folder(QStringLiteral("target"));
     chooseSlotFolder(2, target);
     clickLabel("Label1");
+    settle();
     openSource();
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
                       files()->visualItemRect(files()->item(4)).center());
+    settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText(names[4]));
     transferTo(2);
+    settle();
     EXPECT_EQ(contents(target), QStringList{names[4]});
     EXPECT_FALSE(listed().contains(names[4]));
     EXPECT_EQ(files()->listIndex(), 0);
@@ -162,11 +181,14 @@ TEST_F(TransferTest, TheBareBoxesSwitchWhatTheButtonDoesButNoCaption) {
     chooseSlotFolder(0, target);
     for (const char* box : {"Check1", "Check2"}) {
         QTest::mouseClick(find<QCheckBox>(QLatin1String(box)), Qt::LeftButton, {}, QPoint(8, 8));
+        settle();
     }
     openSource();
     transferTo(0);
+    settle();
     EXPECT_EQ(find<QPushButton>(QStringLiteral("CopyCmd(0)"))->text(), QStringLiteral("ｺﾋﾟｰ実行"));
     // Moved, and the file already there replaced rather than the new one numbered.
+    settle();
     EXPECT_EQ(contents(target), QStringList{names[0]});
     EXPECT_EQ(readFile(target + QLatin1Char('/') + names[0]), picture);
     EXPECT_EQ(listed(), QStringList{names[1]});
@@ -179,6 +201,7 @@ TEST_F(TransferTest, TheLastLineInCopyModeStaysSelected) {
     openSource();
     files()->setCurrentRow(2);
     transferTo(0);
+    settle();
     EXPECT_EQ(files()->listIndex(), 2);
     EXPECT_EQ(window->session().nowListIndex(), 2);
 }
@@ -189,11 +212,14 @@ TEST_F(TransferTest, OverwriteReplacesAReadOnlyTarget) {
     const QString target = folder(QStringLiteral("target"));
     const QString old = target + QStringLiteral("/f0.jpg");
     test::writeFile(old, "old bytes");
+    settle();
     ASSERT_TRUE(QFile::setPermissions(old, QFile::ReadOwner | QFile::ReadGroup));
     chooseSlotFolder(0, target);
     clickLabel("Label2");
+    settle();
     openSource();
     transferTo(0);
+    settle();
     EXPECT_EQ(readFile(old), readFile(source + QStringLiteral("/f0.jpg")));
     EXPECT_EQ(contents(target), QStringList{QStringLiteral("f0.jpg")});
     EXPECT_TRUE(platform.messages.isEmpty());
@@ -207,10 +233,12 @@ TEST_F(TransferTest, AClashIsNumberedAndTheFileAlreadyThereIsUntouched) {
     chooseSlotFolder(0, target);
     openSource();
     transferTo(0);
+    settle();
     EXPECT_EQ(readFile(target + QStringLiteral("/f0.jpg")), QByteArray("already here"));
     EXPECT_EQ(readFile(target + QStringLiteral("/f00000.jpg")),
               readFile(source + QStringLiteral("/f0.jpg")));
     transferTo(0);
+    settle();
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/f00001.jpg")));
 }
 
@@ -237,6 +265,7 @@ TEST_F(TransferTest, TheSourceFolderAsSlotNumbersACopyOrLeavesTheFileBe) {
         if (c.overwrite) clickLabel("Label2");
         openSource();
         transferTo(0);
+        settle();
         EXPECT_EQ(contents(source), c.expected) << c.move << c.overwrite;
         EXPECT_EQ(readFile(source + QLatin1Char('/') + c.expected.last()), bytes);
         EXPECT_TRUE(platform.messages.isEmpty()) << c.move << c.overwrite;
@@ -257,15 +286,19 @@ TEST_F(TransferTest, ALinkToTheSourceInTheSlotIsTheSameFile) {
         const QString target = folder(QLatin1String(c.kind));
         const QString link = target + QStringLiteral("/f0.jpg");
         QFile::remove(link);
+        settle();
         ASSERT_EQ(c.hard ? ::link(QFile::encodeName(original), QFile::encodeName(link))
                          : ::symlink(QFile::encodeName(original), QFile::encodeName(link)),
                   0);
         open();
         chooseSlotFolder(0, target);
         clickLabel("Label1");
+        settle();
         clickLabel("Label2");
+        settle();
         openSource();
         transferTo(0);
+        settle();
         EXPECT_EQ(readFile(original), bytes) << c.kind;
         EXPECT_EQ(readFile(link), bytes) << c.kind;
     }
@@ -278,8 +311,10 @@ TEST_F(TransferTest, RunningOutOfNumbersEndsTheProgramBeforeAnythingIsTouched) {
     test::writeFile(target + QStringLiteral("/pic9990.jpg"), "taken");
     chooseSlotFolder(0, target);
     clickLabel("Label1");
+    settle();
     openSource();
     transferTo(0);
+    settle();
     EXPECT_EQ(platform.messages, QStringList{QStringLiteral("自動採番の連番超過です")});
     EXPECT_EQ(platform.endCalls, 1);
     EXPECT_EQ(contents(target), QStringList{QStringLiteral("pic9990.jpg")});
@@ -300,11 +335,14 @@ TEST_F(TransferTest, ANumberedNameTooLongForTheVolumeIsSaidToBeUnusable) {
     test::writeFile(target + QLatin1Char('/') + name, "taken");
     chooseSlotFolder(0, target);
     openSource();
+    settle();
     ASSERT_TRUE(window->state().picLoaded);
     transferTo(0);
+    settle();
     EXPECT_EQ(platform.messages,
               QStringList{QStringLiteral(
                   "コピーに失敗しました（ファイル名が長すぎるか、使えない名前です）")});
+    settle();
     EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
     EXPECT_EQ(contents(target), QStringList{name});
     EXPECT_EQ(readFile(target + QLatin1Char('/') + name), QByteArray("taken"));
@@ -317,12 +355,16 @@ TEST_F(TransferTest, TheButtonDoesNothingWithoutAPictureOrWithoutAFolder) {
     open();
     const QString target = folder(QStringLiteral("target"));
     openSource();
+    settle();
     ASSERT_TRUE(window->state().picLoaded);
     transferTo(0);  // slot 0 has no folder yet
     chooseSlotFolder(1, target);
+    settle();
     files()->setCurrentRow(1);  // the faulty g.jpg: nothing previewed
+    settle();
     ASSERT_FALSE(window->state().picLoaded);
     transferTo(1);
+    settle();
     EXPECT_TRUE(contents(target).isEmpty());
     EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
     EXPECT_EQ(platform.messages.size(), 1);  // only the faulty-picture message
@@ -333,9 +375,11 @@ TEST_F(TransferTest, AFolderCalledFolderNameIsAFolderLikeAnyOther) {
     open();
     const QString target = folder(QStringLiteral("FolderName"));
     chooseSlotFolder(0, target);
+    settle();
     ASSERT_EQ(window->folderName(0)->text(), QStringLiteral("FolderName"));
     openSource();
     transferTo(0);
+    settle();
     EXPECT_EQ(contents(target), QStringList{QStringLiteral("f0.jpg")});
 }
 
@@ -353,9 +397,11 @@ TEST_F(TransferTest, ANameTakenBetweenTheCheckAndTheCopyIsNeverReplaced) {
         }
     };
     transferTo(0);
+    settle();
     EXPECT_EQ(readFile(target + QStringLiteral("/f00000.jpg")), QByteArray("someone else"));
     EXPECT_EQ(readFile(target + QStringLiteral("/f00001.jpg")),
               readFile(source + QStringLiteral("/f0.jpg")));
+    settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
@@ -393,6 +439,7 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
             QTemporaryDir area;
             source = area.filePath(QStringLiteral("source"));
             QString target = area.filePath(QStringLiteral("target"));
+            settle();
             ASSERT_TRUE(QDir().mkpath(source));
             ASSERT_TRUE(QDir().mkpath(target));
             std::unique_ptr<test::SmallVolume> volume;
@@ -409,6 +456,7 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                     big.setPixel(x, y, qRgb((x * 7) ^ y, (y * 13) ^ x, x * y));
                 }
             }
+            settle();
             ASSERT_TRUE(big.save(file, "JPEG", 100));
             const QByteArray bytes = readFile(file);
 
@@ -416,10 +464,12 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                 volume = std::make_unique<test::SmallVolume>("size=64k");
                 if (!volume->isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
                 target = volume->path();
+                settle();
                 ASSERT_GT(bytes.size(), 64 * 1024);
             }
             const QString targetFile = target + QLatin1Char('/') + name;
             if (c.fault == Fault::TargetIsFolder) {
+                settle();
                 ASSERT_TRUE(QDir().mkpath(targetFile + QStringLiteral("/inside")));
             }
             if (c.fault == Fault::ImmutableTarget) {
@@ -439,6 +489,7 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                 c.fault == Fault::TargetIsFolder || c.fault == Fault::ImmutableTarget;
             if (overwrite) clickLabel("Label2");
             openSource();
+            settle();
             ASSERT_EQ(files()->fileName(), FileName::fromText(name));
 
             switch (c.fault) {
@@ -456,28 +507,35 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                     break;
             }
             transferTo(0);
+            settle();
 
+            settle();
             ASSERT_EQ(platform.messages.size(), c.messages.size())
                 << platform.messages.join(u'|').toStdString();
             for (int i = 0; i < c.messages.size(); ++i) {
                 const QString expected =
                     i + 1 == c.messages.size() && move ? moveFailed : c.messages[i];
+                settle();
                 EXPECT_TRUE(platform.messages[i].startsWith(expected))
                     << platform.messages[i].toStdString();
             }
             if (c.fault != Fault::SourceDeleted && c.fault != Fault::SourceBecameFolder) {
+                settle();
                 EXPECT_EQ(readFile(file), bytes);
             }
             if (QFileInfo::exists(target)) {
+                settle();
                 EXPECT_TRUE(leftoverTemporaries(target).isEmpty());
                 for (const QString& entry : contents(target)) {
                     const QString full = target + QLatin1Char('/') + entry;
                     if (QFileInfo(full).isFile()) {
+                        settle();
                         EXPECT_TRUE(readFile(full) == "old" || readFile(full) == bytes)
                             << "torn file " << entry.toStdString();
                     }
                 }
             }
+            settle();
             EXPECT_EQ(listed().contains(name), QFileInfo(file).isFile());
             window.reset();
         }

@@ -1,0 +1,123 @@
+#include "sorting/folder_name_cache.h"
+
+#include <algorithm>
+
+namespace zubrik {
+
+namespace {
+
+QByteArray keyOf(const FileName& folder) { return folder.cleaned().bytes(); }
+
+QString foldedName(const FileName& name) { return name.shown().toCaseFolded(); }
+
+}  // namespace
+
+FolderNameCache::FolderNameCache(FileSystem& files, QObject* parent)
+    : QObject(parent), files_(files) {
+    pool_.setMaxThreadCount(1);
+    settle_.setSingleShot(true);
+    settle_.setInterval(100);
+    connect(&settle_, &QTimer::timeout, this, &FolderNameCache::readChangedFolders);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        changedFolders_.insert(FileName::fromText(path).cleaned().bytes());
+        settle_.start();
+    });
+}
+
+FolderNameCache::~FolderNameCache() { pool_.waitForDone(); }
+
+void FolderNameCache::follow(const FileName& folder) {
+    const QByteArray key = keyOf(folder);
+    if (folders_.contains(key)) return;
+    folders_.insert(key, Folder{});
+    // A folder that cannot be watched (a network share, no watches left) is read again after
+    // each of our own transfers only.
+    watcher_.addPath(FileName::fromBytes(key).shown());
+    read(key);
+}
+
+bool FolderNameCache::known(const FileName& folder) const {
+    const auto found = folders_.constFind(keyOf(folder));
+    return found != folders_.constEnd() && found->known;
+}
+
+bool FolderNameCache::taken(const FileName& path) const {
+    const FileName cleaned = path.cleaned();
+    if (reserved_.contains(cleaned.bytes())) return true;
+    const auto found = folders_.constFind(cleaned.folder().bytes());
+    if (found == folders_.constEnd() || !found->readable) return files_.exists(path);
+    const FileName name = cleaned.lastPart();
+    if (found->names.contains(name.bytes())) return true;
+    return found->folded.contains(foldedName(name)) && files_.exists(path);
+}
+
+void FolderNameCache::reserve(const FileName& path) { ++reserved_[path.cleaned().bytes()]; }
+
+void FolderNameCache::release(const FileName& path) {
+    const auto found = reserved_.find(path.cleaned().bytes());
+    if (found == reserved_.end()) return;
+    if (--found.value() <= 0) reserved_.erase(found);
+}
+
+void FolderNameCache::added(const FileName& path) {
+    const FileName cleaned = path.cleaned();
+    const auto found = folders_.find(cleaned.folder().bytes());
+    if (found == folders_.end()) return;
+    found->names.insert(cleaned.lastPart().bytes());
+    found->folded.insert(foldedName(cleaned.lastPart()));
+}
+
+void FolderNameCache::reread(const FileName& folder) {
+    const QByteArray key = keyOf(folder);
+    if (folders_.contains(key)) read(key);
+}
+
+bool FolderNameCache::idle() const {
+    if (settle_.isActive()) return false;
+    return std::none_of(folders_.cbegin(), folders_.cend(),
+                        [](const Folder& folder) { return folder.reading; });
+}
+
+void FolderNameCache::read(const QByteArray& key) {
+    Folder& folder = folders_[key];
+    if (folder.reading) {
+        folder.readAgain = true;
+        return;
+    }
+    folder.reading = true;
+    pool_.start([this, key] {
+        const FolderNames names = files_.namesIn(FileName::fromBytes(key));
+        QMetaObject::invokeMethod(
+            this, [this, key, names] { apply(key, names); }, Qt::QueuedConnection);
+    });
+}
+
+void FolderNameCache::apply(const QByteArray& key, const FolderNames& listing) {
+    const auto found = folders_.find(key);
+    if (found == folders_.end()) return;
+    Folder& folder = found.value();
+    folder.reading = false;
+    folder.known = true;
+    // A folder that cannot be read (not there yet) has its names looked up one by one.
+    folder.readable = listing.error == ErrorNumber::Success;
+    folder.names.clear();
+    folder.folded.clear();
+    for (const FileName& name : listing.names) {
+        folder.names.insert(name.bytes());
+        folder.folded.insert(foldedName(name));
+    }
+    if (folder.readAgain) {
+        folder.readAgain = false;
+        read(key);
+    }
+    emit changed();
+}
+
+void FolderNameCache::readChangedFolders() {
+    const QSet<QByteArray> changed = std::exchange(changedFolders_, {});
+    for (const QByteArray& key : changed) {
+        if (folders_.contains(key)) read(key);
+    }
+}
+
+}  // namespace zubrik

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "platform/file_name.h"
+#include "platform/files/file_system.h"
+
+namespace zubrik {
+
+// The names taken in the slots' folders, read once per change of the folder rather than
+// looked up one by one for every number on every preview, and the names queued transfers are
+// about to take. Only a cue asks here: the transfer itself still never replaces what it finds.
+// On the GUI thread; the folders are read on a worker.
+class FolderNameCache : public QObject {
+    Q_OBJECT
+public:
+    explicit FolderNameCache(FileSystem& files, QObject* parent = nullptr);
+    ~FolderNameCache() override;
+
+    // Reads the folder's names unless they are known, and follows its changes from then on.
+    void follow(const FileName& folder);
+    // The folder has been read once (or found unreadable): its cue can be shown.
+    bool known(const FileName& folder) const;
+    // Something stands at the path, or a queued transfer is to put a file there. A name that
+    // differs from one listed in letter case only is looked up: a memory card ignores case.
+    bool taken(const FileName& path) const;
+
+    void reserve(const FileName& path);
+    void release(const FileName& path);
+    // A transfer of ours put a file there.
+    void added(const FileName& path);
+    // Reads the folder again (an undo took a file away).
+    void reread(const FileName& folder);
+    // No folder is being read, and no change waits to be read.
+    bool idle() const;
+
+signals:
+    // The names of a followed folder became known or changed.
+    void changed();
+
+private:
+    struct Folder {
+        bool known = false;
+        bool readable = false;  // else its names are looked up one by one
+        bool reading = false;
+        bool readAgain = false;  // changed while it was being read
+        QSet<QByteArray> names;
+        QSet<QString> folded;  // the names with their case folded
+    };
+
+    void read(const QByteArray& key);
+    void apply(const QByteArray& key, const FolderNames& listing);
+    void readChangedFolders();
+
+    FileSystem& files_;
+    QHash<QByteArray, Folder> folders_;  // by the folder's cleaned path
+    QHash<QByteArray, int> reserved_;    // cleaned paths, with how many transfers wait for them
+    QSet<QByteArray> changedFolders_;
+    QFileSystemWatcher watcher_;
+    QTimer settle_;  // a burst of changes is read once
+    QThreadPool pool_;
+};
+
+}  // namespace zubrik
