@@ -61,6 +61,19 @@ protected:
         }
     }
 
+    // Lets the window run until the condition holds, for states on the way to settling.
+    void waitFor(const std::function<bool()>& condition, const char* what) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.elapsed() > 30000) {
+                ADD_FAILURE() << "still waiting after 30 s for " << what;
+                return;
+            }
+            QTest::qWait(1);
+        }
+    }
+
     // The named control once the window has settled: what a test looks at is what the user
     // would see.
     template <typename T>
@@ -82,6 +95,8 @@ protected:
 
     // Clicks the slot's select button and, once the modal dialog is up, runs the action on it.
     void withDialog(int slot, const std::function<void(QDialog&)>& action) {
+        // Found first: finding lets the window settle, which must not fire the timer below.
+        auto* select = find<QPushButton>(QStringLiteral("SendCmd(%1)").arg(slot));
         bool ran = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -93,8 +108,7 @@ protected:
                 dialog->reject();
             }
         });
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("SendCmd(%1)").arg(slot)),
-                          Qt::LeftButton);
+        QTest::mouseClick(select, Qt::LeftButton);
         EXPECT_TRUE(ran);
     }
 

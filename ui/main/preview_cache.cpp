@@ -182,7 +182,9 @@ std::shared_ptr<PreviewCache::Entry> PreviewCache::findOrAdd(const FileName& pat
 }
 
 void PreviewCache::startWorkers() {
-    while (workersRunning_ < kWorkers && workersRunning_ < static_cast<int>(queue_.size())) {
+    // A worker held by a long decode takes nothing else: the waiting ones need others.
+    while (workersRunning_ < kWorkers &&
+           workersRunning_ - workersBusy_ < static_cast<int>(queue_.size())) {
         ++workersRunning_;
         pool_.start([this] { work(); });
     }
@@ -193,6 +195,16 @@ void PreviewCache::work() {
     while (!queue_.empty() && !stopping_) {
         const std::shared_ptr<Entry> entry = queue_.front();
         queue_.erase(queue_.begin());
+        ++workersBusy_;
+        workOn(entry, lock);
+        --workersBusy_;
+    }
+    --workersRunning_;
+    decoded_.notify_all();
+}
+
+void PreviewCache::workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock) {
+    {
         std::optional<FileIdentity> file;
         if (entry->state == Entry::State::Ready) {
             // Kept: handed over as it is while its file is unchanged.
@@ -204,14 +216,12 @@ void PreviewCache::work() {
             decoded_.notify_all();
             if (file->exists && *file == entry->file) {
                 deliverIfAsked(entry, lock);
-                continue;
+                return;
             }
         }
         decodeEntry(entry, lock, file);
         deliverIfAsked(entry, lock);
     }
-    --workersRunning_;
-    decoded_.notify_all();
 }
 
 void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,

@@ -83,6 +83,8 @@ private:
     std::shared_ptr<Entry> findOrAdd(const FileName& path, const PreviewScale& scale);
     void startWorkers();
     void work();
+    // Verifies or decodes one entry taken from the queue, the mutex held around it.
+    void workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock);
     // Decodes the entry, taken from the queue, with the mutex held around it.
     void decodeEntry(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock,
                      std::optional<FileIdentity> file);
@@ -102,6 +104,7 @@ private:
     Delivery delivery_;
     long long lastUse_ = 0;
     int workersRunning_ = 0;
+    int workersBusy_ = 0;  // of those, in a decode or a look at a file
     bool decodingAhead_ = true;
     bool stopping_ = false;
     QThreadPool pool_;

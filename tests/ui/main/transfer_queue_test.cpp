@@ -1,0 +1,209 @@
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "tests/support/gate.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+using test::readFile;
+
+// The window while its transfers and decodes run on workers, a step held by the platform's
+// hook until the test lets it go.
+class TransferQueueWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = path(QStringLiteral("source"));
+        target = path(QStringLiteral("target"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+        for (int i = 0; i < 4; ++i) {
+            writePicture(source + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         20 + i, 16, "JPEG");
+        }
+    }
+    void TearDown() override {
+        gate.open();
+        WindowTest::TearDown();
+    }
+
+    void openReady() {
+        open();
+        chooseSlotFolder(0, target);
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settle();
+    }
+    // Holds the step for the named picture of the source until the gate opens.
+    void holdAt(Operation step, const QString& name) {
+        const FileName held = FileName::fromText(source + QLatin1Char('/') + name);
+        platform.beforeOperation = [this, step, held](Operation operation, const FileName& at) {
+            if (operation == step && at == held) gate.pass();
+        };
+    }
+    void press(Qt::Key key) { QTest::keyClick(files(), key); }
+    void waitUntilShown() {
+        waitFor([this] { return window->state().picLoaded; }, "the picture on screen");
+    }
+    FileList* files() const { return window->findChild<FileList*>(QStringLiteral("filList")); }
+    QLabel* label(const char* name) const {
+        return window->findChild<QLabel*>(QLatin1String(name));
+    }
+    QStringList inTarget() const {
+        return QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    QTemporaryDir dataHome;
+    QString source;
+    QString target;
+    test::Gate gate;
+};
+
+TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo) {
+    openReady();
+    const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
+    platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
+        if (operation == Operation::LoadPicture && at == next) gate.pass();
+    };
+    window->previews().setDecodingAhead(false);
+    // Rewritten, the picture decoded ahead no longer stands for the file: it is decoded again.
+    writePicture(next.shown(), 30, 20, "JPEG");
+    files()->setFocus();
+    press(Qt::Key_Down);
+    waitFor([this] { return gate.reached(); }, "the decode of f01.jpg");
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
+    EXPECT_FALSE(window->state().picLoaded);
+
+    press(Qt::Key_1);
+    EXPECT_TRUE(label("statusLine")->text().contains(QStringLiteral("読み込み中")))
+        << label("statusLine")->text().toStdString();
+    // The list stays live while the picture decodes: the next one is shown at once.
+    press(Qt::Key_Down);
+    waitUntilShown();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
+    gate.open();
+    settle();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
+    EXPECT_TRUE(inTarget().isEmpty());
+    EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferQueueWindowTest, TheNextPictureIsShownWhileTheCopyRunsAndTheQueueIsOnScreen) {
+    openReady();
+    holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
+    files()->setFocus();
+    press(Qt::Key_1);
+    waitFor([this] { return gate.reached(); }, "the copy of f00.jpg");
+    waitUntilShown();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
+    EXPECT_TRUE(label("queueLine")->isVisible());
+    EXPECT_TRUE(label("queueLine")->text().startsWith(QStringLiteral("コピー中 1件")))
+        << label("queueLine")->text().toStdString();
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("queueCancel"))->isVisible());
+
+    // The cue counts the copy still queued: f00.jpg back on screen is numbered there.
+    files()->setCurrentRow(0);
+    waitUntilShown();
+    auto* cue = window->findChild<QLabel*>(QStringLiteral("CopyCue(0)"));
+    EXPECT_TRUE(cue->isVisible());
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("f000000.jpg")))
+        << cue->toolTip().toStdString();
+    press(Qt::Key_1);
+    gate.open();
+    settle();
+    EXPECT_EQ(inTarget(), (QStringList{QStringLiteral("f00.jpg"), QStringLiteral("f000000.jpg")}));
+    EXPECT_EQ(readFile(target + QStringLiteral("/f000000.jpg")),
+              readFile(source + QStringLiteral("/f00.jpg")));
+    EXPECT_FALSE(label("queueLine")->isVisible());
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferQueueWindowTest, EscStopsTheRunningMoveAndTheWaitingOneAndBothLinesComeBack) {
+    openReady();
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("Label1")), Qt::LeftButton);
+    // Across volumes a move copies: the slot on /dev/shm where the machine has one.
+    QTemporaryDir card(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
+    if (!card.isValid()) GTEST_SKIP() << "no /dev/shm for a second volume";
+    chooseSlotFolder(1, card.path());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
+    files()->setFocus();
+    press(Qt::Key_2);
+    waitFor([this] { return gate.reached(); }, "the copy of f00.jpg");
+    waitUntilShown();
+    press(Qt::Key_2);  // f01.jpg waits
+    // The moved lines left the list at once.
+    EXPECT_EQ(files()->lineOf(FileName::fromText("f00.jpg")), -1);
+    EXPECT_EQ(files()->lineOf(FileName::fromText("f01.jpg")), -1);
+
+    QTest::keyClick(files(), Qt::Key_Escape);
+    gate.open();
+    settle();
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f00.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f01.jpg")));
+    EXPECT_TRUE(QDir(card.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_GE(files()->lineOf(FileName::fromText("f00.jpg")), 0);
+    EXPECT_GE(files()->lineOf(FileName::fromText("f01.jpg")), 0);
+    EXPECT_FALSE(label("queueLine")->isVisible());
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
+}
+
+TEST_F(TransferQueueWindowTest, UndoTakesBackTheWaitingTransferFirst) {
+    openReady();
+    holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
+    files()->setFocus();
+    press(Qt::Key_1);
+    waitUntilShown();
+    press(Qt::Key_1);  // f01.jpg waits behind f00.jpg
+    waitUntilShown();
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
+
+    QTest::keyClick(files(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
+    EXPECT_TRUE(label("statusLine")->text().contains(QStringLiteral("f01.jpg")))
+        << label("statusLine")->text().toStdString();
+    gate.open();
+    settle();
+    EXPECT_EQ(inTarget(), QStringList{QStringLiteral("f00.jpg")});
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("M_Edit_Undo"))->isEnabled());
+}
+
+TEST_F(TransferQueueWindowTest, ExitWithACopyRunningLeavesNoHalfFileAndKeepsTheMovedSource) {
+    openReady();
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("Label1")), Qt::LeftButton);
+    // Across volumes a move copies: the slot on /dev/shm where the machine has one.
+    QTemporaryDir card(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
+    if (!card.isValid()) GTEST_SKIP() << "no /dev/shm for a second volume";
+    chooseSlotFolder(1, card.path());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    holdAt(Operation::SourceCopied, QStringLiteral("f00.jpg"));
+    files()->setFocus();
+    press(Qt::Key_2);
+    waitFor([this] { return gate.reached(); }, "the copy of f00.jpg");
+
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    EXPECT_EQ(platform.endCalls, 1);
+    gate.open();
+    waitFor([this] { return window->session().queue().idle(); }, "the stopped copy");
+    EXPECT_TRUE(QDir(card.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(readFile(source + QStringLiteral("/f00.jpg")).isEmpty(), false);
+}
+
+}  // namespace
+}  // namespace zubrik
