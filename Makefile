@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Developer targets. The first ones are the commands of ./zubrik (see the README), which needs
 # no make; the others build what they need beside them.
 JOBS ?= $(shell nproc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the main window, with a sample folder open and a picture previewed, into a PNG.
 // Usage: zubrik-screenshot OUTPUT.png
 #include <QApplication>

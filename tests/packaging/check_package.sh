@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary root and checks every file a desktop needs from it.
 #   check_package.sh install BUILD_DIR   cmake --install with DESTDIR, prefix /usr
 #   check_package.sh deb BUILD_DIR       cpack -G DEB, then the package's fields and contents

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting: the transfer command and undo, the keys for the transfer buttons, the cue on each
 // slot when the previewed name is taken there, and the status line.
 #include <QAction>
