@@ -22,6 +22,8 @@ screenshot:
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring.png 'SendCmd(1)'
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring-hidpi.png 'SendCmd(1)'
 
 deb:
 	./scripts/install-deps.sh run test

@@ -20,6 +20,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "ui/controls/directory_list.h"
+#include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
@@ -40,6 +41,7 @@ protected:
     }
 
     Form1& open() {
+        useFocusRingStyle();
         window = std::make_unique<Form1>(platform, platform, platform);
         window->show();
         return *window;
