@@ -28,6 +28,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     openAtCurrentFolder();
     connectHandlers();
     connectSortingAids();
+    acceptFolderDrops();
     dirList->setFocus();
 }
 

@@ -99,6 +99,9 @@ private:
 
     // form1_sorting.cpp
     void connectSortingAids();
+
+    // form1_drops.cpp: a folder dropped on a slot becomes its folder.
+    void acceptFolderDrops();
     void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
     void showUndoStatus(const UndoOutcome& outcome);
     // Shows on each slot what its button would do with the previewed picture.
