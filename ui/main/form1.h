@@ -38,6 +38,7 @@ class PictureBox;
 //   form1_source.cpp   the drive, folder and file lists, and the preview
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
+//   form1_drops.cpp    folders dropped on the slots from a file manager
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
