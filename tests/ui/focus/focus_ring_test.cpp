@@ -86,8 +86,7 @@ protected:
             ASSERT_EQ(control->objectName(), chain[step]) << "the tab order changed";
             QApplication::processEvents();
             const QRect place(control->mapTo(&shown, QPoint(0, 0)), control->size());
-            const RingCheck check =
-                checkRing(shot(shown), unfocused, place, expectedRatio(), ring);
+            const RingCheck check = checkRing(shot(shown), unfocused, place, expectedRatio(), ring);
             EXPECT_GT(check.bandPixels, 0) << name;
             EXPECT_EQ(check.ringPixels, check.bandPixels) << name << ": the ring has gaps";
             EXPECT_EQ(check.strayPixels, 0)
