@@ -7,9 +7,9 @@ RELEASE := build/release
 BENCHING := build/bench
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test test-sanitize test-thread test-clang tidy fuzz format screenshot deb bench
+.PHONY: run test test-unprivileged test-sanitize test-thread test-clang tidy fuzz format screenshot deb bench
 
-run test test-sanitize test-thread test-clang tidy format:
+run test test-unprivileged test-sanitize test-thread test-clang tidy format:
 	./zubrik $@
 
 # A short run of each fuzz target; CI runs a few seconds of it.
