@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Developer targets. The first ones are the commands of ./zubrik (see the README), which needs
 # no make; the others build what they need beside them.
 JOBS ?= $(shell nproc)
@@ -6,9 +7,9 @@ RELEASE := build/release
 BENCHING := build/bench
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test test-sanitize test-thread test-clang tidy fuzz format screenshot deb bench
+.PHONY: run test test-unprivileged test-sanitize test-thread test-clang tidy fuzz format screenshot deb bench
 
-run test test-sanitize test-thread test-clang tidy format:
+run test test-unprivileged test-sanitize test-thread test-clang tidy format:
 	./zubrik $@
 
 # A short run of each fuzz target; CI runs a few seconds of it.
@@ -21,6 +22,8 @@ screenshot:
 	cmake --build $(RELEASE) --target zubrik-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring.png 'SendCmd(1)'
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring-hidpi.png 'SendCmd(1)'
 
 deb:
 	./scripts/install-deps.sh run test

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 
 #include "platform/files/real_file_system.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "platform/real_user_interaction.h"
 #include "ui/app_icon.h"
+#include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     // Lets Wayland compositors tie the window to the installed menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zubrik.Zubrik"));
     QApplication::setWindowIcon(zubrik::appIcon());
+    zubrik::useFocusRingStyle();
     zubrik::setPictureAllocationLimit();
 
     zubrik::RealFileSystem files;

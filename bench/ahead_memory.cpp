@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/ahead_memory.h"
 
 #include <QApplication>

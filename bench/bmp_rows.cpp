@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP read at the box size against Qt's full decode and smooth scaling, its peak memory, and
 // the refusal of a JPEG made of one scan repeated.
 #include <QBuffer>

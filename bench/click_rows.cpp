@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sorting loop end to end: from the transfer click or the Down key to the next picture
 // painted, with the pictures decoded ahead and, for comparison, decoded on the click.
 #include <QApplication>

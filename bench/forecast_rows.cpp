@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clash forecast that runs with every preview: one lstat per slot when the name is free,
 // a few more when it is taken and the numbered name is worked out.
 #include <QDir>

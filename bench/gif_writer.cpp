@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/gif_writer.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/jpeg_files.h"
 
 #include <QDir>

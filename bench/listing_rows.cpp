@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large folders: listing one into the file list, and numbering against thousands of names.
 #include <QApplication>
 #include <QDir>

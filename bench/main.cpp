@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `make bench`: the preview and the sorting loop measured against their references and bars.
 #include <QApplication>
 #include <QDir>

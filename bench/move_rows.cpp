@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the content check adds to a move across volumes: the copy hashes what it writes and
 // reads the source once more before deleting it. Compared with the same move without it
 // (the kernel copying, no hash, no second read), in the same run, taking turns.

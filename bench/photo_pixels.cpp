@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/photo_pixels.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview against libjpeg's own scaled decode and against the plain full decode.
 #include <QDir>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/timing_platform.h"
 
 #include "bench/measure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/path_join.h"
 
 namespace zubrik {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes to the BMP reader: it never crashes, never reads or writes out of bounds, never
 // asks for a size before the header is good, and what it decodes comes at the size asked for.
 #include <QBuffer>

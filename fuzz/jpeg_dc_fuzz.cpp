@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes to the DC-scan reader of large progressive JPEGs: it never crashes, never reads or
 // writes out of bounds and never hangs, whatever the markers, tables and scans say; what it
 // cannot read comes back as a null picture.

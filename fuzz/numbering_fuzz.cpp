@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any file name against any set of names already taken: the numbered target is free, in the
 // folder, keeps the extension, and "exhausted" only ever means every candidate was taken.
 //

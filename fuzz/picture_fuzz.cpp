@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a picture file: loading never crashes or hangs, and a picture that loads is
 // decoded at the size asked for, within the preview box.
 #include <QFile>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target for a short while, from the committed seeds (and the shared picture
 # corpus when it is there). What a run learns stays in BUILD/fuzz-corpus; a crash is kept in
 # BUILD/fuzz-findings and stops the run.

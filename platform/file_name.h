@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A file name is its bytes. FileName holds a name or a path exactly as the system gave it or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the platform that talk to the user and the process: the message box and the end.
 #include "platform/real_user_interaction.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a task needs and that are not installed yet.
 #   install-deps.sh run [test] [bench] [fuzz]
 # run: building and running the program; test: the tests, the format check and the package

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/clash_forecast.h"
 
 #include "sorting/destinations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/destinations.h"
 
 namespace zubrik {

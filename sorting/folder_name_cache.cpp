@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/folder_name_cache.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/lines_ahead.h"
 
 #include <algorithm>

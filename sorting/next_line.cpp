@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/next_line.h"
 
 namespace zubrik {

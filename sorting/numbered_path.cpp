@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/numbered_path.h"
 
 namespace zubrik {

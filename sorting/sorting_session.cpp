@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/sorting_session.h"
 
 #include "sorting/next_line.h"

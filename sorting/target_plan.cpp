@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/target_plan.h"
 
 #include "sorting/numbered_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/transfer_cleanup.h"
 
 namespace zubrik {

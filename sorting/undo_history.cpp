@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorting/undo_history.h"
 
 namespace zubrik {

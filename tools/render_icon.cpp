@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icon at one size as a PNG, for the hicolor icon theme.
 // Usage: zubrik-render-icon SIZE OUTPUT.png
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
-// Renders the main window, with a sample folder open and a picture previewed, into a PNG.
-// Usage: zubrik-screenshot OUTPUT.png
+// SPDX-License-Identifier: MIT
+// Renders the main window, with a sample folder open and a picture previewed, into a PNG; with
+// a control's name, that control has the focus, as after Tab.
+// Usage: zubrik-screenshot OUTPUT.png [CONTROL]
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "platform/files/real_file_system.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "platform/real_user_interaction.h"
+#include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
 
 namespace {
@@ -40,12 +43,13 @@ void writeSample(const QString& path, int width, int height, QColor sky) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [CONTROL]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
     zubrik::setPictureAllocationLimit();
+    zubrik::useFocusRingStyle();
     // Made absolute before the sample folder becomes the current one.
     const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 
@@ -65,6 +69,16 @@ int main(int argc, char** argv) {
     zubrik::Form1 window(files, pictures, user);
     window.show();
     window.dirList_Change();
+    QApplication::setActiveWindow(&window);
+    if (argc == 3) {
+        const QString name = QString::fromLocal8Bit(argv[2]);
+        auto* control = window.findChild<QWidget*>(name);
+        if (control == nullptr) {
+            std::fprintf(stderr, "no control named %s\n", argv[2]);
+            return 2;
+        }
+        control->setFocus(Qt::TabFocusReason);
+    }
     QApplication::processEvents();
     if (!window.grab().save(output)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/check_value.h"
 
 #include <QCheckBox>

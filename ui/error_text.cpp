@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/error_text.h"
 
 namespace zubrik {

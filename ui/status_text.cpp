@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/status_text.h"
 
 #include "ui/error_text.h"

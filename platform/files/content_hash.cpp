@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/content_hash.h"
 
 #include <xxhash.h>

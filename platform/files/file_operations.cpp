@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Existence, attributes, deletion and identity of single files.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a folder: names only, one pass, a stat only where the entry does not say its kind.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/journal.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving a file: a rename where one is possible, otherwise a durable copy and then the delete.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names in a folder, read without a look at any entry.
 #include <dirent.h>
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/never_replace.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/refused_name.h"
 
 #include <sys/stat.h>

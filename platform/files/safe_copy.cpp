@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/safe_copy.h"
 #include "platform/files/transfer_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/temporary_file.h"
 
 #include <fcntl.h>

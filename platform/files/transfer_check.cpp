@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/transfer_check.h"
 
 #include <dirent.h>

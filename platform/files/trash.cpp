@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's trash, laid out as the freedesktop.org Trash specification has it, so that a
 // file manager can restore what is kept there too (trash_folder.h finds and opens it).
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/trash_folder.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Finding and opening the trash folder for a file, as the freedesktop.org Trash specification

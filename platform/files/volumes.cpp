@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mounted volumes a user may browse: real file systems, not the kernel's pseudo ones.
 #include <QFile>
 #include <QStorageInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/area_shrink.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/bmp_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/bmp_rle.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/jpeg_coding.h"
 
 namespace zubrik {

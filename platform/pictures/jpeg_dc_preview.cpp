@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/jpeg_dc_preview.h"
 
 #include <algorithm>

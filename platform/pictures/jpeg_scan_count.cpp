@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictures/jpeg_scan_count.h"
 
 #include "platform/pictures/byte_source.h"

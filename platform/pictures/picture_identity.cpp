@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which file a picture's name stands for, for telling a decoded picture from a changed file.
 #include <sys/stat.h>
 

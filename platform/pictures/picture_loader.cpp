@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a picture straight at the size it is shown at, upright, from regular files only.
 #include <QFile>
 #include <QImageIOHandler>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/numbering.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/path_join.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary root and checks every file a desktop needs from it.
 #   check_package.sh install BUILD_DIR   cmake --install with DESTDIR, prefix /usr
 #   check_package.sh deb BUILD_DIR       cpack -G DEB, then the package's fields and contents
@@ -9,6 +10,7 @@ mode=${1:?mode}
 build=${2:?build dir}
 
 app_id=io.github.zubrik.Zubrik
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 icon_sizes=(32 48 64 128 256)
 failures=0
 
@@ -64,12 +66,16 @@ check_documents() {
                 fail "copyright: licence '$name' has no paragraph with its text"
         done < <(awk '/^Files:/ { files = 1 } /^$/ { files = 0 }
                       files && sub(/^License: /, "") { print }' "$copyright" | sort -u)
-        # The metainfo names the same licence in SPDX, where Debian's Expat is MIT.
+        # The program is MIT licensed, and the package says so in both places a desktop reads it.
         local spdx
         spdx=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' \
             "$usr/share/metainfo/$app_id.metainfo.xml")
-        grep -qx "License: $([ "$spdx" = MIT ] && echo Expat || echo "$spdx")" "$copyright" ||
-            fail "copyright: the licence is not the metainfo's $spdx"
+        [ "$spdx" = MIT ] || fail "metainfo: project_license is '$spdx', not MIT"
+        [ "$(awk '/^Files: \*$/ { files = 1 } files && sub(/^License: /, "") { print; exit }' \
+            "$copyright")" = MIT ] || fail "copyright: the 'Files: *' paragraph's licence is not MIT"
+        grep -q '^ Permission is hereby granted, free of charge, to any person obtaining a copy$' \
+            "$copyright" && grep -q '^ SOFTWARE\.$' "$copyright" ||
+            fail "copyright: the MIT licence's text is not there whole"
     fi
 
     [ ! -e "$doc/changelog.Debian.gz" ] ||
@@ -157,6 +163,11 @@ check_tree() {
         grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo: the id is not $app_id"
         grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
             fail "metainfo: the launchable is not the installed menu entry"
+        # The screenshot a software centre shows is one of the pictures in docs/.
+        local shot
+        shot=$(sed -n 's:.*<image[^>]*>.*/docs/\([^/<]*\)</image>.*:\1:p' "$metainfo" | head -n 1)
+        [ -n "$shot" ] && [ -f "$source_dir/docs/$shot" ] ||
+            fail "metainfo: the screenshot '${shot:-none}' is not a picture in docs/"
         if command -v appstreamcli >/dev/null; then
             # Also finds the menu entry the launchable names.
             appstreamcli validate-tree --no-net "$root" ||

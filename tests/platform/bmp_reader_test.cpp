@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP reader against Qt's full decode and smooth scaling on the corpus, rows of every
 // stored depth and width made here, its bit fields, and run-length files that skip pixels or
 // run past the edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copies and moves onto memory cards: FAT32 and exFAT through the FUSE drivers and the kernel's.
 #include <QTemporaryDir>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The safe copy: complete at the target or nothing changed there, on real folders and volumes.
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What makes a copy or move safe beyond its bytes: extended attributes and ACLs kept, leftover
 // temporary files cleared, a source that changes or ends early never torn into the target,
 // and a source deleted only when it is the file that was copied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failing file system itself: each fault strikes where it was asked to, only once armed and
 // only on the files it names, and the mount goes with its fixture.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as bytes: listed names and mount points reach the very file or volume they were
 // listed from.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exists, clear attributes, delete and same-file on a real temporary folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folder listing and the volume list, on real folders.
 #include <gtest/gtest.h>
 

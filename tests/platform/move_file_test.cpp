@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving: a rename on one volume, a durable copy and then the delete across volumes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a volume with neither links nor RENAME_NOREPLACE a copy holds its free name with an empty
 // claim, then renames the finished copy over it. Someone else's picture put in the claim's place
 // in between owns the name: the copy gives way and leaves that picture alone.

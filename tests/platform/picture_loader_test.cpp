@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture loading: natural size from the file, decoded at the size asked for, refusals clean.
 #include <QBuffer>
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box and the end of the process, the two operations that reach the user.
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The volume fixtures themselves: each mounts a volume of its own kind, or says why it cannot.
 #include <QFile>
 #include <QTemporaryDir>

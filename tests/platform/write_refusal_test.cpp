@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A write or a create refused as not permitted on a volume without room for the rest is a full
 // disk: the FAT driver says EPERM when its card is full.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names that are not UTF-8 (Shift-JIS from old Windows archives and cameras, Latin-1) through
 // the whole loop in the real window, beside a name that really holds U+FFFD: each is listed
 // readably, previewed as its own picture, and copied, moved and numbered under its own bytes.

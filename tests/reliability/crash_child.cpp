@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One transfer in a process of its own, for the crash test to kill at any of its steps:
 //
 //   zubrik-crash-child ARM-FILE copy|move|overwrite SOURCE-FOLDER NAME TARGET-FOLDER [undo]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transfer killed at every one of its steps: each picture stays complete somewhere (at its
 // source, at its target or in the trash), nothing torn stands under a real name, and the next
 // run into that folder leaves no trace of the crash. The failing volume counts the steps of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fault a transfer can meet, crossed with every kind of transfer, through the real window:
 // nothing the user owns is lost or torn, and the message shown tells the truth.
 #include <QCryptographicHash>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged and hostile picture files through the real preview: nothing crashes or hangs, and the
 // picture is shown exactly when no message is.
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Japanese, spaced, hidden, long and case-twin names through the whole loop in the real window:
 // listed, previewed, transferred and numbered like any other.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/gif_bytes.h"
 
 namespace zubrik::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/jpeg_bytes.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/volume_mounts.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "ui/controls/directory_list.h"
+#include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
@@ -40,6 +42,7 @@ protected:
     }
 
     Form1& open() {
+        useFocusRingStyle();
         window = std::make_unique<Form1>(platform, platform, platform);
         window->show();
         settle();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/controls/caption_wrap.h"
 
 namespace zubrik {

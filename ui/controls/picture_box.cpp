@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/controls/picture_box.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/controls/wrap_button.h"
 
 #include <QStyleOptionButton>

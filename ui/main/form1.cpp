@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/form1.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     openAtCurrentFolder();
     connectHandlers();
     connectSortingAids();
+    acceptFolderDrops();
     dirList->setFocus();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QHash>
@@ -40,6 +41,7 @@ class PictureBox;
 //   form1_source.cpp   the drive, folder and file lists, and the preview
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
+//   form1_drops.cpp    folders dropped on the slots from a file manager
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -114,6 +116,9 @@ private:
 
     // form1_sorting.cpp
     void connectSortingAids();
+
+    // form1_drops.cpp: a folder dropped on a slot becomes its folder.
+    void acceptFolderDrops();
     void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
     void showUndoStatus(const UndoOutcome& outcome);
     // Shows on each slot what its button would do with the previewed picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls, built and placed in client-area pixels: the described ones,
 // then the additions around them (the edit menu, the slot cues and the status line).
 #include <QCheckBox>

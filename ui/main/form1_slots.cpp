@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The destination slots, each select button opening the folder dialog for its slot, and the
 // options: the transfer mode and the clash rule, switched by clicking the labels.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting: the transfer command and undo, both carried out by the session's queue on a worker,
 // the keys for the transfer buttons, the cue on each slot when the previewed name is taken
 // there, and the status line.

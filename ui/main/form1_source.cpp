@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The source column: drive, folder and file lists kept in step, and the preview of the selected
 // picture, fitted into the box and decoded at the size it is shown.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/preview_cache.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubrik-fault-fs: a passthrough of a backing folder that fails on purpose, the way memory
 // cards, cameras and FUSE drivers have been seen to fail. One mount serves one test case.
 //

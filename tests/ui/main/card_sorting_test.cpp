@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting onto memory cards and second mounts through the window, in every mode, and the
 // attributes of an old target when an overwrite fails or meets a link.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window with its pictures decoded ahead: what is previewed, and when the faulty-image
 // message appears, are as when every picture is decoded on the click.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking the volume that the drive list already shows, in the main window and in the dialog.
 #include <QLineEdit>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview on a screen of device pixel ratio 2 (this executable runs with
 // QT_SCALE_FACTOR=2): the box keeps its size in device-independent pixels, and the picture is
 // decoded at twice that, so it is sharp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview's pictures decoded ahead: once per file, again after a change, outdated requests
 // dropped, and never more kept than the bounds allow.
 #include <QBuffer>

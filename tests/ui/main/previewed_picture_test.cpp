@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture on screen is the picture sorted: a file replaced after its preview, a click on
 // no line, an undo and a damaged picture all leave the window describing the file it shows.
 #include <QFileInfo>
