@@ -129,9 +129,8 @@ void readExifFacts(const QByteArray& tiff, PictureFacts& facts) {
     tryRead([&] { facts.exposureTime = rational(data, "Exif.Photo.ExposureTime"); });
     tryRead([&] { facts.fNumber = positive(data, "Exif.Photo.FNumber", kLargestFNumber); });
     tryRead([&] { facts.iso = iso(data); });
-    tryRead([&] {
-        facts.focalLength = positive(data, "Exif.Photo.FocalLength", kLongestFocalLength);
-    });
+    tryRead(
+        [&] { facts.focalLength = positive(data, "Exif.Photo.FocalLength", kLongestFocalLength); });
     tryRead([&] {
         const std::optional<long> equivalent = whole(data, "Exif.Photo.FocalLengthIn35mmFilm");
         if (equivalent && *equivalent <= kLongestFocalLength) facts.focalLength35mm = *equivalent;

@@ -59,10 +59,11 @@ PictureFacts readPictureFacts(const FileName& path) {
     if (path.isEmpty()) return facts;
     const QByteArray& native = posix::nativePath(path);
     // Opened without waiting: a FIFO under a picture's name must not hold the worker.
-    posix::FileDescriptor fd(open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    posix::FileDescriptor fd(
+        open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    const bool known = fd.isOpen() ? fstat(fd.get(), &info) == 0
-                                   : stat(native.constData(), &info) == 0;
+    const bool known =
+        fd.isOpen() ? fstat(fd.get(), &info) == 0 : stat(native.constData(), &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) return facts;
     // A file we may not read still has a size and a time.
     facts.fileBytes = qint64(info.st_size);

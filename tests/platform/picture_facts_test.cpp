@@ -373,27 +373,31 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
         {"a block cut before the Exif IFD's values", withExif(jpeg, good.left(good.size() - 9)),
          makeAndModel},
         {"an APP1 longer than the file",
-         jpeg.left(2) + QByteArray("\xFF\xE1\xFF\xF0" "Exif\0\0", 10) + good, nothing, false},
+         jpeg.left(2) +
+             QByteArray("\xFF\xE1\xFF\xF0"
+                        "Exif\0\0",
+                        10) +
+             good,
+         nothing, false},
         {"a segment length too short to be one", withApp1(jpeg, "Exif\0\0" + good, 1), nothing,
          false},
-        {"no TIFF header", withExif(jpeg, QByteArray("XX*\0\x08\0\0\0", 8) + good.mid(8)),
-         nothing},
+        {"no TIFF header", withExif(jpeg, QByteArray("XX*\0\x08\0\0\0", 8) + good.mid(8)), nothing},
         {"an empty EXIF block", withExif(jpeg, QByteArray()), nothing},
         {"the first IFD's next IFD is itself",
          withExif(jpeg, block(TiffIfd{{make(), model()}, kFirstIfdOffset}, exif)), all},
         {"the Exif IFD is the first IFD again",
-         withExif(jpeg, block(TiffIfd{{make(), model(), longEntry(kTagExifIfd, kFirstIfdOffset,
-                                                                    kOrder)},
-                                      {}},
-                              TiffIfd{})),
+         withExif(
+             jpeg,
+             block(TiffIfd{{make(), model(), longEntry(kTagExifIfd, kFirstIfdOffset, kOrder)}, {}},
+                   TiffIfd{})),
          makeAndModel},
         {"the Exif IFD points at itself",
          [&] {
              // The Exif IFD is written right after IFD0, which has three entries here.
              const std::uint32_t exifAt = kFirstIfdOffset + 2 + 3 * 12 + 4;
-             return withExif(jpeg, block(ifd0, TiffIfd{{exposure(),
-                                                        longEntry(kTagExifIfd, exifAt, kOrder)},
-                                                       {}}));
+             return withExif(
+                 jpeg,
+                 block(ifd0, TiffIfd{{exposure(), longEntry(kTagExifIfd, exifAt, kOrder)}, {}}));
          }(),
          all},
         {"an entry with a huge count",
@@ -425,9 +429,9 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
              return f;
          }()},
         {"the Exif IFD past the end of the block",
-         withExif(jpeg, block(TiffIfd{{make(), model(), longEntry(kTagExifIfd, 0x7FFFFFF0, kOrder)},
-                                      {}},
-                              TiffIfd{})),
+         withExif(jpeg,
+                  block(TiffIfd{{make(), model(), longEntry(kTagExifIfd, 0x7FFFFFF0, kOrder)}, {}},
+                        TiffIfd{})),
          makeAndModel},
         {"an IFD that claims more entries than the block holds",
          [&] {
@@ -438,11 +442,10 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
          }(),
          nothing},
         {"values of the wrong type",
-         withExif(jpeg,
-                  block(TiffIfd{{shortEntry(kTagMake, 7, kOrder), model()}, {}},
-                        TiffIfd{{asciiEntry(kTagExposureTime, "1/125", kOrder),
-                                 asciiEntry(kTagIsoSpeedRatings, "400", kOrder)},
-                                {}})),
+         withExif(jpeg, block(TiffIfd{{shortEntry(kTagMake, 7, kOrder), model()}, {}},
+                              TiffIfd{{asciiEntry(kTagExposureTime, "1/125", kOrder),
+                                       asciiEntry(kTagIsoSpeedRatings, "400", kOrder)},
+                                      {}})),
          modelOnly},
     };
     int number = 0;
