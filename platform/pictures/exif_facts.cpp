@@ -103,7 +103,8 @@ template <typename Read>
 void tryRead(Read read) {
     try {
         read();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the fact stays unknown
+    } catch (...) {
+        // The fact stays unknown.
     }
 }
 
