@@ -84,7 +84,7 @@ QString fileSizeText(qint64 bytes) {
 }
 
 QString cameraText(const PictureFacts& facts) {
-    const QString make = facts.make ? shortMake(*facts.make) : QString();
+    QString make = facts.make ? shortMake(*facts.make) : QString();
     if (!facts.model) return make;
     // "Canon" and "Canon EOS R6", "NIKON CORPORATION" and "NIKON D850": the model says it.
     const QString brand = make.section(u' ', 0, 0);

@@ -344,7 +344,9 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
     const auto make = [] { return asciiEntry(kTagMake, "Canon", kOrder); };
     const auto model = [] { return asciiEntry(kTagModel, "Canon EOS R5", kOrder); };
     const auto exposure = [] { return rationalEntry(kTagExposureTime, 1, 125, kOrder); };
-    const auto block = [](TiffIfd ifd0, TiffIfd exif) { return tiffBlock(ifd0, exif, kOrder); };
+    const auto block = [](const TiffIfd& ifd0, const TiffIfd& exif) {
+        return tiffBlock(ifd0, exif, kOrder);
+    };
     const TiffIfd ifd0{{make(), model()}, {}};
     const TiffIfd exif{{exposure()}, {}};
     const QByteArray good = block(ifd0, exif);
@@ -379,8 +381,8 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
                         10) +
              good,
          nothing, false},
-        {"a segment length too short to be one", withApp1(jpeg, "Exif\0\0" + good, 1), nothing,
-         false},
+        {"a segment length too short to be one",
+         withApp1(jpeg, QByteArray("Exif\0\0", 6) + good, 1), nothing, false},
         {"no TIFF header", withExif(jpeg, QByteArray("XX*\0\x08\0\0\0", 8) + good.mid(8)), nothing},
         {"an empty EXIF block", withExif(jpeg, QByteArray()), nothing},
         {"the first IFD's next IFD is itself",

@@ -62,6 +62,7 @@ TEST_F(PictureFactsThreadsTest, ThreadsReadingAtOnceGetWhatOneAloneGets) {
     std::vector<std::vector<PictureFacts>> seen(kThreads);
     std::vector<std::vector<PictureFacts>> seenInMemory(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
