@@ -474,5 +474,29 @@ TEST_F(PictureFactsTest, FindsTheExifBlockBehindOtherSegments) {
     EXPECT_EQ(shotFacts(readPictureFacts(jpeg)), fullFacts());
 }
 
+// Only so many segments are looked through before the block: a file of thousands of empty
+// ones is not a camera's, and walking them all would be a read without end.
+TEST_F(PictureFactsTest, LooksThroughABoundedRunOfSegments) {
+    struct Case {
+        const char* what;
+        int emptySegments;
+        int fillBytes;  // 0xFF padding before the EXIF segment's marker
+        bool found;
+    };
+    const QByteArray withBlock = test::withExif(plainJpeg(), test::tiffBlock(fullShot()));
+    for (const Case& c : {Case{"right after the start", 0, 0, true},
+                          Case{"after padding before its marker", 0, 7, true},
+                          Case{"behind 200 comments", 200, 0, true},
+                          Case{"behind 1000 comments", 1000, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        // Empty comment segments (COM, length 2) between the start marker and the block.
+        const QByteArray jpeg = withBlock.left(2) +
+                                QByteArray("\xFF\xFE\x00\x02", 4).repeated(c.emptySegments) +
+                                QByteArray(c.fillBytes, '\xFF') + withBlock.mid(2);
+        const PictureFacts facts = readPictureFacts(jpeg);
+        EXPECT_EQ(shotFacts(facts), c.found ? fullFacts() : PictureFacts{});
+    }
+}
+
 }  // namespace
 }  // namespace zubrik
