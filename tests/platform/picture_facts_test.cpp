@@ -347,6 +347,12 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
     const auto block = [](const TiffIfd& ifd0, const TiffIfd& exif) {
         return tiffBlock(ifd0, exif, kOrder);
     };
+    // A maker note is the maker's own structure, which Exiv2 parses by the make.
+    const auto makerNote = [](const QByteArray& bytes) {
+        constexpr std::uint16_t kTagMakerNote = 0x927C;
+        constexpr std::uint16_t kUndefined = 7;
+        return TiffEntry{kTagMakerNote, kUndefined, std::uint32_t(bytes.size()), bytes, {}};
+    };
     const TiffIfd ifd0{{make(), model()}, {}};
     const TiffIfd exif{{exposure()}, {}};
     const QByteArray good = block(ifd0, exif);
@@ -443,6 +449,25 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
              return withExif(jpeg, lying);
          }(),
          nothing},
+        {"a Canon maker note whose IFD claims every entry there can be",
+         withExif(jpeg, block(ifd0, TiffIfd{{exposure(), makerNote(QByteArray("\xFF\xFF", 2) +
+                                                                   QByteArray(64, '\x01'))},
+                                            {}})),
+         all},
+        {"a Nikon maker note whose own header points at itself",
+         withExif(
+             jpeg,
+             block(TiffIfd{{asciiEntry(kTagMake, "NIKON CORPORATION", kOrder), model()}, {}},
+                   TiffIfd{{exposure(), makerNote(QByteArray("Nikon\0\x02\x10\0\0II*\0\x08\0\0\0"
+                                                             "\x01\0\x01\0\x04\0\x01\0\0\0"
+                                                             "\x08\0\0\0\x08\0\0\0",
+                                                             36))},
+                           {}})),
+         [&] {
+             PictureFacts f = all;
+             f.make = QStringLiteral("NIKON CORPORATION");
+             return f;
+         }()},
         {"values of the wrong type",
          withExif(jpeg, block(TiffIfd{{shortEntry(kTagMake, 7, kOrder), model()}, {}},
                               TiffIfd{{asciiEntry(kTagExposureTime, "1/125", kOrder),
