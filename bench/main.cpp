@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     const QString folder = fixtures.path();
 
     Report report;
-    // --moves: the move rows alone, a minute rather than the whole run.
-    if (argc < 2 || std::string(argv[1]) != "--moves") {
+    // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row.
+    const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
+    if (only.empty()) {
         addPictureRows(folder, report);
         addBmpRows(folder, report);
         addClickRows(folder, report);
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
         addListingRows(folder, report);
         addForecastRows(folder, report);
     }
-    addMoveRows(folder, report);
+    if (only.empty() || only == "--facts") addFactsRows(folder, report);
+    if (only != "--facts") addMoveRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

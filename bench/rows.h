@@ -14,5 +14,6 @@ void addClickRows(const QString& folder, Report& report);     // click or key to
 void addListingRows(const QString& folder, Report& report);   // large folder, numbering
 void addForecastRows(const QString& folder, Report& report);  // the slot cues' lstat
 void addMoveRows(const QString& folder, Report& report);      // the content check of a move
+void addFactsRows(const QString& folder, Report& report);     // the EXIF read of a photo
 
 }  // namespace zubrik::bench

@@ -104,6 +104,10 @@ FileIdentity TimingPlatform::pictureIdentity(const FileName& path) {
     return timed(Checks, [&] { return inner_.pictureIdentity(path); });
 }
 
+PictureFacts TimingPlatform::readFacts(const FileName& path) {
+    return timed(Picture, [&] { return inner_.readFacts(path); });
+}
+
 FolderListing TimingPlatform::listFolder(const FileName& path) {
     return timed(Listing, [&] { return inner_.listFolder(path); });
 }

@@ -43,6 +43,7 @@ public:
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FileIdentity pictureIdentity(const FileName& path) override;
+    PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;

@@ -11,7 +11,7 @@ set -euo pipefail
 
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libxxhash-dev
+    qt6-base-dev libgl-dev libxxhash-dev libexiv2-dev
     fonts-noto-cjk fonts-liberation
 )
 test_packages=(

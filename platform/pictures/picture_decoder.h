@@ -10,6 +10,7 @@
 #include "platform/error_number.h"
 #include "platform/file_identity.h"
 #include "platform/file_name.h"
+#include "platform/pictures/picture_facts.h"
 
 namespace zubrik {
 
@@ -32,6 +33,8 @@ public:
     // The file a decode of path would read now, links followed; an empty identity when there
     // is none. A picture decoded earlier stands for the file only while this is unchanged.
     virtual FileIdentity pictureIdentity(const FileName& path) = 0;
+    // What is known of the picture without decoding it: sizes, dates, camera, exposure.
+    virtual PictureFacts readFacts(const FileName& path) = 0;
 };
 
 }  // namespace zubrik

@@ -11,6 +11,7 @@ class RealPictureDecoder : public virtual PictureDecoder {
 public:
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FileIdentity pictureIdentity(const FileName& path) override;
+    PictureFacts readFacts(const FileName& path) override;
 };
 
 // The one decoding allocation limit, set once at start-up.

@@ -227,7 +227,7 @@ deb)
     [ -n "$(field Description)" ] || fail "Description is empty"
 
     depends=$(field Depends)
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-cjk fonts-liberation; do
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libexiv2-27 fonts-noto-cjk fonts-liberation; do
         grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
     done
 

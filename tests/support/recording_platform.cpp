@@ -141,6 +141,11 @@ LoadedPicture RecordingPlatform::loadPicture(const FileName& path, const DecodeS
     return RealPlatform::loadPicture(path, sizeFor);
 }
 
+PictureFacts RecordingPlatform::readFacts(const FileName& path) {
+    if (enter(Operation::ReadFacts, path)) return {};
+    return RealPlatform::readFacts(path);
+}
+
 FolderListing RecordingPlatform::listFolder(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
         return FolderListing{*failure, {}, {}};

@@ -21,6 +21,7 @@ enum class Operation {
     MoveFile,
     DeleteFile,
     LoadPicture,
+    ReadFacts,  // a staged failure gives facts of which nothing is known
     ListFolder,
     Identify,
     KeepInTrash,
@@ -83,6 +84,7 @@ public:
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
     FolderNames namesIn(const FileName& folder) override;
     std::vector<Volume> mountedVolumes() override;

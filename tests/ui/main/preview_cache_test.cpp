@@ -264,6 +264,7 @@ public:
     FileIdentity pictureIdentity(const FileName& path) override {
         return real_.pictureIdentity(path);
     }
+    PictureFacts readFacts(const FileName& path) override { return real_.readFacts(path); }
 
 private:
     PictureDecoder& real_;

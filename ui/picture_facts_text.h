@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/pictures/picture_facts.h"
+
+namespace zubrik {
+
+// The facts in one short line for the status area, unknown ones left out:
+// "6000×4000・7.2 MB・2026-11-03 14:22・Canon EOS R6・1/250 s・f/2.8・ISO 400・50 mm".
+// Without a date taken the file's modification time stands in. Empty when nothing is known.
+QString factsLine(const PictureFacts& facts);
+// The same with labels, one fact a line, for a tooltip or a larger view; empty likewise.
+QString factsDetail(const PictureFacts& facts);
+
+// The parts as both show them.
+QString fileSizeText(qint64 bytes);              // "7.2 MB", decimal units
+QString cameraText(const PictureFacts& facts);   // the model, with the make unless it says it
+QString exposureTimeText(ExifRational seconds);  // "1/250 s", "0.4 s", "2 s"
+QString fNumberText(double fNumber);             // "f/2.8", "f/8"
+QString focalLengthText(double millimetres);     // "50 mm", "4.3 mm"
+// The camera's "2026:11:03 14:22:05" as "2026-11-03 14:22" (with the seconds when asked); a
+// text in no form known is shown as written.
+QString dateTakenText(const QString& written, bool withSeconds);
+
+}  // namespace zubrik
