@@ -26,8 +26,9 @@ using posix::FileDescriptor;
 // file is synced, before that file may exist.
 constexpr size_t kBufferSize = std::size_t{8} << 20;
 
-// Writes all of it, going on after a short count; 0 or an errno value.
-int writeAll(int fd, const char* data, size_t size) {
+// Writes all of it, going on after a short count and counting what was written; 0 or an
+// errno value.
+int writeAll(int fd, const char* data, size_t size, off_t& copied) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
@@ -37,6 +38,7 @@ int writeAll(int fd, const char* data, size_t size) {
         if (written == 0) return ENOSPC;  // a full device may report no progress at all
         data += written;
         size -= static_cast<size_t>(written);
+        copied += written;
     }
     return 0;
 }
@@ -69,8 +71,7 @@ int fill(int from, Buffer& buffer) {
 int copyContent(int from, int to, Buffer& buffer, off_t& copied, ContentHasher* hasher) {
     for (;;) {
         if (buffer.size == 0) return 0;
-        if (const int error = writeAll(to, buffer.data.get(), buffer.size)) return error;
-        copied += static_cast<off_t>(buffer.size);
+        if (const int error = writeAll(to, buffer.data.get(), buffer.size, copied)) return error;
         if (const int error = fill(from, buffer)) return error;
         if (hasher != nullptr) hasher->add(buffer.data.get(), buffer.size);
     }
