@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The facts of a camera's photo: how long the EXIF read takes on a 24-megapixel JPEG.
 #include <QFile>
 #include <QFileInfo>

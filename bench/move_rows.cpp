@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the content check adds to a move across volumes: the copy hashes what it writes and
-// reads the source once more before deleting it. Compared with the same move without it
-// (the kernel copying, no hash, no second read), in the same run, taking turns.
+// reads the source once more before deleting it. Compared, in the same run and taking turns,
+// with the program's own move with the check turned off (the bar's reference), with it
+// without only the second read, and with a bare move (the kernel copying, no hash, no
+// journal, no metadata).
 #include <QDir>
 #include <QFile>
 
@@ -28,10 +30,10 @@ namespace {
 constexpr int kRuns = 31;
 constexpr double kBarAdded = 0.15;
 
-// The move without the content check: copy_file_range (read and write where the kernel
-// cannot), the flush, the rename, the folder's flush and the unlink. Leaves out the metadata
-// the real copy carries, so it errs on the fast side.
-bool moveUnchecked(const QByteArray& from, const QByteArray& to) {
+// A bare move: copy_file_range (read and write where the kernel cannot), the flush, the
+// rename, the folder's flush and the unlink. Leaves out the journal, the checks and the
+// metadata of the program's own, so it errs on the fast side.
+bool moveBare(const QByteArray& from, const QByteArray& to) {
     const posix::FileDescriptor input(open(from.constData(), O_RDONLY | O_CLOEXEC));
     const QByteArray temporary = to + ".unchecked-tmp";
     const posix::FileDescriptor output(
@@ -62,24 +64,34 @@ bool moveUnchecked(const QByteArray& from, const QByteArray& to) {
 
 // The program's own copy and delete without the second read (the copy still hashes).
 bool moveWithoutSecondRead(const FileName& from, const FileName& to) {
-    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable) ==
+    CopiedFile copied;
+    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable, &copied) ==
                ErrorNumber::Success &&
            unlink(from.data()) == 0;
 }
 
+// The program's own move with the content check turned off: no hash, no second read.
+class UncheckedPlatform : public RealPlatform {
+protected:
+    bool checksMovedContent() const override { return false; }
+};
+
+enum Way { Checked, Unchecked, WithoutSecondRead, Bare, kWays };
+
 struct Timings {
-    double checkedMs = 0;
-    double uncheckedMs = 0;
-    double noSecondReadMs = 0;
-    double added = 0;  // median of checked / unchecked, less one
+    double ms[kWays] = {};
+    double added = 0;          // median of checked / unchecked, less one
+    double addedOverBare = 0;  // median of checked / bare, less one
     bool right = false;
 };
 
-// Moves the photo from the source folder to the target folder kRuns times each way, the two
-// taking turns to go first; the photo is put back at the source (untimed) before each move.
+// Moves the photo from the source folder to the target folder kRuns times each way, the ways
+// taking turns to go first; the photo is put back at the source (untimed) before each move
+// and checked at the target after it.
 Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
                   const QString& targetFolder) {
     RealPlatform platform;
+    UncheckedPlatform unchecked;
     const FileName from = FileName::fromText(sourceFolder + QStringLiteral("/IMG_0001.JPG"));
     const FileName to = FileName::fromText(targetFolder + QStringLiteral("/IMG_0001.JPG"));
     const auto putBack = [&] {
@@ -87,40 +99,43 @@ Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
         QFile file(from.shown());
         return file.open(QIODevice::WriteOnly) && file.write(photo) == photo.size() && file.flush();
     };
-    std::vector<double> checked;
-    std::vector<double> unchecked;
-    std::vector<double> noSecondRead;
+    const auto move = [&](int way) {
+        switch (way) {
+            case Checked:
+                return platform.moveFile(from, to, ReplaceMode::NeverReplace) ==
+                       ErrorNumber::Success;
+            case Unchecked:
+                return unchecked.moveFile(from, to, ReplaceMode::NeverReplace) ==
+                       ErrorNumber::Success;
+            case WithoutSecondRead:
+                return moveWithoutSecondRead(from, to);
+            default:
+                return moveBare(from.bytes(), to.bytes());
+        }
+    };
+    std::vector<double> times[kWays];
     Timings timings;
     timings.right = true;
     for (int run = 0; run < kRuns; ++run) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool checking = (run + turn) % 2 == 0;
+        for (int turn = 0; turn < kWays; ++turn) {
+            const int way = (run + turn) % kWays;
             timings.right = timings.right && putBack();
-            if (checking) {
-                checked.push_back(timeMs([&] {
-                    timings.right =
-                        timings.right && platform.moveFile(from, to, ReplaceMode::NeverReplace) ==
-                                             ErrorNumber::Success;
-                }));
-            } else {
-                unchecked.push_back(timeMs([&] {
-                    timings.right = timings.right && moveUnchecked(from.bytes(), to.bytes());
-                }));
-            }
-            timings.right = timings.right && putBack();
-            noSecondRead.push_back(
-                timeMs([&] { timings.right = timings.right && moveWithoutSecondRead(from, to); }));
+            times[way].push_back(timeMs([&] { timings.right = move(way) && timings.right; }));
             QFile moved(to.shown());
-            timings.right =
-                timings.right && moved.open(QIODevice::ReadOnly) && moved.readAll() == photo;
+            timings.right = timings.right && moved.open(QIODevice::ReadOnly) &&
+                            moved.readAll() == photo && !QFile::exists(from.shown());
         }
     }
     QFile::remove(to.shown());
-    timings.checkedMs = median(checked);
-    timings.uncheckedMs = median(unchecked);
-    timings.noSecondReadMs = median(noSecondRead);
-    timings.added = medianRatio(checked, unchecked) - 1;
+    for (int way = 0; way < kWays; ++way) timings.ms[way] = median(times[way]);
+    timings.added = medianRatio(times[Checked], times[Unchecked]) - 1;
+    timings.addedOverBare = medianRatio(times[Checked], times[Bare]) - 1;
     return timings;
+}
+
+std::string comparison(const Timings& t) {
+    return "unchecked (no hash, no second read) " + formatMs(t.ms[Unchecked]) +
+           ", without the second read " + formatMs(t.ms[WithoutSecondRead]);
 }
 
 }  // namespace
@@ -152,11 +167,11 @@ void addMoveRows(const QString& folder, Report& report) {
                 {name, "not measured", "no second volume at /dev/shm", "-", "≤ +15 %", Holds::No});
         } else {
             const Timings t = timeMoves(photo, memory, local);
-            report.add({name, formatMs(t.checkedMs),
-                        "unchecked (kernel copy, no hash) " + formatMs(t.uncheckedMs) +
-                            ", without the second read " + formatMs(t.noSecondReadMs),
-                        formatPercent(t.added), "≤ +15 %",
-                        holdsIf(t.right && t.added <= kBarAdded)});
+            report.add({name, formatMs(t.ms[Checked]), comparison(t), formatPercent(t.added),
+                        "≤ +15 %", holdsIf(t.right && t.added <= kBarAdded)});
+            report.add({"7 same move against a bare one", formatMs(t.ms[Checked]),
+                        "kernel copy, no hash, no journal, no metadata " + formatMs(t.ms[Bare]),
+                        formatPercent(t.addedOverBare), "-", t.right ? Holds::NoBar : Holds::No});
         }
         QDir(memory).removeRecursively();
     }
@@ -171,10 +186,9 @@ void addMoveRows(const QString& folder, Report& report) {
             return;
         }
         const Timings t = timeMoves(photo, card.path(), local);
-        report.add({name, t.right ? formatMs(t.checkedMs) : "a move went wrong",
-                    "unchecked (kernel copy, no hash) " + formatMs(t.uncheckedMs) +
-                        ", without the second read " + formatMs(t.noSecondReadMs),
-                    formatPercent(t.added), "-", t.right ? Holds::NoBar : Holds::No});
+        report.add({name, t.right ? formatMs(t.ms[Checked]) : "a move went wrong",
+                    comparison(t) + ", bare " + formatMs(t.ms[Bare]), formatPercent(t.added), "-",
+                    t.right ? Holds::NoBar : Holds::No});
     }
 }
 

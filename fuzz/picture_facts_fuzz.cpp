@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a picture's file to the facts reader: it never crashes, leaks or hangs, whatever
 // the EXIF block's counts, offsets and chains say, and a fact it gives is one that makes sense.
 #include <QGuiApplication>

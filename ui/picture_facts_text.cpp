@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a picture's facts read: short in the status area, labelled in the detail.
 #include "ui/picture_facts_text.h"
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/files/never_replace.h"
@@ -172,7 +173,7 @@ Journal::~Journal() {
 
 QByteArray Journal::randomPart() const { return path_.right(kRandomPart); }
 
-int Journal::note(Pending kind, const QByteArray& name) {
+int Journal::note(Pending kind, const QByteArray& name, const std::function<void()>& meanwhile) {
     const QByteArray line = QByteArray(kindWord(kind)) + ' ' + name + '\n';
     if (line.size() > qsizetype(kLongestJournal)) return ENAMETOOLONG;
     qsizetype written = 0;
@@ -183,7 +184,12 @@ int Journal::note(Pending kind, const QByteArray& name) {
         if (n <= 0) return n < 0 ? errno : ENOSPC;
         written += n;
     }
-    return fsync(fd_) == 0 ? 0 : errno;
+    if (!meanwhile) return fsync(fd_) == 0 ? 0 : errno;
+    int synced = 0;
+    std::thread sync([this, &synced] { synced = fsync(fd_) == 0 ? 0 : errno; });
+    meanwhile();
+    sync.join();
+    return synced;
 }
 
 bool removeLeftovers(const QByteArray& folder) {

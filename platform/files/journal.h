@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace zubrik {
 
 // What a journal notes: the one thing of ours about to appear in its folder that a kill would
@@ -27,8 +29,9 @@ public:
     int error() const { return error_; }  // 0: created and locked, else an errno value
     // The six letters and digits of its own name, for a name of ours that goes with it.
     QByteArray randomPart() const;
-    // Notes the thing by its name in the folder, then syncs. 0 or an errno value.
-    int note(Pending kind, const QByteArray& name);
+    // Notes the thing by its name in the folder, then syncs; `meanwhile`, if set, runs on
+    // this thread while the sync does. 0 or an errno value.
+    int note(Pending kind, const QByteArray& name, const std::function<void()>& meanwhile = {});
 
 private:
     int create(const QByteArray& folder);

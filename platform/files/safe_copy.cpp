@@ -23,11 +23,13 @@ namespace {
 
 using posix::FileDescriptor;
 
-// Large enough that a picture takes a handful of system calls.
-constexpr size_t kBufferSize = 1 << 20;
+// A whole 24 MP photo: it is read, and hashed, while the journal naming the copy's temporary
+// file is synced, before that file may exist.
+constexpr size_t kBufferSize = std::size_t{8} << 20;
 
-// Writes all of it, going on after a short count; 0 or an errno value.
-int writeAll(int fd, const char* data, size_t size) {
+// Writes all of it, going on after a short count and counting what was written; 0 or an
+// errno value.
+int writeAll(int fd, const char* data, size_t size, off_t& copied) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
@@ -37,6 +39,29 @@ int writeAll(int fd, const char* data, size_t size) {
         if (written == 0) return ENOSPC;  // a full device may report no progress at all
         data += written;
         size -= static_cast<size_t>(written);
+        copied += written;
+    }
+    return 0;
+}
+
+// The bytes read but not yet written.
+struct Buffer {
+    std::unique_ptr<char[]> data{new char[kBufferSize]};
+    size_t size = 0;
+};
+
+// Fills the buffer from the source's offset until it is full or the source ends; 0 or an
+// errno value.
+int fill(int from, Buffer& buffer) {
+    buffer.size = 0;
+    while (buffer.size < kBufferSize) {
+        const ssize_t got = read(from, buffer.data.get() + buffer.size, kBufferSize - buffer.size);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (got == 0) break;
+        buffer.size += static_cast<size_t>(got);
     }
     return 0;
 }
@@ -46,21 +71,20 @@ bool stopped(const CopyWatch* watch) {
 }
 
 // Reads and writes rather than letting the kernel move the bytes: the copy hashes what it
-// writes, which is what a move compares its source with before deleting it.
-int copyContent(int from, int to, off_t& copied, ContentHasher& hasher, CopyWatch* watch) {
-    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+// writes (where it is asked to), which is what a move compares its source with before
+// deleting it. Starts with what the buffer holds already.
+int copyContent(int from, int to, Buffer& buffer, off_t& copied, ContentHasher* hasher,
+                CopyWatch* watch) {
     for (;;) {
+        if (buffer.size == 0) return 0;
         if (stopped(watch)) return ECANCELED;
-        const ssize_t got = read(from, buffer.get(), kBufferSize);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+        if (const int error = writeAll(to, buffer.data.get(), buffer.size, copied)) return error;
+        if (watch != nullptr) {
+            watch->bytesCopied.fetch_add(static_cast<std::int64_t>(buffer.size),
+                                         std::memory_order_relaxed);
         }
-        if (got == 0) return 0;
-        if (const int error = writeAll(to, buffer.get(), static_cast<size_t>(got))) return error;
-        hasher.add(buffer.get(), static_cast<size_t>(got));
-        copied += got;
-        if (watch != nullptr) watch->bytesCopied.fetch_add(got, std::memory_order_relaxed);
+        if (const int error = fill(from, buffer)) return error;
+        if (hasher != nullptr) hasher->add(buffer.data.get(), buffer.size);
     }
 }
 
@@ -105,22 +129,36 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
         fcntl(input.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
 
-    TemporaryFile temporary(folder);
+    if (steps.sourceOpened) steps.sourceOpened();
+
+    // Only a move, or a caller that asks for it, needs to know what was written.
+    const bool hashing = durability == Durability::Moved || copied != nullptr;
+    ContentHasher hasher;
+    Buffer buffer;
+    int headError = 0;
+    TemporaryFile temporary(folder, [&] {
+        headError = fill(input.get(), buffer);
+        if (hashing) hasher.add(buffer.data.get(), buffer.size);
+    });
     const auto size = static_cast<std::uint64_t>(opened.st_size);
     if (const int error = temporary.creationError()) {
         return posix::writeErrorFromErrno(error, folder, size);
     }
-    if (steps.sourceOpened) steps.sourceOpened();
 
     off_t bytes = 0;
-    ContentHasher hasher;
-    if (const int error = copyContent(input.get(), temporary.fd(), bytes, hasher, steps.watch)) {
+    int copyError = headError;
+    if (copyError == 0) {
+        copyError =
+            copyContent(input.get(), temporary.fd(), buffer, bytes, hashing ? &hasher : nullptr,
+                        steps.watch);
+    }
+    if (copyError != 0) {
         const auto written = static_cast<std::uint64_t>(bytes);
-        return posix::writeErrorFromErrno(error, folder, size > written ? size - written : 0);
+        return posix::writeErrorFromErrno(copyError, folder, size > written ? size - written : 0);
     }
     if (!copiedWhole(input.get(), opened, bytes)) return ErrorNumber::SourceChanged;
     if (const int error = copyMetadata(input.get(), temporary.fd(), opened)) return fail(error);
-    const ContentHash written = hasher.result();
+    const ContentHash written = hashing ? hasher.result() : ContentHash{};
     if (steps.sourceCopied) steps.sourceCopied();
 
     // The source is read again while the copy's data goes to disk: the flush takes longer
@@ -198,8 +236,9 @@ ErrorNumber RealFileSystem::copyFile(const FileName& source, const FileName& tar
                                      ReplaceMode mode, ContentHash* written, CopyWatch* watch) {
     removeLeftoversOnce(posix::folderOf(posix::nativePath(target)));
     CopiedFile copied;
-    const ErrorNumber result = safeCopy(source, target, mode, Durability::Flushed, &copied,
-                                        copySteps(source, target, watch));
+    const ErrorNumber result =
+        safeCopy(source, target, mode, Durability::Flushed, written != nullptr ? &copied : nullptr,
+                 copySteps(source, target, watch));
     if (written != nullptr)
         *written = result == ErrorNumber::Success ? copied.content : ContentHash{};
     return result;

@@ -40,7 +40,7 @@ struct CopiedFile {
 // once every byte of the source as it was opened, its extended attributes, permission bits
 // and times (where the volume holds them) are written and flushed. Nothing happens when
 // source and target are one file. On success `copied` (if given) is the source file that
-// was copied.
+// was copied; the bytes are hashed only for it or for a move.
 ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode mode,
                      Durability durability, CopiedFile* copied = nullptr,
                      const CopySteps& steps = {});

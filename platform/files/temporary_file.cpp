@@ -7,20 +7,20 @@
 
 namespace zubrik {
 
-TemporaryFile::TemporaryFile(const QByteArray& folder) {
+TemporaryFile::TemporaryFile(const QByteArray& folder, const std::function<void()>& meanwhile) {
     // The name goes with its journal's; one taken by a file not ours is left alone, and
     // another journal tried.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        error_ = create(folder);
+        error_ = create(folder, attempt == 0 ? meanwhile : std::function<void()>());
         if (error_ != EEXIST) return;
     }
 }
 
-int TemporaryFile::create(const QByteArray& folder) {
+int TemporaryFile::create(const QByteArray& folder, const std::function<void()>& meanwhile) {
     journal_.emplace(folder);
     if (const int error = journal_->error()) return error;
     const QByteArray name = ".zubrik-" + journal_->randomPart() + ".tmp";
-    if (const int error = journal_->note(Pending::Temporary, name)) return error;
+    if (const int error = journal_->note(Pending::Temporary, name, meanwhile)) return error;
     path_ = folder;
     if (!path_.endsWith('/')) path_ += '/';
     path_ += name;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 #include "platform/files/journal.h"
@@ -14,7 +15,9 @@ namespace zubrik {
 // lifetime: what a killed copy leaves is recognised and removed by the next run.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const QByteArray& folder);
+    // `meanwhile` runs at most once, while the journal is synced: work that needs no file
+    // in the folder yet, such as reading the source.
+    explicit TemporaryFile(const QByteArray& folder, const std::function<void()>& meanwhile = {});
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
@@ -27,7 +30,7 @@ public:
     void markPlaced() { placed_ = true; }
 
 private:
-    int create(const QByteArray& folder);
+    int create(const QByteArray& folder, const std::function<void()>& meanwhile);
 
     std::optional<Journal> journal_;
     QByteArray path_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shot's facts from EXIF, through Exiv2's parser of the binary block.
 #include "platform/pictures/exif_facts.h"
 

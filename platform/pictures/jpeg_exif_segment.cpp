@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the EXIF block in a JPEG without reading the picture data.
 #include "platform/pictures/jpeg_exif_segment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture's facts from the file system, its header and its EXIF, without decoding it.
 #include "platform/pictures/picture_facts.h"
 

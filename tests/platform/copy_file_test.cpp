@@ -42,7 +42,7 @@ protected:
 
 TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
     const QByteArray content =
-        someBytes(qsizetype{5} * 1024 * 1024 + 17, 1);  // several buffers and a tail
+        someBytes(qsizetype{5} * 1024 * 1024 + 17, 1);  // a photo's size, no whole page
     const FileName from = inSource("photo.jpg");
     writeFile(from, content);
     ASSERT_EQ(chmod(from.data(), 0444), 0);
@@ -58,6 +58,31 @@ TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
     EXPECT_EQ(copied.st_mtim.tv_nsec, kOddTime.tv_nsec);
     EXPECT_EQ(readFile(from), content);
     EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
+}
+
+// Sizes about the copy's buffer (8 MiB, a 24 MP photo, read while the journal is synced):
+// each byte arrives once and in order, and the hash the copy gives is that of the bytes that
+// arrived.
+TEST_F(CopyFileTest, EveryByteArrivesOnceWhateverTheSize) {
+    constexpr qsizetype kMiB = qsizetype{1024} * 1024;
+    const qsizetype sizes[] = {1, 8 * kMiB - 1, 8 * kMiB, 8 * kMiB + 1, 17 * kMiB + 5};
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        const QByteArray content = someBytes(size, static_cast<unsigned>(size % 11));
+        const QString name = QStringLiteral("photo%1.jpg").arg(size);
+        const FileName from = inSource(name);
+        const FileName to = inTarget(name);
+        writeFile(from, content);
+
+        ContentHash written;
+        ASSERT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace, &written),
+                  ErrorNumber::Success);
+
+        EXPECT_EQ(readFile(to), content);
+        EXPECT_TRUE(written.known);
+        EXPECT_EQ(written, platform.contentHash(to));
+        EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
+    }
 }
 
 TEST_F(CopyFileTest, CopiesAnEmptyFile) {

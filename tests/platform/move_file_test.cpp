@@ -142,6 +142,31 @@ TEST_F(MoveFileTest, AcrossVolumesCopiesThenDeletesTheSource) {
     }
 }
 
+// Sizes about the copy's buffer (8 MiB): the source goes only once its every byte has
+// arrived, and the hash the move gives is that of the bytes at the target.
+TEST_F(MoveFileTest, AcrossVolumesEveryByteArrivesWhateverTheSize) {
+    test::SmallVolume volume("size=24m");
+    if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    constexpr qsizetype kMiB = qsizetype{1024} * 1024;
+    const qsizetype sizes[] = {8 * kMiB - 1, 8 * kMiB, 8 * kMiB + 1, 17 * kMiB + 5};
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        const QByteArray content = someBytes(size, static_cast<unsigned>(size % 13));
+        const FileName from = volume.file(QStringLiteral("IMG_0001.JPG"));
+        const FileName to = path(QStringLiteral("IMG_%1.JPG").arg(size));
+        writeFile(from, content);
+
+        ContentHash written;
+        ASSERT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace, &written),
+                  ErrorNumber::Success);
+
+        EXPECT_FALSE(test::exists(from));
+        EXPECT_EQ(readFile(to), content);
+        EXPECT_TRUE(written.known);
+        EXPECT_EQ(written, platform.contentHash(to));
+    }
+}
+
 TEST_F(MoveFileTest, AcrossVolumesNeverReplaceKeepsBoth) {
     test::SmallVolume volume("size=1m");
     if (!volume.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture's facts: what EXIF says of the shot, what the header and the file system say of
 // the file, and nothing made up from a block that lies.
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Facts read on several threads at once, as the window's decode workers do: each thread gets
 // what one alone would, and Exiv2 shares nothing unguarded between them.
 #include <QBuffer>

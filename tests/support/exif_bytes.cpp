@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/exif_bytes.h"
 
 namespace zubrik::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a picture's facts read in the status area and in the detail.
 #include <gtest/gtest.h>
 

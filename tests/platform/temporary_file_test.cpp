@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// A copy's temporary file and the journal that names it before it exists.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/temporary_file.h"
+#include "tests/support/test_files.h"
+
+namespace zubrik {
+namespace {
+
+// What a copy does while the journal is synced (reading its source) runs once, when the
+// journal already names the temporary and the temporary does not exist yet: a kill then
+// leaves nothing that is not recognised.
+TEST(TemporaryFileTest, WorkWhileTheJournalIsSyncedComesBeforeTheFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int runs = 0;
+    QStringList there;
+    QByteArray journal;
+    TemporaryFile temporary(QFile::encodeName(folder.path()), [&] {
+        ++runs;
+        there = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (there.size() == 1) journal = test::readFile(folder.filePath(there.front()));
+    });
+
+    ASSERT_EQ(temporary.creationError(), 0);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(there.size(), 1);
+    EXPECT_TRUE(there.front().startsWith(QStringLiteral(".zubrik-journal-")));
+    const QString path = QFile::decodeName(temporary.path());
+    EXPECT_EQ(journal, "temporary " + QFileInfo(path).fileName().toUtf8() + '\n');
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+}  // namespace
+}  // namespace zubrik
