@@ -14,6 +14,7 @@ namespace zubrik {
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
+constexpr int kFollowDelayMs = 100;
 constexpr int kDepthRole = Qt::UserRole + 1;
 
 // Shifts each line right by its depth, so the chain of folders reads as a tree.
@@ -66,6 +67,9 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
     // Double-click rather than itemActivated: styles that activate on a single click would
     // otherwise open a folder as soon as the user points at it.
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::openLine);
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(kFollowDelayMs);
+    connect(&followTimer_, &QTimer::timeout, this, &DirectoryList::reread);
 }
 
 FileName DirectoryList::path() const { return path_; }
@@ -77,6 +81,22 @@ bool DirectoryList::setPath(const FileName& path) {
     // Joined by hand rather than through QDir::current(), which would lose a current folder's
     // bytes that are not UTF-8.
     const FileName folder = (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
+    std::vector<FileName> subfolders;
+    if (!listSubfolders(folder, subfolders)) {
+        return false;
+    }
+    fill(folder, subfolders);
+
+    const bool moved = folder != path_;
+    path_ = folder;
+    if (moved) {
+        watchFolder();
+        emit changed();
+    }
+    return true;
+}
+
+bool DirectoryList::listSubfolders(const FileName& folder, std::vector<FileName>& subfolders) {
     FolderListing listing = folders_.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
@@ -95,18 +115,37 @@ bool DirectoryList::setPath(const FileName& path) {
         const int exact = a.first.compare(b.first, Qt::CaseSensitive);
         return exact != 0 ? exact < 0 : a.second < b.second;
     });
-    listing.folders.clear();
+    subfolders.clear();
     for (const auto& [text, name] : shown) {
-        listing.folders.push_back(name);
-    }
-    fill(folder, listing.folders);
-
-    const bool moved = folder != path_;
-    path_ = folder;
-    if (moved) {
-        emit changed();
+        subfolders.push_back(name);
     }
     return true;
+}
+
+void DirectoryList::watchFolder() {
+    followTimer_.stop();
+    watch_.reset();
+    watch_ = folders_.watchFolder(path_, [this] {
+        if (!followTimer_.isActive()) followTimer_.start();
+    });
+}
+
+void DirectoryList::reread() {
+    followTimer_.stop();
+    if (path_.isEmpty()) return;
+    std::vector<FileName> subfolders;
+    // An open folder that has gone keeps its lines: opening it says so when it is tried.
+    if (!listSubfolders(path_, subfolders)) return;
+    const QListWidgetItem* current = currentItem();
+    const QByteArray onFolder =
+        current != nullptr ? current->data(kFolderRole).toByteArray() : QByteArray();
+    fill(path_, subfolders);
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(kFolderRole).toByteArray() == onFolder) {
+            setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event) {

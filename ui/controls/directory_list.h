@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QListWidget>
+#include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/files/listing.h"
@@ -11,7 +13,8 @@ namespace zubrik {
 // The open folder with its parent folders above it, the root first, and its subfolders below
 // it, sorted by name; each line is indented one step deeper than the one it lies in. A
 // double-click or Enter on a line opens that folder. Each line's full path is its item's
-// Qt::UserRole data, as the path's bytes.
+// Qt::UserRole data, as the path's bytes. Subfolders made or removed there from outside come
+// and go within a moment, the line the user is on kept.
 class DirectoryList : public QListWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,8 @@ public:
     // Opens a folder. False, with nothing changed, when it cannot be opened. Raises changed()
     // when the open folder is a different one afterwards; opening the same one re-reads it.
     bool setPath(const FileName& path);
+    // Reads the open folder's subfolders again, keeping the line the user is on (F5).
+    void reread();
 
 signals:
     void changed();
@@ -33,9 +38,14 @@ protected:
 private:
     void openLine(QListWidgetItem* item);
     void fill(const FileName& folder, const std::vector<FileName>& subfolders);
+    // The subfolders sorted as shown; false when the folder cannot be listed.
+    bool listSubfolders(const FileName& folder, std::vector<FileName>& subfolders);
+    void watchFolder();
 
     FolderSource& folders_;
     FileName path_;
+    std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
+    QTimer followTimer_;                  // a burst of changes, read once
 };
 
 }  // namespace zubrik

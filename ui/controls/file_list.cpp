@@ -34,7 +34,8 @@ bool lineLess(const FileList::Line& a, const FileList::Line& b) {
     return a.name < b.name;
 }
 
-bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
+// Long enough to take a burst of changes in one reading, short enough to look immediate.
+constexpr int kFollowDelayMs = 100;
 
 }  // namespace
 
@@ -49,6 +50,9 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
             emit clicked();
         }
     });
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(kFollowDelayMs);
+    connect(&followTimer_, &QTimer::timeout, this, &FileList::followFolder);
 }
 
 void FileList::setPath(const FileName& path) {
@@ -59,26 +63,45 @@ void FileList::setPath(const FileName& path) {
         return;
     }
     path_ = cleaned;
+    watchFolder();
     readFolder();
 }
 
-void FileList::readFolder() {
+void FileList::watchFolder() {
+    followTimer_.stop();
+    // The old watch goes first: a folder's watch must not outlive its listing.
+    watch_.reset();
+    if (path_.isEmpty()) return;
+    // The first change of a burst starts the wait and later ones ride along, so a steady
+    // stream of new files still shows within a moment rather than once it ends.
+    watch_ = folders_.watchFolder(path_, [this] {
+        if (!followTimer_.isActive()) followTimer_.start();
+    });
+}
+
+FileList::Line FileList::lineFor(const FileName& name) const {
+    QString text = name.shown();
+    QString key = sortKey(text);
+    return Line{name, std::move(text), std::move(key)};
+}
+
+std::vector<FileList::Line> FileList::listLines() const {
     std::vector<Line> lines;
-    if (!path_.isEmpty()) {
-        const FolderListing listing = folders_.listFolder(path_);
-        if (listing.error == ErrorNumber::Success) {
-            lines.reserve(static_cast<std::size_t>(listing.files.size()));
-            for (const FileName& name : listing.files) {
-                QString text = name.shown();
-                Line line{name, text, sortKey(text)};
-                if (matches(line)) {
-                    lines.push_back(std::move(line));
-                }
-            }
+    if (path_.isEmpty()) return lines;
+    const FolderListing listing = folders_.listFolder(path_);
+    if (listing.error != ErrorNumber::Success) return lines;
+    lines.reserve(listing.files.size());
+    for (const FileName& name : listing.files) {
+        Line line = lineFor(name);
+        if (pattern_.matches(line.name, line.text)) {
+            lines.push_back(std::move(line));
         }
     }
     std::sort(lines.begin(), lines.end(), lineLess);
+    return lines;
+}
 
+void FileList::showLines(std::vector<Line> lines) {
     const bool wasChanging = std::exchange(changingByCode_, true);
     // A transfer adds or removes a line or two; rebuilding a thousand lines for that would
     // cost more than the rest of the click.
@@ -91,9 +114,63 @@ void FileList::readFolder() {
         lines_ = std::move(lines);
         setUpdatesEnabled(true);
     }
+    changingByCode_ = wasChanging;
+}
+
+void FileList::readFolder() {
+    showLines(listLines());
+    const bool wasChanging = std::exchange(changingByCode_, true);
     setCurrentRow(-1);
     clearSelection();
     changingByCode_ = wasChanging;
+}
+
+void FileList::followFolder() {
+    followTimer_.stop();
+    const FileName selectedName = fileName();
+    const int selectedLine = listIndex();
+    showLines(listLines());
+    bool gone = false;
+    if (!selectedName.isEmpty()) {
+        const int now = lineOf(selectedName);
+        gone = now < 0;
+        // By name: lines above it may have come or gone.
+        const int line = gone ? std::min(selectedLine, count() - 1) : now;
+        if (line >= 0 && !selected(line)) {
+            setSelected(line, true);
+        }
+    }
+    emit changedOutside(gone);
+}
+
+void FileList::reread() { followFolder(); }
+
+void FileList::addName(const FileName& name) {
+    Line line = lineFor(name);
+    if (!pattern_.matches(line.name, line.text)) return;
+    const auto place = std::lower_bound(lines_.begin(), lines_.end(), line, lineLess);
+    if (place != lines_.end() && place->name == name) return;
+    const int row = static_cast<int>(place - lines_.begin());
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    // The selection model moves the selected line down with the lines below the new one.
+    insertItem(row, newItem(line));
+    lines_.insert(place, std::move(line));
+    changingByCode_ = wasChanging;
+}
+
+void FileList::removeName(const FileName& name) {
+    const int row = lineOf(name);
+    if (row < 0) return;
+    const bool wasSelected = selected(row);
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    delete takeItem(row);
+    lines_.erase(lines_.begin() + row);
+    changingByCode_ = wasChanging;
+    // As when it goes from outside: the line now in its place, rather than whatever the view
+    // would pick.
+    if (wasSelected) {
+        setSelected(std::min(row, count() - 1), true);
+    }
 }
 
 QListWidgetItem* FileList::newItem(const Line& line) { return new QListWidgetItem(line.text); }
@@ -143,46 +220,10 @@ bool FileList::applyChanges(const std::vector<Line>& lines) {
 }
 
 void FileList::setPattern(const QString& pattern) {
-    pattern_ = pattern;
-    suffixes_.clear();
-    QStringList expressions;
-    bool onlySuffixes = true;
-    for (const QString& part : pattern.split(u';', Qt::SkipEmptyParts)) {
-        const QString wildcard = part.trimmed();
-        if (wildcard.isEmpty()) {
-            continue;
-        }
-        const QString rest = wildcard.mid(1);
-        if (wildcard.startsWith(u'*') && std::none_of(rest.begin(), rest.end(), isWildcard)) {
-            suffixes_.push_back(rest.toUtf8());
-        } else {
-            onlySuffixes = false;
-        }
-        expressions.append(QRegularExpression::wildcardToRegularExpression(wildcard));
-    }
-    // "*.gif" and its kind are a plain suffix test, several times quicker than the expression.
-    bySuffix_ = onlySuffixes;
-    matcher_ = QRegularExpression(
-        expressions.isEmpty()
-            ? QStringLiteral("(?!)")
-            : QStringLiteral("(?:") + expressions.join(QStringLiteral(")|(?:")) + u')',
-        QRegularExpression::CaseInsensitiveOption);
+    pattern_ = NamePattern(pattern);
     if (!path_.isEmpty()) {
         readFolder();
     }
-}
-
-bool FileList::matches(const Line& line) const {
-    if (bySuffix_) {
-        const QByteArray& name = line.name.bytes();
-        return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QByteArray& suffix) {
-            return name.size() >= suffix.size() &&
-                   qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.size(),
-                             suffix.constData(), suffix.size()) == 0;
-        });
-    }
-    // The text shown: an expression is text, and a name's bytes need not be.
-    return matcher_.match(line.text).hasMatch();
 }
 
 FileName FileList::fileName() const { return fileNameAt(listIndex()); }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QListWidget>
-#include <QRegularExpression>
+#include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/files/listing.h"
+#include "ui/controls/name_pattern.h"
 
 namespace zubrik {
 
@@ -14,6 +16,8 @@ namespace zubrik {
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
 // line already selected; a selection made from code raises nothing. A line shows its name as
 // the user reads it (FileName::shown); fileName() is the name itself, its bytes kept.
+// The list follows its folder: files that come, go or are renamed there from outside show
+// within a moment, a burst of them at once, with the selected file kept selected by name.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -29,7 +33,7 @@ public:
     // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
     // leaves the list empty. The folder already listed is kept as it is (see refresh).
     void setPath(const FileName& path);
-    QString pattern() const { return pattern_; }
+    QString pattern() const { return pattern_.text(); }
     // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
 
@@ -48,9 +52,21 @@ public:
     void setSelected(int line, bool on);
     // Re-reads the folder; nothing is selected afterwards.
     void refresh();
+    // Re-reads the folder as a change from outside does (F5), raising changedOutside().
+    void reread();
+    // A file this program put in or took out of the folder: one line in its sorted place
+    // (if the name matches the pattern) or one line less, the selection kept by name (the
+    // selected name removed: the line now in its place), and no clicked().
+    void addName(const FileName& name);
+    void removeName(const FileName& name);
 
 signals:
     void clicked();
+    // The folder was read again for a change from outside (or reread()), whether or not any
+    // line changed: a file may have been written anew under its name. The selected file stays
+    // selected; when it has gone, the line now in its place (the last, for a shorter list) is
+    // selected instead and selectedGone is true.
+    void changedOutside(bool selectedGone);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,22 +76,26 @@ protected:
 
 private:
     void readFolder();
+    std::vector<Line> listLines() const;
+    // Shows the lines with as little rebuilt as can be; raises nothing.
+    void showLines(std::vector<Line> lines);
+    // Reads the folder again keeping the selection, and tells.
+    void followFolder();
+    void watchFolder();
+    Line lineFor(const FileName& name) const;
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
     static QListWidgetItem* newItem(const Line& line);
-    bool matches(const Line& line) const;
 
     FolderSource& folders_;
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
-    QString pattern_;
-    // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
-    // literal, otherwise one expression.
-    std::vector<QByteArray> suffixes_;
-    bool bySuffix_ = false;
-    QRegularExpression matcher_;
-    bool changingByCode_ = false;  // silences clicked() while the code itself selects
+    NamePattern pattern_;
+    bool changingByCode_ = false;         // silences clicked() while the code itself selects
+    std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
+    // Gathers the changes of a burst (a camera's import) into one reading of the folder.
+    QTimer followTimer_;
 };
 
 }  // namespace zubrik

@@ -37,6 +37,7 @@ class PictureBox;
 //   form1_source.cpp   the drive, folder and file lists, and the preview
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
+//   form1_watch.cpp    the lists following their folder, and F5
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -90,6 +91,11 @@ private:
     void ShowPreview();
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
+
+    // form1_watch.cpp
+    void connectFolderWatch();
+    // The file list read its folder again for a change from outside.
+    void filList_ChangedOutside(bool selectedGone);
 
     // form1_slots.cpp
     // Writes a slot's folder into its two boxes.

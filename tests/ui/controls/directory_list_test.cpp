@@ -7,12 +7,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 #include <memory>
 
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "ui/controls/directory_list.h"
 
 namespace zubrik {
@@ -239,6 +241,57 @@ TEST_F(DirectoryListTest, FoldersNamedInShiftJisAreShownReadablyAndOpenedByTheir
     ASSERT_TRUE(list.setPath(folder));
     EXPECT_EQ(list.path().bytes(), shiftJis.bytes());
     EXPECT_EQ(list.currentItem()->text(), QStringLiteral("ア"));
+}
+
+// Subfolders made, removed and renamed from outside come and go; the line the user is on stays.
+TEST_F(DirectoryListTest, FollowsSubfoldersMadeAndRemovedFromOutside) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    const QList<FileName> chain = chainTo(mid_);
+    list.setCurrentRow(static_cast<int>(chain.size()) + 2);  // on zeta
+    ASSERT_EQ(folderOf(list.currentItem()), in(mid_, "zeta"));
+    QSignalSpy changes(&list, &DirectoryList::changed);
+
+    ASSERT_TRUE(test::makeFolder(in(mid_, "gamma")));
+    ASSERT_EQ(rmdir(in(mid_, "Alpha").bytes().constData()), 0);
+    ASSERT_EQ(rename(in(mid_, "beta").bytes().constData(), in(mid_, "Omega").bytes().constData()),
+              0);
+    test::writeFile(in(mid_, "not a folder.jpg"), {});
+
+    QList<FileName> expected = chain;
+    expected << in(mid_, "gamma") << in(mid_, "Omega") << in(mid_, "zeta");
+    ASSERT_TRUE(test::waitUntil([&] { return folders(list) == expected; }))
+        << texts(list).join(u' ').toStdString();
+    EXPECT_EQ(folderOf(list.currentItem()), in(mid_, "zeta"));
+    EXPECT_EQ(list.path(), mid_);
+    EXPECT_EQ(changes.count(), 0);  // the open folder is the same one
+}
+
+TEST_F(DirectoryListTest, WithoutAWatchRereadShowsANewSubfolder) {
+    platform_.failWith(Operation::WatchFolder, ErrorNumber::DiskNotReady);
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    EXPECT_EQ(platform_.calls(Operation::WatchFolder), 1);
+    ASSERT_TRUE(test::makeFolder(in(mid_, "new")));
+
+    list.reread();
+
+    QList<FileName> expected = chainTo(mid_);
+    expected << in(mid_, "Alpha") << in(mid_, "beta") << in(mid_, "new") << in(mid_, "zeta");
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(folderOf(list.currentItem()), mid_);
+}
+
+TEST_F(DirectoryListTest, AnOpenFolderThatHasGoneKeepsItsLinesOnReread) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(in(mid_, "zeta")));
+    const QList<FileName> before = folders(list);
+    ASSERT_EQ(rmdir(in(mid_, "zeta").bytes().constData()), 0);
+
+    list.reread();
+
+    EXPECT_EQ(folders(list), before);
+    EXPECT_EQ(list.path(), in(mid_, "zeta"));
 }
 
 }  // namespace
