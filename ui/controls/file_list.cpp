@@ -88,14 +88,15 @@ FileList::Line FileList::lineFor(const FileName& name) const {
 std::vector<FileList::Line> FileList::listLines() const {
     std::vector<Line> lines;
     if (path_.isEmpty()) return lines;
-    const FolderListing listing = folders_.listFolder(path_);
+    // By name first: on a volume that does not say an entry's kind, only a name the pattern
+    // takes is asked about, not every file and folder of a camera's card.
+    const NamePattern& pattern = pattern_;
+    const FolderListing listing = folders_.listFiles(
+        path_, [&pattern](const FileName& name) { return pattern.matches(name); });
     if (listing.error != ErrorNumber::Success) return lines;
     lines.reserve(listing.files.size());
     for (const FileName& name : listing.files) {
-        Line line = lineFor(name);
-        if (pattern_.matches(line.name, line.text)) {
-            lines.push_back(std::move(line));
-        }
+        lines.push_back(lineFor(name));
     }
     std::sort(lines.begin(), lines.end(), lineLess);
     return lines;
