@@ -635,6 +635,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     if (isOverwrite(op)) click("Label2");
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(area.sourceFolder)));
+    ASSERT_TRUE(filesListed());
     ASSERT_EQ(listed(), QStringList{area.name});
     ASSERT_TRUE(window->state().picLoaded);
     ASSERT_TRUE(platform.messages.isEmpty());

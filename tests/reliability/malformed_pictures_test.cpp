@@ -238,6 +238,7 @@ protected:
         open();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
         auto* files = find<FileList>(QStringLiteral("filList"));
         auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
         ASSERT_EQ(files->listCount(), static_cast<int>(samples.size()));

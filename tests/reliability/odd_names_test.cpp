@@ -128,6 +128,7 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
     if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
+    ASSERT_TRUE(filesListed());
     ASSERT_EQ(listed(), c.files);
 
     for (const QString& name : c.files) {

@@ -69,7 +69,7 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::openLine);
     followTimer_.setSingleShot(true);
     followTimer_.setInterval(kFollowDelayMs);
-    connect(&followTimer_, &QTimer::timeout, this, &DirectoryList::reread);
+    connect(&followTimer_, &QTimer::timeout, this, [this] { reread(Listing::InBackground); });
 }
 
 FileName DirectoryList::path() const { return path_; }
@@ -82,9 +82,12 @@ bool DirectoryList::setPath(const FileName& path) {
     // bytes that are not UTF-8.
     const FileName folder = (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
     std::vector<FileName> subfolders;
-    if (!listSubfolders(folder, subfolders)) {
+    if (!listSubfolders(folders_, folder, subfolders)) {
         return false;
     }
+    // What the worker still reads is older than this.
+    ++ticket_;
+    awaited_ = false;
     fill(folder, subfolders);
 
     const bool moved = folder != path_;
@@ -96,8 +99,9 @@ bool DirectoryList::setPath(const FileName& path) {
     return true;
 }
 
-bool DirectoryList::listSubfolders(const FileName& folder, std::vector<FileName>& subfolders) {
-    FolderListing listing = folders_.listFolder(folder);
+bool DirectoryList::listSubfolders(FolderSource& folders, const FileName& folder,
+                                   std::vector<FileName>& subfolders) {
+    FolderListing listing = folders.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
     }
@@ -130,12 +134,37 @@ void DirectoryList::watchFolder() {
     });
 }
 
-void DirectoryList::reread() {
+void DirectoryList::reread(Listing how) {
     followTimer_.stop();
     if (path_.isEmpty()) return;
-    std::vector<FileName> subfolders;
-    // An open folder that has gone keeps its lines: opening it says so when it is tried.
-    if (!listSubfolders(path_, subfolders)) return;
+    const quint64 ticket = ++ticket_;
+    if (how == Listing::Wait) {
+        awaited_ = false;
+        std::vector<FileName> subfolders;
+        // An open folder that has gone keeps its lines: opening it says so when it is tried.
+        if (listSubfolders(folders_, path_, subfolders)) showFollowed(subfolders);
+        return;
+    }
+    awaited_ = true;
+    worker_.run([this, ticket, &folders = folders_, folder = path_] {
+        std::vector<FileName> subfolders;
+        const bool listed = listSubfolders(folders, folder, subfolders);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, listed, subfolders = std::move(subfolders)] {
+                arrived(ticket, listed, subfolders);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DirectoryList::arrived(quint64 ticket, bool listed, const std::vector<FileName>& subfolders) {
+    if (ticket != ticket_) return;
+    awaited_ = false;
+    if (listed) showFollowed(subfolders);
+}
+
+void DirectoryList::showFollowed(const std::vector<FileName>& subfolders) {
     const QListWidgetItem* current = currentItem();
     const QByteArray onFolder =
         current != nullptr ? current->data(kFolderRole).toByteArray() : QByteArray();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/listing.h"
+#include "ui/controls/listing_worker.h"
 
 namespace zubrik {
 
@@ -27,7 +28,9 @@ public:
     // when the open folder is a different one afterwards; opening the same one re-reads it.
     bool setPath(const FileName& path);
     // Reads the open folder's subfolders again, keeping the line the user is on (F5).
-    void reread();
+    void reread(Listing how = Listing::Wait);
+    // Subfolders read again for a change are still to come from the worker.
+    bool isListing() const { return awaited_; }
 
 signals:
     void changed();
@@ -38,14 +41,23 @@ protected:
 private:
     void openLine(QListWidgetItem* item);
     void fill(const FileName& folder, const std::vector<FileName>& subfolders);
-    // The subfolders sorted as shown; false when the folder cannot be listed.
-    bool listSubfolders(const FileName& folder, std::vector<FileName>& subfolders);
+    // The subfolders sorted as shown; false when the folder cannot be listed. Callable on any
+    // thread.
+    static bool listSubfolders(FolderSource& folders, const FileName& folder,
+                               std::vector<FileName>& subfolders);
     void watchFolder();
+    // Shows the open folder's subfolders read again, the line the user is on kept.
+    void showFollowed(const std::vector<FileName>& subfolders);
+    void arrived(quint64 ticket, bool listed, const std::vector<FileName>& subfolders);
 
     FolderSource& folders_;
     FileName path_;
     std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
     QTimer followTimer_;                  // a burst of changes, read once
+    bool awaited_ = false;
+    quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    // Last: it waits for a running job before the rest of the list goes.
+    ListingWorker worker_;
 };
 
 }  // namespace zubrik

@@ -55,7 +55,7 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
     connect(&followTimer_, &QTimer::timeout, this, &FileList::followFolder);
 }
 
-void FileList::setPath(const FileName& path) {
+void FileList::setPath(const FileName& path, Listing how) {
     const FileName cleaned = path.cleaned();
     // The folder that is listed already is not read again: after a transfer the list has
     // just been refreshed, and a large folder would otherwise be read twice per click.
@@ -64,7 +64,39 @@ void FileList::setPath(const FileName& path) {
     }
     path_ = cleaned;
     watchFolder();
-    readFolder();
+    if (how == Listing::Wait || path_.isEmpty()) {
+        readFolder();
+        return;
+    }
+    // The old folder's lines are not this one's, so none is shown in the meantime.
+    showFolderLines({});
+    listInBackground(Awaited::Folder);
+}
+
+void FileList::listInBackground(Awaited what) {
+    awaited_ = what;
+    const quint64 ticket = ++ticket_;
+    // The job holds copies only: the pattern is built again on the worker, not shared with it.
+    worker_.run([this, ticket, &folders = folders_, path = path_, pattern = pattern_.text()] {
+        std::vector<Line> lines = listLines(folders, path, NamePattern(pattern));
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, lines = std::move(lines)]() mutable {
+                arrived(ticket, std::move(lines));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileList::arrived(quint64 ticket, std::vector<Line> lines) {
+    if (ticket != ticket_) return;
+    const Awaited what = std::exchange(awaited_, Awaited::Nothing);
+    if (what == Awaited::Folder) {
+        showFolderLines(std::move(lines));
+        emit listed();
+    } else {
+        showFollowed(std::move(lines));
+    }
 }
 
 void FileList::watchFolder() {
@@ -79,20 +111,26 @@ void FileList::watchFolder() {
     });
 }
 
-FileList::Line FileList::lineFor(const FileName& name) const {
+void FileList::followFolder() {
+    // A folder whose first lines are still to come is read again as such: listed() is still
+    // owed for it.
+    listInBackground(awaited_ == Awaited::Folder ? Awaited::Folder : Awaited::Follow);
+}
+
+FileList::Line FileList::lineFor(const FileName& name) {
     QString text = name.shown();
     QString key = sortKey(text);
     return Line{name, std::move(text), std::move(key)};
 }
 
-std::vector<FileList::Line> FileList::listLines() const {
+std::vector<FileList::Line> FileList::listLines(FolderSource& folders, const FileName& path,
+                                                const NamePattern& pattern) {
     std::vector<Line> lines;
-    if (path_.isEmpty()) return lines;
+    if (path.isEmpty()) return lines;
     // By name first: on a volume that does not say an entry's kind, only a name the pattern
     // takes is asked about, not every file and folder of a camera's card.
-    const NamePattern& pattern = pattern_;
-    const FolderListing listing = folders_.listFiles(
-        path_, [&pattern](const FileName& name) { return pattern.matches(name); });
+    const FolderListing listing =
+        folders.listFiles(path, [&pattern](const FileName& name) { return pattern.matches(name); });
     if (listing.error != ErrorNumber::Success) return lines;
     lines.reserve(listing.files.size());
     for (const FileName& name : listing.files) {
@@ -119,18 +157,24 @@ void FileList::showLines(std::vector<Line> lines) {
 }
 
 void FileList::readFolder() {
-    showLines(listLines());
+    // Lines read now stand for the folder as it is: whatever the worker still reads is older.
+    ++ticket_;
+    awaited_ = Awaited::Nothing;
+    showFolderLines(listLines(folders_, path_, pattern_));
+}
+
+void FileList::showFolderLines(std::vector<Line> lines) {
+    showLines(std::move(lines));
     const bool wasChanging = std::exchange(changingByCode_, true);
     setCurrentRow(-1);
     clearSelection();
     changingByCode_ = wasChanging;
 }
 
-void FileList::followFolder() {
-    followTimer_.stop();
+void FileList::showFollowed(std::vector<Line> lines) {
     const FileName selectedName = fileName();
     const int selectedLine = listIndex();
-    showLines(listLines());
+    showLines(std::move(lines));
     bool gone = false;
     if (!selectedName.isEmpty()) {
         const int now = lineOf(selectedName);
@@ -144,7 +188,16 @@ void FileList::followFolder() {
     emit changedOutside(gone);
 }
 
-void FileList::reread() { followFolder(); }
+void FileList::reread(Listing how) {
+    followTimer_.stop();
+    if (how == Listing::InBackground) {
+        followFolder();
+        return;
+    }
+    ++ticket_;
+    awaited_ = Awaited::Nothing;
+    showFollowed(listLines(folders_, path_, pattern_));
+}
 
 void FileList::addName(const FileName& name) {
     Line line = lineFor(name);

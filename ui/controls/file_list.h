@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/listing.h"
+#include "ui/controls/listing_worker.h"
 #include "ui/controls/name_pattern.h"
 
 namespace zubrik {
@@ -31,8 +32,11 @@ public:
 
     FileName path() const { return path_; }
     // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
-    // leaves the list empty. The folder already listed is kept as it is (see refresh).
-    void setPath(const FileName& path);
+    // leaves the list empty. The folder already listed is kept as it is (see refresh). In the
+    // background the list is empty until the lines come, and listed() says when they have.
+    void setPath(const FileName& path, Listing how = Listing::Wait);
+    // A folder's lines are still to come from the worker.
+    bool isListing() const { return awaited_ != Awaited::Nothing; }
     QString pattern() const { return pattern_.text(); }
     // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
@@ -52,8 +56,9 @@ public:
     void setSelected(int line, bool on);
     // Re-reads the folder; nothing is selected afterwards.
     void refresh();
-    // Re-reads the folder as a change from outside does (F5), raising changedOutside().
-    void reread();
+    // Re-reads the folder as a change from outside does (F5), raising changedOutside() once
+    // the lines are in step.
+    void reread(Listing how = Listing::Wait);
     // A file this program put in or took out of the folder: one line in its sorted place
     // (if the name matches the pattern) or one line less, the selection kept by name (the
     // selected name removed: the line now in its place), and no clicked().
@@ -67,6 +72,8 @@ signals:
     // selected; when it has gone, the line now in its place (the last, for a shorter list) is
     // selected instead and selectedGone is true.
     void changedOutside(bool selectedGone);
+    // The lines of a folder set to be listed in the background are there, none selected.
+    void listed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,14 +82,24 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    // What a reading on the worker was asked for.
+    enum class Awaited { Nothing, Folder, Follow };
+
     void readFolder();
-    std::vector<Line> listLines() const;
+    // Callable on any thread: it reads nothing of the list.
+    static std::vector<Line> listLines(FolderSource& folders, const FileName& path,
+                                       const NamePattern& pattern);
+    static Line lineFor(const FileName& name);
     // Shows the lines with as little rebuilt as can be; raises nothing.
     void showLines(std::vector<Line> lines);
-    // Reads the folder again keeping the selection, and tells.
-    void followFolder();
+    void showFolderLines(std::vector<Line> lines);
+    // Shows the folder read again keeping the selection, and tells.
+    void showFollowed(std::vector<Line> lines);
     void watchFolder();
-    Line lineFor(const FileName& name) const;
+    // Has the worker read the folder again, for a change from outside.
+    void followFolder();
+    void listInBackground(Awaited what);
+    void arrived(quint64 ticket, std::vector<Line> lines);
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
@@ -96,6 +113,10 @@ private:
     std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
     // Gathers the changes of a burst (a camera's import) into one reading of the folder.
     QTimer followTimer_;
+    Awaited awaited_ = Awaited::Nothing;
+    quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    // Last: it waits for a running job before the rest of the list goes.
+    ListingWorker worker_;
 };
 
 }  // namespace zubrik

@@ -25,9 +25,9 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectOptions();
     Form_Load();
     openAtCurrentFolder();
+    connectFolderWatch();
     connectHandlers();
     connectSortingAids();
-    connectFolderWatch();
     dirList->setFocus();
 }
 

@@ -93,6 +93,8 @@ private:
     void decodePicturesAhead(const PreviewScale& scale);
 
     // form1_watch.cpp
+    // Before connectHandlers: a folder opened has its files listed on the worker before
+    // dirList_Change looks at them.
     void connectFolderWatch();
     // The file list read its folder again for a change from outside.
     void filList_ChangedOutside(bool selectedGone);

@@ -9,13 +9,20 @@
 namespace zubrik {
 
 void Form1::connectFolderWatch() {
+    // A folder opened is read on the file list's worker, so a large or slow one holds nothing
+    // up: dirList_Change finds the list empty and clears the preview, and once the lines are
+    // there the remembered line is selected and previewed.
+    connect(dirList, &DirectoryList::changed, this,
+            [this] { filList->setPath(dirList->path(), Listing::InBackground); });
+    connect(filList, &FileList::listed, this,
+            [this] { showFolderAtLine(session_.nowListIndex()); });
     connect(filList, &FileList::changedOutside, this, &Form1::filList_ChangedOutside);
     auto* reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reread->setObjectName(QStringLiteral("RereadKey"));
     reread->setContext(Qt::WindowShortcut);
     connect(reread, &QShortcut::activated, this, [this] {
-        dirList->reread();
-        filList->reread();
+        dirList->reread(Listing::InBackground);
+        filList->reread(Listing::InBackground);
     });
 }
 

@@ -78,6 +78,7 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
         open();
         pickAgainIn(*find<DriveList>(QStringLiteral("drvList")),
                     *find<DirectoryList>(QStringLiteral("dirList")));
+        ASSERT_TRUE(filesListed());
         auto* files = find<FileList>(QStringLiteral("filList"));
         ASSERT_EQ(files->listCount(), 1);
         EXPECT_EQ(files->item(0)->text(),

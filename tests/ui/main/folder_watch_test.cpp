@@ -2,6 +2,10 @@
 // shown again, and F5 where the folder cannot be watched.
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <mutex>
+#include <vector>
 
 #include "tests/support/printers.h"
 #include "tests/support/wait_until.h"
@@ -104,16 +108,52 @@ TEST_F(FolderWatchTest, F5ReadsTheFolderWhereItCannotBeWatched) {
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy changes(files(), &FileList::changedOutside);
+    auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     QTest::keyClick(files(), Qt::Key_F5);
 
+    // Both lists are read on their workers.
+    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1 && !folders->isListing(); }));
     EXPECT_EQ(files()->listCount(), 2);
     EXPECT_EQ(files()->fileName(), FileName::fromText("p0.jpg"));  // the last line now
     EXPECT_EQ(measuring()->size(), QSize(16, 16));
-    auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     const QListWidgetItem* last = folders->item(folders->count() - 1);
     EXPECT_EQ(FileName::fromBytes(last->data(Qt::UserRole).toByteArray()),
               FileName::fromText(path("sub")));
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u' ').toStdString();
+}
+
+TEST_F(FolderWatchTest, AFolderOpenedIsListedOffTheWindowsThreadThenPreviewed) {
+    const QString other = path("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (int i = 0; i < 3; ++i) {
+        writePicture(other + QStringLiteral("/q%1.jpg").arg(i), 30 + i, 16, "JPEG");
+    }
+    const FileName otherFolder = FileName::fromText(other);
+    std::mutex mutex;
+    std::vector<QThread*> listedOn;
+    platform.beforeOperation = [&](Operation operation, const FileName& where) {
+        const std::lock_guard lock(mutex);
+        if (operation == Operation::ListFolder && where == otherFolder) {
+            listedOn.push_back(QThread::currentThread());
+        }
+    };
+    open();
+    window->session().setNowListIndex(1);
+
+    ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(otherFolder));
+    ASSERT_TRUE(filesListed());
+
+    EXPECT_EQ(files()->fileName(), FileName::fromText("q1.jpg"));
+    EXPECT_TRUE(window->state().picLoaded);
+    EXPECT_EQ(measuring()->size(), QSize(31, 16));
+    platform.beforeOperation = nullptr;
+    const std::lock_guard lock(mutex);
+    // The folder list reads it at once (it must know the folder opens); the file list on its
+    // worker.
+    ASSERT_EQ(listedOn.size(), 2u);
+    EXPECT_EQ(listedOn[0], QThread::currentThread());
+    EXPECT_NE(listedOn[1], QThread::currentThread());
 }
 
 }  // namespace

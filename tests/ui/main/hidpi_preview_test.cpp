@@ -33,6 +33,7 @@ TEST_F(WindowTest, AtRatioTwoThePictureIsDecodedAtTwiceTheBoxSize) {
         writePicture(file, c.natural.width(), c.natural.height(), c.format);
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
         ASSERT_TRUE(window->state().picLoaded);
         EXPECT_EQ(preview->size(), c.box);
         EXPECT_EQ(preview->picture().size(), c.decoded);

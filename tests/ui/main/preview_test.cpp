@@ -16,6 +16,7 @@ protected:
     void openFolder(const QString& folder) {
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     PictureBox* preview() { return find<PictureBox>(QStringLiteral("Picture1")); }

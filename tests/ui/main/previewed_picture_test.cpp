@@ -52,6 +52,7 @@ protected:
         chooseSlotFolder(0, target);
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return form;
@@ -164,6 +165,7 @@ protected:
         chooseSlotFolder(0, target);
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         return *window;
     }
     WatchingPlatform watching;

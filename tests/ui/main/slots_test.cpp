@@ -200,6 +200,7 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
     // A transfer reaches the slot's own folder or nothing; never the process's current folder.
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
+    ASSERT_TRUE(filesListed());
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("f0.jpg"))));
     EXPECT_EQ(QFile::exists(kept + QStringLiteral("/f0.jpg")), c.slotHadAFolder);

@@ -38,6 +38,7 @@ protected:
         chooseSlotFolder(0, target);
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         activate();
         return form;
     }
@@ -301,6 +302,7 @@ TEST_F(SortingAidsTest, AnUndoFromAnotherFolderPreviewsOnlyTheRestoredPicture) {
     ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/f01.jpg")));
     auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     ASSERT_TRUE(folders->setPath(FileName::fromText(other)));
+    ASSERT_TRUE(filesListed());
     ASSERT_TRUE(form.state().picLoaded);
     platform.messages.clear();
 

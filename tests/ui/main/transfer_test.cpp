@@ -44,6 +44,7 @@ protected:
     void openSource() {
         ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                         ->setPath(FileName::fromText(source)));
+        ASSERT_TRUE(filesListed());
     }
     void transferTo(int slot) {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(slot)),
