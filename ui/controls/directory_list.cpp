@@ -147,21 +147,18 @@ void DirectoryList::reread(Listing how) {
     }
     awaited_ = true;
     worker_.run([this, ticket, &folders = folders_, folder = path_] {
-        std::vector<FileName> subfolders;
-        const bool listed = listSubfolders(folders, folder, subfolders);
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket, listed, subfolders = std::move(subfolders)] {
-                arrived(ticket, listed, subfolders);
-            },
-            Qt::QueuedConnection);
+        Handed handed{ticket, false, {}};
+        handed.listed = listSubfolders(folders, folder, handed.subfolders);
+        handed_.put(std::move(handed));
+        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
     });
 }
 
-void DirectoryList::arrived(quint64 ticket, bool listed, const std::vector<FileName>& subfolders) {
-    if (ticket != ticket_) return;
+void DirectoryList::takeListing() {
+    const std::optional<Handed> handed = handed_.take();
+    if (!handed || handed->ticket != ticket_) return;
     awaited_ = false;
-    if (listed) showFollowed(subfolders);
+    if (handed->listed) showFollowed(handed->subfolders);
 }
 
 void DirectoryList::showFollowed(const std::vector<FileName>& subfolders) {

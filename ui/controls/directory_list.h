@@ -48,7 +48,8 @@ private:
     void watchFolder();
     // Shows the open folder's subfolders read again, the line the user is on kept.
     void showFollowed(const std::vector<FileName>& subfolders);
-    void arrived(quint64 ticket, bool listed, const std::vector<FileName>& subfolders);
+    // Takes what the worker handed over (called queued, by name, from the worker).
+    Q_INVOKABLE void takeListing();
 
     FolderSource& folders_;
     FileName path_;
@@ -56,6 +57,12 @@ private:
     QTimer followTimer_;                  // a burst of changes, read once
     bool awaited_ = false;
     quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    struct Handed {
+        quint64 ticket = 0;
+        bool listed = false;
+        std::vector<FileName> subfolders;
+    };
+    Handover<Handed> handed_;
     // Last: it waits for a running job before the rest of the list goes.
     ListingWorker worker_;
 };

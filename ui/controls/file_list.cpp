@@ -78,24 +78,21 @@ void FileList::listInBackground(Awaited what) {
     const quint64 ticket = ++ticket_;
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
     worker_.run([this, ticket, &folders = folders_, path = path_, pattern = pattern_.text()] {
-        std::vector<Line> lines = listLines(folders, path, NamePattern(pattern));
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket, lines = std::move(lines)]() mutable {
-                arrived(ticket, std::move(lines));
-            },
-            Qt::QueuedConnection);
+        handed_.put(Handed{ticket, listLines(folders, path, NamePattern(pattern))});
+        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
     });
 }
 
-void FileList::arrived(quint64 ticket, std::vector<Line> lines) {
-    if (ticket != ticket_) return;
+void FileList::takeListing() {
+    std::optional<Handed> handed = handed_.take();
+    // Taken by an earlier call already, or older than a reading asked for since.
+    if (!handed || handed->ticket != ticket_) return;
     const Awaited what = std::exchange(awaited_, Awaited::Nothing);
     if (what == Awaited::Folder) {
-        showFolderLines(std::move(lines));
+        showFolderLines(std::move(handed->lines));
         emit listed();
     } else {
-        showFollowed(std::move(lines));
+        showFollowed(std::move(handed->lines));
     }
 }
 

@@ -99,7 +99,8 @@ private:
     // Has the worker read the folder again, for a change from outside.
     void followFolder();
     void listInBackground(Awaited what);
-    void arrived(quint64 ticket, std::vector<Line> lines);
+    // Takes what the worker handed over (called queued, by name, from the worker).
+    Q_INVOKABLE void takeListing();
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
@@ -115,6 +116,11 @@ private:
     QTimer followTimer_;
     Awaited awaited_ = Awaited::Nothing;
     quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    struct Handed {
+        quint64 ticket = 0;
+        std::vector<Line> lines;
+    };
+    Handover<Handed> handed_;
     // Last: it waits for a running job before the rest of the list goes.
     ListingWorker worker_;
 };

@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace zubrik {
 
@@ -33,6 +35,26 @@ private:
     bool stopping_ = false;
     std::condition_variable wake_;
     std::thread thread_;  // started with the first job: a list read only at once needs none
+};
+
+// A worker's latest result, waiting for its list to take it on the GUI thread. The worker puts
+// it here under a lock and then asks for the taking with a bare queued call: handing the result
+// inside the queued call would leave it to Qt's own locking, which a thread checker cannot see.
+template <typename Result>
+class Handover {
+public:
+    void put(Result result) {
+        const std::lock_guard lock(mutex_);
+        result_ = std::move(result);  // an older one not yet taken is of no use now
+    }
+    std::optional<Result> take() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(result_, std::nullopt);
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<Result> result_;
 };
 
 }  // namespace zubrik
