@@ -1,14 +1,18 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
@@ -292,6 +296,58 @@ TEST_F(DirectoryListTest, AnOpenFolderThatHasGoneKeepsItsLinesOnReread) {
 
     EXPECT_EQ(folders(list), before);
     EXPECT_EQ(list.path(), in(mid_, "zeta"));
+}
+
+// A reading of the open folder still on the worker when another folder is opened is dropped:
+// the lines stay the new folder's.
+TEST_F(DirectoryListTest, ABackgroundRereadOfAFolderLeftIsDropped) {
+    QThread* const gui = QThread::currentThread();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;  // readings on the worker so far
+    int allowed = 0;  // how many of them may go on
+    platform_.beforeOperation = [&](Operation operation, const FileName&) {
+        if (operation != Operation::ListFolder || QThread::currentThread() == gui) return;
+        std::unique_lock lock(mutex);
+        const int mine = ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return allowed >= mine; });
+    };
+    const auto waitForEntered = [&](int count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered >= count; });
+    };
+    const auto allow = [&](int count) {
+        const std::lock_guard lock(mutex);
+        allowed = count;
+        changed.notify_all();
+    };
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    list.reread(Listing::InBackground);
+    waitForEntered(1);
+    ASSERT_TRUE(list.setPath(top_));
+    EXPECT_FALSE(list.isListing());
+    QList<FileName> expected = chainTo(top_);
+    expected << mid_;
+    ASSERT_EQ(folders(list), expected);
+    // Each filling of the list starts by clearing it.
+    QSignalSpy fills(list.model(), &QAbstractItemModel::modelReset);
+
+    allow(1);
+    list.reread(Listing::InBackground);
+    // The worker is on the second reading, so the first one's result waits in the queue.
+    waitForEntered(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(fills.count(), 0);
+
+    allow(2);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    platform_.beforeOperation = nullptr;
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(list.path(), top_);
+    EXPECT_EQ(fills.count(), 1);  // the later reading only
 }
 
 }  // namespace

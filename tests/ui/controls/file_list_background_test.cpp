@@ -1,5 +1,6 @@
 // The file list reading its folder on its worker: the lines come a moment later, only the
 // latest reading asked for counts, and the reading is not done on the GUI thread.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -29,33 +30,37 @@ QStringList lines(const FileList& list) {
     return texts;
 }
 
-// Holds the listings on the worker until the test lets them go.
+// Holds each listing on the worker until the test lets it go; those on the GUI thread pass.
 class Gate {
 public:
     void hold(RecordingPlatform& platform) {
-        platform.beforeOperation = [this](Operation operation, const FileName&) {
-            if (operation != Operation::ListFolder) return;
+        QThread* const gui = QThread::currentThread();
+        platform.beforeOperation = [this, gui](Operation operation, const FileName&) {
+            if (operation != Operation::ListFolder || QThread::currentThread() == gui) return;
             std::unique_lock lock(mutex_);
-            ++arrived_;
+            const int mine = ++entered_;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
+            changed_.wait(lock, [&] { return allowed_ >= mine; });
         };
     }
+    // Until the worker has begun that many listings.
     void waitForListings(int count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return arrived_ >= count; });
+        changed_.wait(lock, [&] { return entered_ >= count; });
     }
-    void open() {
+    // Lets that many listings go, counted from the first.
+    void allow(int count) {
         const std::lock_guard lock(mutex_);
-        open_ = true;
+        allowed_ = count;
         changed_.notify_all();
     }
+    void open() { allow(1 << 30); }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    int arrived_ = 0;
-    bool open_ = false;
+    int entered_ = 0;
+    int allowed_ = 0;
 };
 
 class FileListBackgroundTest : public testing::Test {
@@ -135,15 +140,20 @@ TEST_F(FileListBackgroundTest, AFolderListedAtOnceOutranksOneStillOnTheWorker) {
 
     list.setPath(sub("one"), Listing::InBackground);
     gate.waitForListings(1);
-    gate.open();
     list.setPath(sub("two"), Listing::Wait);
     EXPECT_FALSE(list.isListing());
     EXPECT_EQ(lines(list), QStringList{"two.jpg"});
-    // A later reading on the same worker comes after the first one's result: once it is here,
-    // the first has been dropped.
-    list.reread(Listing::InBackground);
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
 
+    gate.allow(1);
+    list.reread(Listing::InBackground);
+    // The worker is on the second reading, so the first one's lines wait in the queue.
+    gate.waitForListings(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed.count(), 0);
+    EXPECT_EQ(lines(list), QStringList{"two.jpg"});
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
     EXPECT_EQ(listed.count(), 0);
     EXPECT_EQ(lines(list), QStringList{"two.jpg"});
     EXPECT_EQ(list.path(), sub("two"));
