@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "bench/timing_platform.h"
 
+#include <utility>
+
 #include "bench/measure.h"
 
 namespace zubrik::bench {
@@ -110,6 +112,15 @@ PictureFacts TimingPlatform::readFacts(const FileName& path) {
 
 FolderListing TimingPlatform::listFolder(const FileName& path) {
     return timed(Listing, [&] { return inner_.listFolder(path); });
+}
+
+FolderListing TimingPlatform::listFiles(const FileName& path, const FileNameFilter& wanted) {
+    return timed(Listing, [&] { return inner_.listFiles(path, wanted); });
+}
+
+std::unique_ptr<FolderWatch> TimingPlatform::watchFolder(const FileName& path,
+                                                         std::function<void()> changed) {
+    return inner_.watchFolder(path, std::move(changed));
 }
 
 std::vector<Volume> TimingPlatform::mountedVolumes() {

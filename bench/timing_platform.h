@@ -45,6 +45,9 @@ public:
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
+    FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
+    std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
+                                             std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;

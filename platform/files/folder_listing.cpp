@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Reading a folder: names only, one pass, a stat only where the entry does not say its kind.
+// Reading a folder: names only, one pass, a stat only where the entry does not say its kind
+// and its name could be wanted.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
 
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/files/real_file_system.h"
@@ -13,29 +15,15 @@
 
 namespace zubrik {
 
+// What one listing reads: every file and folder, or the files a filter accepts.
+struct ListingWanted {
+    const FileNameFilter* files = nullptr;  // every file when null
+    bool folders = true;
+};
+
 namespace {
 
 enum class EntryKind { File, Folder, Other };
-
-EntryKind kindOf(DIR* folder, const dirent& entry) {
-    switch (entry.d_type) {
-        case DT_REG:
-            return EntryKind::File;
-        case DT_DIR:
-            return EntryKind::Folder;
-        case DT_LNK:
-        case DT_UNKNOWN:
-            break;
-        default:
-            return EntryKind::Other;  // FIFOs, sockets, devices are never offered
-    }
-    // A link counts as what it names; a dangling one is left out.
-    struct stat info {};
-    if (fstatat(dirfd(folder), entry.d_name, &info, 0) != 0) return EntryKind::Other;
-    if (S_ISREG(info.st_mode)) return EntryKind::File;
-    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
-    return EntryKind::Other;
-}
 
 ErrorNumber openError(int error) {
     switch (error) {
@@ -52,7 +40,17 @@ ErrorNumber openError(int error) {
 
 }  // namespace
 
-FolderListing RealFileSystem::listFolder(const FileName& path) {
+int RealFileSystem::statEntry(int folder, const FileName& path, struct stat* info) {
+    return fstatat(folder, path.lastPart().bytes().constData(), info, 0);
+}
+
+FolderListing RealFileSystem::listFolder(const FileName& path) { return readFolder(path, {}); }
+
+FolderListing RealFileSystem::listFiles(const FileName& path, const FileNameFilter& wanted) {
+    return readFolder(path, ListingWanted{&wanted, false});
+}
+
+FolderListing RealFileSystem::readFolder(const FileName& path, const ListingWanted& wanted) {
     FolderListing listing;
     const QByteArray native = posix::nativePath(path);
     if (native.isEmpty()) {
@@ -74,15 +72,36 @@ FolderListing RealFileSystem::listFolder(const FileName& path) {
             break;
         }
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-        switch (kindOf(folder, *entry)) {
-            case EntryKind::File:
-                listing.files.push_back(FileName::fromBytes(entry->d_name));
+        FileName name = FileName::fromBytes(entry->d_name);
+        // The name first: where it cannot be wanted as a file, only a folder could be, and a
+        // folder says so itself on any volume that says kinds at all.
+        const bool fileWanted = wanted.files == nullptr || (*wanted.files)(name);
+        if (!fileWanted && !wanted.folders) continue;
+        EntryKind kind = EntryKind::Other;
+        switch (entryType(path, entry->d_type)) {
+            case DT_REG:
+                kind = EntryKind::File;
                 break;
-            case EntryKind::Folder:
-                listing.folders.push_back(FileName::fromBytes(entry->d_name));
+            case DT_DIR:
+                kind = EntryKind::Folder;
                 break;
-            case EntryKind::Other:
+            case DT_LNK:
+            case DT_UNKNOWN: {
+                // A link counts as what it names; a dangling one is left out.
+                struct stat info {};
+                if (statEntry(dirfd(folder), path.joined(name), &info) == 0) {
+                    if (S_ISREG(info.st_mode)) kind = EntryKind::File;
+                    if (S_ISDIR(info.st_mode)) kind = EntryKind::Folder;
+                }
                 break;
+            }
+            default:
+                break;  // FIFOs, sockets, devices are never offered
+        }
+        if (kind == EntryKind::File && fileWanted) {
+            listing.files.push_back(std::move(name));
+        } else if (kind == EntryKind::Folder && wanted.folders) {
+            listing.folders.push_back(std::move(name));
         }
     }
     closedir(folder);

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/error_number.h"
@@ -22,11 +24,28 @@ struct FolderListing {
     std::vector<FileName> folders;
 };
 
-// What the folder and file lists read: one listing at a time.
+// Which files a listing wants, by name alone. A name turned down is never looked at further,
+// so on a volume that does not say an entry's kind only a name that could be wanted is stat'ed.
+using FileNameFilter = std::function<bool(const FileName& name)>;
+
+// Tells, for as long as it lives, that names in a folder may have come, gone or changed.
+class FolderWatch {
+public:
+    virtual ~FolderWatch() = default;
+};
+
+// What the folder and file lists read. The listings are callable from any thread; a watch is
+// made, told of changes and destroyed on one thread, which runs an event loop.
 class FolderSource {
 public:
     virtual ~FolderSource() = default;
     virtual FolderListing listFolder(const FileName& path) = 0;
+    // The files the filter accepts (given its thread), and no folders.
+    virtual FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) = 0;
+    // Calls changed, after names in the folder or a file's content there changed; nullptr
+    // when the folder cannot be watched (no watches left, a volume that tells nothing).
+    virtual std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
+                                                     std::function<void()> changed) = 0;
 };
 
 // What the drive lists read.

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 namespace zubrik {
 
 struct CopySteps;
+struct ListingWanted;
 
 // The file system on this machine. Callable from any thread: what it remembers between calls
 // is behind one lock.
@@ -39,9 +41,17 @@ public:
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     FolderListing listFolder(const FileName& path) override;
+    FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
+    std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
+                                             std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;
 
 protected:
+    // The kind a folder entry says it is (a DT_ value) and the stat of one whose kind it does
+    // not say, or that is a link: the real calls, which a test variant records, or makes
+    // unknown as a volume that tells no kinds does.
+    virtual unsigned char entryType(const FileName& /*folder*/, unsigned char type) { return type; }
+    virtual int statEntry(int folder, const FileName& path, struct stat* info);
     // A copy has the source open and its size noted, and reads it next. A test variant
     // changes the source here.
     virtual void sourceOpened(const FileName& /*source*/) {}
@@ -64,6 +74,7 @@ private:
     void removeLeftoversOnce(const QByteArray& folder);
     // restoreFromTrash where no rename reaches path from the trash.
     ErrorNumber restoreByCopy(const TrashedFile& trashed, const FileName& path, ReplaceMode mode);
+    FolderListing readFolder(const FileName& path, const ListingWanted& wanted);
     // The steps above, for a copy from source to target.
     CopySteps copySteps(const FileName& source, const FileName& target, CopyWatch* watch);
 

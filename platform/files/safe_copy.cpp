@@ -148,9 +148,8 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     off_t bytes = 0;
     int copyError = headError;
     if (copyError == 0) {
-        copyError =
-            copyContent(input.get(), temporary.fd(), buffer, bytes, hashing ? &hasher : nullptr,
-                        steps.watch);
+        copyError = copyContent(input.get(), temporary.fd(), buffer, bytes,
+                                hashing ? &hasher : nullptr, steps.watch);
     }
     if (copyError != 0) {
         const auto written = static_cast<std::uint64_t>(bytes);

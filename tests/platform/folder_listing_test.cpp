@@ -9,6 +9,7 @@
 
 #include "tests/support/platform_test.h"
 #include "tests/support/printers.h"
+#include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
@@ -85,6 +86,72 @@ TEST_F(FolderListingTest, AFolderThatIsNotThereIsPathNotFound) {
         EXPECT_EQ(listing.error, ErrorNumber::PathNotFound) << where.toStdString();
         EXPECT_TRUE(listing.files.empty());
     }
+}
+
+// A volume that does not say its entries' kinds: what a listing asks about, and what it gives.
+class UntypedListingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        platform.noEntryTypes = true;
+        for (const char* name : {"a.jpg", "B.JPG", "notes.txt", "c.png", "d.gif.txt"}) {
+            writeFile(path(name), "x");
+        }
+        ASSERT_TRUE(makeFolder(path("sub")));
+        ASSERT_TRUE(makeFolder(path("folder.jpg")));
+        makeSymlink(path("a.jpg"), path("link.jpg"));
+        makeSymlink(path("gone"), path("dangling.jpg"));
+        test::makeFifo(path("pipe.jpg"));
+    }
+    FileName path(const char* name) const { return test::pathIn(folder, QString::fromUtf8(name)); }
+    FileName root() const { return test::pathIn(folder); }
+    int statsOf(const char* name) const { return platform.calls(Operation::StatEntry, path(name)); }
+
+    QTemporaryDir folder;
+    RecordingPlatform platform;
+};
+
+TEST_F(UntypedListingTest, AFileListingStatsOnlyTheNamesItWants) {
+    const FileNameFilter jpegs = [](const FileName& name) {
+        return name.bytes().toLower().endsWith(".jpg");
+    };
+    const FolderListing listing = platform.listFiles(root(), jpegs);
+
+    EXPECT_EQ(listing.error, ErrorNumber::Success);
+    EXPECT_EQ(sorted(listing.files), names({"a.jpg", "B.JPG", "link.jpg"}));
+    EXPECT_TRUE(listing.folders.empty());
+    // Six names could be pictures, and each is asked about once; the rest never.
+    EXPECT_EQ(platform.calls(Operation::StatEntry), 6);
+    for (const char* name :
+         {"a.jpg", "B.JPG", "link.jpg", "dangling.jpg", "pipe.jpg", "folder.jpg"}) {
+        EXPECT_EQ(statsOf(name), 1) << name;
+    }
+}
+
+TEST_F(UntypedListingTest, AFullListingGivesWhatAVolumeWithKindsGives) {
+    const FolderListing untyped = platform.listFolder(root());
+    EXPECT_EQ(platform.calls(Operation::StatEntry), 10);  // every entry, folders needed too
+    platform.noEntryTypes = false;
+    const FolderListing typed = platform.listFolder(root());
+
+    EXPECT_EQ(untyped.error, ErrorNumber::Success);
+    EXPECT_EQ(sorted(untyped.files),
+              names({"a.jpg", "B.JPG", "notes.txt", "c.png", "d.gif.txt", "link.jpg"}));
+    EXPECT_EQ(sorted(untyped.folders), names({"sub", "folder.jpg"}));
+    EXPECT_EQ(sorted(typed.files), sorted(untyped.files));
+    EXPECT_EQ(sorted(typed.folders), sorted(untyped.folders));
+    // Where the kinds are told, only the links are followed.
+    EXPECT_EQ(platform.calls(Operation::StatEntry), 12);
+    EXPECT_EQ(statsOf("link.jpg"), 2);
+    EXPECT_EQ(statsOf("dangling.jpg"), 2);
+}
+
+TEST_F(UntypedListingTest, AFileListingWantingNothingStatsNothing) {
+    const FolderListing listing = platform.listFiles(root(), [](const FileName&) { return false; });
+    EXPECT_EQ(listing.error, ErrorNumber::Success);
+    EXPECT_TRUE(listing.files.empty());
+    EXPECT_TRUE(listing.folders.empty());
+    EXPECT_EQ(platform.calls(Operation::StatEntry), 0);
 }
 
 TEST(VolumesTest, RealFileSystemsSortedWithTheRootFirst) {

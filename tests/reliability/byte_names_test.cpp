@@ -244,6 +244,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
 
     auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     doubleClickFolderLine(folders, QStringLiteral("元の写真"));
+    ASSERT_TRUE(filesListed());
     settle();
     EXPECT_EQ(folders->currentItem()->text(), QStringLiteral("元の写真"));
 

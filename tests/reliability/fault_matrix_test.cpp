@@ -640,6 +640,7 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(area.sourceFolder)));
+    ASSERT_TRUE(filesListed());
     settle();
     ASSERT_EQ(listed(), QStringList{area.name});
     ASSERT_TRUE(window->state().picLoaded);

@@ -241,6 +241,7 @@ protected:
         settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
         auto* files = find<FileList>(QStringLiteral("filList"));
         auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
         settle();

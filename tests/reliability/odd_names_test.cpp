@@ -132,6 +132,7 @@ TEST_P(OddNamesTest, ListedPreviewedAndTransferredUnderTheirOwnNames) {
     settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
+    ASSERT_TRUE(filesListed());
     settle();
     ASSERT_EQ(listed(), c.files);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/recording_platform.h"
 
+#include <dirent.h>
 #include <cerrno>
+#include <utility>
 
 namespace zubrik {
 
@@ -151,6 +153,29 @@ FolderListing RecordingPlatform::listFolder(const FileName& path) {
         return FolderListing{*failure, {}, {}};
     }
     return RealPlatform::listFolder(path);
+}
+
+FolderListing RecordingPlatform::listFiles(const FileName& path, const FileNameFilter& wanted) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
+        return FolderListing{*failure, {}, {}};
+    }
+    return RealPlatform::listFiles(path, wanted);
+}
+
+std::unique_ptr<FolderWatch> RecordingPlatform::watchFolder(const FileName& path,
+                                                            std::function<void()> changed) {
+    if (enter(Operation::WatchFolder, path)) return nullptr;
+    return RealPlatform::watchFolder(path, std::move(changed));
+}
+
+unsigned char RecordingPlatform::entryType(const FileName& folder, unsigned char type) {
+    if (noEntryTypes) return DT_UNKNOWN;
+    return RealPlatform::entryType(folder, type);
+}
+
+int RecordingPlatform::statEntry(int folder, const FileName& path, struct stat* info) {
+    if (enter(Operation::StatEntry, path)) return EIO;
+    return RealPlatform::statEntry(folder, path, info);
 }
 
 std::vector<Volume> RecordingPlatform::mountedVolumes() {

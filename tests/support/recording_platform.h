@@ -21,8 +21,10 @@ enum class Operation {
     MoveFile,
     DeleteFile,
     LoadPicture,
-    ReadFacts,  // a staged failure gives facts of which nothing is known
-    ListFolder,
+    ReadFacts,    // a staged failure gives facts of which nothing is known
+    ListFolder,   // either listing: every entry, or the files a filter accepts
+    WatchFolder,  // a staged failure: the folder cannot be watched
+    StatEntry,    // a listing asks a folder entry's kind (recorded with the entry's path)
     Identify,
     KeepInTrash,
     RestoreAttributes,
@@ -61,6 +63,8 @@ class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;
     std::atomic<int> endCalls = 0;
+    // As on a volume whose folders do not say their entries' kinds (DT_UNKNOWN).
+    std::atomic<bool> noEntryTypes = false;
     std::vector<Volume> extraVolumes;
     OperationHook beforeOperation;
 
@@ -87,6 +91,9 @@ public:
     PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
     FolderNames namesIn(const FileName& folder) override;
+    FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
+    std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
+                                             std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
     void end() override;
@@ -97,6 +104,8 @@ protected:
     int syncData(int fd, const FileName& target) override;
     int syncFolder(const FileName& folder) override;
     int deleteMovedSource(const FileName& source) override;
+    unsigned char entryType(const FileName& folder, unsigned char type) override;
+    int statEntry(int folder, const FileName& path, struct stat* info) override;
 
 private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.

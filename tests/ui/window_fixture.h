@@ -20,7 +20,9 @@
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/wait_until.h"
 #include "ui/controls/directory_list.h"
+#include "ui/controls/file_list.h"
 #include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
 
@@ -85,6 +87,13 @@ protected:
         T* found = window->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
+    }
+
+    // A folder opened is listed on the file list's worker: true once its lines are there and
+    // the window has selected and previewed as they came.
+    bool filesListed() const {
+        const auto* files = window->findChild<FileList*>(QStringLiteral("filList"));
+        return files != nullptr && test::waitUntil([files] { return !files->isListing(); });
     }
 
     // Position and size of a control in the window's client area.

@@ -15,6 +15,7 @@ namespace zubrik {
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
+constexpr int kFollowDelayMs = 100;
 constexpr int kDepthRole = Qt::UserRole + 1;
 
 // Shifts each line right by its depth, so the chain of folders reads as a tree.
@@ -67,6 +68,9 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
     // Double-click rather than itemActivated: styles that activate on a single click would
     // otherwise open a folder as soon as the user points at it.
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::openLine);
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(kFollowDelayMs);
+    connect(&followTimer_, &QTimer::timeout, this, [this] { reread(Listing::InBackground); });
 }
 
 FileName DirectoryList::path() const { return path_; }
@@ -78,7 +82,27 @@ bool DirectoryList::setPath(const FileName& path) {
     // Joined by hand rather than through QDir::current(), which would lose a current folder's
     // bytes that are not UTF-8.
     const FileName folder = (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
-    FolderListing listing = folders_.listFolder(folder);
+    std::vector<FileName> subfolders;
+    if (!listSubfolders(folders_, folder, subfolders)) {
+        return false;
+    }
+    // What the worker still reads is older than this.
+    ++ticket_;
+    awaited_ = false;
+    fill(folder, subfolders);
+
+    const bool moved = folder != path_;
+    path_ = folder;
+    if (moved) {
+        watchFolder();
+        emit changed();
+    }
+    return true;
+}
+
+bool DirectoryList::listSubfolders(FolderSource& folders, const FileName& folder,
+                                   std::vector<FileName>& subfolders) {
+    FolderListing listing = folders.listFolder(folder);
     if (listing.error != ErrorNumber::Success) {
         return false;
     }
@@ -96,18 +120,59 @@ bool DirectoryList::setPath(const FileName& path) {
         const int exact = a.first.compare(b.first, Qt::CaseSensitive);
         return exact != 0 ? exact < 0 : a.second < b.second;
     });
-    listing.folders.clear();
+    subfolders.clear();
     for (const auto& [text, name] : shown) {
-        listing.folders.push_back(name);
-    }
-    fill(folder, listing.folders);
-
-    const bool moved = folder != path_;
-    path_ = folder;
-    if (moved) {
-        emit changed();
+        subfolders.push_back(name);
     }
     return true;
+}
+
+void DirectoryList::watchFolder() {
+    followTimer_.stop();
+    watch_.reset();
+    watch_ = folders_.watchFolder(path_, [this] {
+        if (!followTimer_.isActive()) followTimer_.start();
+    });
+}
+
+void DirectoryList::reread(Listing how) {
+    followTimer_.stop();
+    if (path_.isEmpty()) return;
+    const quint64 ticket = ++ticket_;
+    if (how == Listing::Wait) {
+        awaited_ = false;
+        std::vector<FileName> subfolders;
+        // An open folder that has gone keeps its lines: opening it says so when it is tried.
+        if (listSubfolders(folders_, path_, subfolders)) showFollowed(subfolders);
+        return;
+    }
+    awaited_ = true;
+    worker_.run([this, ticket, &folders = folders_, folder = path_] {
+        Handed handed{ticket, false, {}};
+        handed.listed = listSubfolders(folders, folder, handed.subfolders);
+        handed_.put(std::move(handed));
+        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
+    });
+}
+
+void DirectoryList::takeListing() {
+    const std::optional<Handed> handed = handed_.take();
+    if (!handed || handed->ticket != ticket_) return;
+    awaited_ = false;
+    if (handed->listed) showFollowed(handed->subfolders);
+}
+
+void DirectoryList::showFollowed(const std::vector<FileName>& subfolders) {
+    const QListWidgetItem* current = currentItem();
+    const QByteArray onFolder =
+        current != nullptr ? current->data(kFolderRole).toByteArray() : QByteArray();
+    fill(path_, subfolders);
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(kFolderRole).toByteArray() == onFolder) {
+            setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event) {

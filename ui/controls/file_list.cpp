@@ -35,7 +35,8 @@ bool lineLess(const FileList::Line& a, const FileList::Line& b) {
     return a.name < b.name;
 }
 
-bool isWildcard(QChar c) { return c == u'*' || c == u'?' || c == u'['; }
+// Long enough to take a burst of changes in one reading, short enough to look immediate.
+constexpr int kFollowDelayMs = 100;
 
 }  // namespace
 
@@ -50,9 +51,12 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
             emit clicked();
         }
     });
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(kFollowDelayMs);
+    connect(&followTimer_, &QTimer::timeout, this, &FileList::followFolder);
 }
 
-void FileList::setPath(const FileName& path) {
+void FileList::setPath(const FileName& path, Listing how) {
     const FileName cleaned = path.cleaned();
     // The folder that is listed already is not read again: after a transfer the list has
     // just been refreshed, and a large folder would otherwise be read twice per click.
@@ -60,26 +64,81 @@ void FileList::setPath(const FileName& path) {
         return;
     }
     path_ = cleaned;
-    readFolder();
+    watchFolder();
+    if (how == Listing::Wait || path_.isEmpty()) {
+        readFolder();
+        return;
+    }
+    // The old folder's lines are not this one's, so none is shown in the meantime.
+    showFolderLines({});
+    listInBackground(Awaited::Folder);
 }
 
-void FileList::readFolder() {
+void FileList::listInBackground(Awaited what) {
+    awaited_ = what;
+    const quint64 ticket = ++ticket_;
+    // The job holds copies only: the pattern is built again on the worker, not shared with it.
+    worker_.run([this, ticket, &folders = folders_, path = path_, pattern = pattern_.text()] {
+        handed_.put(Handed{ticket, listLines(folders, path, NamePattern(pattern))});
+        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
+    });
+}
+
+void FileList::takeListing() {
+    std::optional<Handed> handed = handed_.take();
+    // Taken by an earlier call already, or older than a reading asked for since.
+    if (!handed || handed->ticket != ticket_) return;
+    const Awaited what = std::exchange(awaited_, Awaited::Nothing);
+    if (what == Awaited::Folder) {
+        showFolderLines(std::move(handed->lines));
+        emit listed();
+    } else {
+        showFollowed(std::move(handed->lines));
+    }
+}
+
+void FileList::watchFolder() {
+    followTimer_.stop();
+    // The old watch goes first: a folder's watch must not outlive its listing.
+    watch_.reset();
+    if (path_.isEmpty()) return;
+    // The first change of a burst starts the wait and later ones ride along, so a steady
+    // stream of new files still shows within a moment rather than once it ends.
+    watch_ = folders_.watchFolder(path_, [this] {
+        if (!followTimer_.isActive()) followTimer_.start();
+    });
+}
+
+void FileList::followFolder() {
+    // A folder whose first lines are still to come is read again as such: listed() is still
+    // owed for it.
+    listInBackground(awaited_ == Awaited::Folder ? Awaited::Folder : Awaited::Follow);
+}
+
+FileList::Line FileList::lineFor(const FileName& name) {
+    QString text = name.shown();
+    QString key = sortKey(text);
+    return Line{name, std::move(text), std::move(key)};
+}
+
+std::vector<FileList::Line> FileList::listLines(FolderSource& folders, const FileName& path,
+                                                const NamePattern& pattern) {
     std::vector<Line> lines;
-    if (!path_.isEmpty()) {
-        const FolderListing listing = folders_.listFolder(path_);
-        if (listing.error == ErrorNumber::Success) {
-            lines.reserve(static_cast<std::size_t>(listing.files.size()));
-            for (const FileName& name : listing.files) {
-                QString text = name.shown();
-                Line line{name, text, sortKey(text)};
-                if (matches(line)) {
-                    lines.push_back(std::move(line));
-                }
-            }
-        }
+    if (path.isEmpty()) return lines;
+    // By name first: on a volume that does not say an entry's kind, only a name the pattern
+    // takes is asked about, not every file and folder of a camera's card.
+    const FolderListing listing =
+        folders.listFiles(path, [&pattern](const FileName& name) { return pattern.matches(name); });
+    if (listing.error != ErrorNumber::Success) return lines;
+    lines.reserve(listing.files.size());
+    for (const FileName& name : listing.files) {
+        lines.push_back(lineFor(name));
     }
     std::sort(lines.begin(), lines.end(), lineLess);
+    return lines;
+}
 
+void FileList::showLines(std::vector<Line> lines) {
     const bool wasChanging = std::exchange(changingByCode_, true);
     // A transfer adds or removes a line or two; rebuilding a thousand lines for that would
     // cost more than the rest of the click.
@@ -92,33 +151,78 @@ void FileList::readFolder() {
         lines_ = std::move(lines);
         setUpdatesEnabled(true);
     }
+    changingByCode_ = wasChanging;
+}
+
+void FileList::readFolder() {
+    // Lines read now stand for the folder as it is: whatever the worker still reads is older.
+    ++ticket_;
+    awaited_ = Awaited::Nothing;
+    showFolderLines(listLines(folders_, path_, pattern_));
+}
+
+void FileList::showFolderLines(std::vector<Line> lines) {
+    showLines(std::move(lines));
+    const bool wasChanging = std::exchange(changingByCode_, true);
     setCurrentRow(-1);
     clearSelection();
     changingByCode_ = wasChanging;
 }
 
-bool FileList::addName(const FileName& name) {
-    if (path_.isEmpty() || name.isEmpty() || name.bytes().startsWith('.')) return false;
-    QString text = name.shown();
-    Line line{name, text, sortKey(text)};
-    if (!matches(line) || lineOf(name) >= 0) return false;
-    const auto place = std::lower_bound(lines_.begin(), lines_.end(), line, lineLess);
-    const int row = static_cast<int>(place - lines_.begin());
-    const bool wasChanging = std::exchange(changingByCode_, true);
-    lines_.insert(place, std::move(line));
-    insertItem(row, newItem(lines_[static_cast<std::size_t>(row)]));
-    changingByCode_ = wasChanging;
-    return true;
+void FileList::showFollowed(std::vector<Line> lines) {
+    const FileName selectedName = fileName();
+    const int selectedLine = listIndex();
+    showLines(std::move(lines));
+    bool gone = false;
+    if (!selectedName.isEmpty()) {
+        const int now = lineOf(selectedName);
+        gone = now < 0;
+        // By name: lines above it may have come or gone.
+        const int line = gone ? std::min(selectedLine, count() - 1) : now;
+        if (line >= 0 && !selected(line)) {
+            setSelected(line, true);
+        }
+    }
+    emit changedOutside(gone);
 }
 
-bool FileList::removeName(const FileName& name) {
+void FileList::reread(Listing how) {
+    followTimer_.stop();
+    if (how == Listing::InBackground) {
+        followFolder();
+        return;
+    }
+    ++ticket_;
+    awaited_ = Awaited::Nothing;
+    showFollowed(listLines(folders_, path_, pattern_));
+}
+
+void FileList::addName(const FileName& name) {
+    Line line = lineFor(name);
+    if (!pattern_.matches(line.name, line.text)) return;
+    const auto place = std::lower_bound(lines_.begin(), lines_.end(), line, lineLess);
+    if (place != lines_.end() && place->name == name) return;
+    const int row = static_cast<int>(place - lines_.begin());
+    const bool wasChanging = std::exchange(changingByCode_, true);
+    // The selection model moves the selected line down with the lines below the new one.
+    insertItem(row, newItem(line));
+    lines_.insert(place, std::move(line));
+    changingByCode_ = wasChanging;
+}
+
+void FileList::removeName(const FileName& name) {
     const int row = lineOf(name);
-    if (row < 0) return false;
+    if (row < 0) return;
+    const bool wasSelected = selected(row);
     const bool wasChanging = std::exchange(changingByCode_, true);
     delete takeItem(row);
     lines_.erase(lines_.begin() + row);
     changingByCode_ = wasChanging;
-    return true;
+    // As when it goes from outside: the line now in its place, rather than whatever the view
+    // would pick.
+    if (wasSelected) {
+        setSelected(std::min(row, count() - 1), true);
+    }
 }
 
 QListWidgetItem* FileList::newItem(const Line& line) { return new QListWidgetItem(line.text); }
@@ -168,46 +272,10 @@ bool FileList::applyChanges(const std::vector<Line>& lines) {
 }
 
 void FileList::setPattern(const QString& pattern) {
-    pattern_ = pattern;
-    suffixes_.clear();
-    QStringList expressions;
-    bool onlySuffixes = true;
-    for (const QString& part : pattern.split(u';', Qt::SkipEmptyParts)) {
-        const QString wildcard = part.trimmed();
-        if (wildcard.isEmpty()) {
-            continue;
-        }
-        const QString rest = wildcard.mid(1);
-        if (wildcard.startsWith(u'*') && std::none_of(rest.begin(), rest.end(), isWildcard)) {
-            suffixes_.push_back(rest.toUtf8());
-        } else {
-            onlySuffixes = false;
-        }
-        expressions.append(QRegularExpression::wildcardToRegularExpression(wildcard));
-    }
-    // "*.gif" and its kind are a plain suffix test, several times quicker than the expression.
-    bySuffix_ = onlySuffixes;
-    matcher_ = QRegularExpression(
-        expressions.isEmpty()
-            ? QStringLiteral("(?!)")
-            : QStringLiteral("(?:") + expressions.join(QStringLiteral(")|(?:")) + u')',
-        QRegularExpression::CaseInsensitiveOption);
+    pattern_ = NamePattern(pattern);
     if (!path_.isEmpty()) {
         readFolder();
     }
-}
-
-bool FileList::matches(const Line& line) const {
-    if (bySuffix_) {
-        const QByteArray& name = line.name.bytes();
-        return std::any_of(suffixes_.begin(), suffixes_.end(), [&](const QByteArray& suffix) {
-            return name.size() >= suffix.size() &&
-                   qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.size(),
-                             suffix.constData(), suffix.size()) == 0;
-        });
-    }
-    // The text shown: an expression is text, and a name's bytes need not be.
-    return matcher_.match(line.text).hasMatch();
 }
 
 FileName FileList::fileName() const { return fileNameAt(listIndex()); }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QListWidget>
-#include <QRegularExpression>
+#include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/files/listing.h"
+#include "ui/controls/listing_worker.h"
+#include "ui/controls/name_pattern.h"
 
 namespace zubrik {
 
@@ -15,6 +18,8 @@ namespace zubrik {
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
 // line already selected; a selection made from code raises nothing. A line shows its name as
 // the user reads it (FileName::shown); fileName() is the name itself, its bytes kept.
+// The list follows its folder: files that come, go or are renamed there from outside show
+// within a moment, a burst of them at once, with the selected file kept selected by name.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -28,9 +33,12 @@ public:
 
     FileName path() const { return path_; }
     // Lists another folder; nothing is selected afterwards. A folder that cannot be listed
-    // leaves the list empty. The folder already listed is kept as it is (see refresh).
-    void setPath(const FileName& path);
-    QString pattern() const { return pattern_; }
+    // leaves the list empty. The folder already listed is kept as it is (see refresh). In the
+    // background the list is empty until the lines come, and listed() says when they have.
+    void setPath(const FileName& path, Listing how = Listing::Wait);
+    // A folder's lines are still to come from the worker.
+    bool isListing() const { return awaited_ != Awaited::Nothing; }
+    QString pattern() const { return pattern_.text(); }
     // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
 
@@ -49,14 +57,24 @@ public:
     void setSelected(int line, bool on);
     // Re-reads the folder; nothing is selected afterwards.
     void refresh();
-    // The named file joins or leaves the list, in its sorted place, without the folder being
-    // read: what a transfer of ours changed. The selection stays with its file; neither raises
-    // clicked(). False when nothing changed (listed already, not matching, hidden, not listed).
-    bool addName(const FileName& name);
-    bool removeName(const FileName& name);
+    // Re-reads the folder as a change from outside does (F5), raising changedOutside() once
+    // the lines are in step.
+    void reread(Listing how = Listing::Wait);
+    // A file this program put in or took out of the folder: one line in its sorted place
+    // (if the name matches the pattern) or one line less, the selection kept by name (the
+    // selected name removed: the line now in its place), and no clicked().
+    void addName(const FileName& name);
+    void removeName(const FileName& name);
 
 signals:
     void clicked();
+    // The folder was read again for a change from outside (or reread()), whether or not any
+    // line changed: a file may have been written anew under its name. The selected file stays
+    // selected; when it has gone, the line now in its place (the last, for a shorter list) is
+    // selected instead and selectedGone is true.
+    void changedOutside(bool selectedGone);
+    // The lines of a folder set to be listed in the background are there, none selected.
+    void listed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,23 +83,47 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    // What a reading on the worker was asked for.
+    enum class Awaited { Nothing, Folder, Follow };
+
     void readFolder();
+    // Callable on any thread: it reads nothing of the list.
+    static std::vector<Line> listLines(FolderSource& folders, const FileName& path,
+                                       const NamePattern& pattern);
+    static Line lineFor(const FileName& name);
+    // Shows the lines with as little rebuilt as can be; raises nothing.
+    void showLines(std::vector<Line> lines);
+    void showFolderLines(std::vector<Line> lines);
+    // Shows the folder read again keeping the selection, and tells.
+    void showFollowed(std::vector<Line> lines);
+    void watchFolder();
+    // Has the worker read the folder again, for a change from outside.
+    void followFolder();
+    void listInBackground(Awaited what);
+    // Takes what the worker handed over (called queued, by name, from the worker).
+    Q_INVOKABLE void takeListing();
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
     static QListWidgetItem* newItem(const Line& line);
-    bool matches(const Line& line) const;
 
     FolderSource& folders_;
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
-    QString pattern_;
-    // The pattern, built once per setPattern: a list of suffixes when every part is "*" and a
-    // literal, otherwise one expression.
-    std::vector<QByteArray> suffixes_;
-    bool bySuffix_ = false;
-    QRegularExpression matcher_;
-    bool changingByCode_ = false;  // silences clicked() while the code itself selects
+    NamePattern pattern_;
+    bool changingByCode_ = false;         // silences clicked() while the code itself selects
+    std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
+    // Gathers the changes of a burst (a camera's import) into one reading of the folder.
+    QTimer followTimer_;
+    Awaited awaited_ = Awaited::Nothing;
+    quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    struct Handed {
+        quint64 ticket = 0;
+        std::vector<Line> lines;
+    };
+    Handover<Handed> handed_;
+    // Last: it waits for a running job before the rest of the list goes.
+    ListingWorker worker_;
 };
 
 }  // namespace zubrik

@@ -33,6 +33,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectOptions();
     Form_Load();
     openAtCurrentFolder();
+    connectFolderWatch();
     connectHandlers();
     connectSortingAids();
     acceptFolderDrops();

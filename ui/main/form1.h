@@ -42,6 +42,7 @@ class PictureBox;
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
 //   form1_drops.cpp    folders dropped on the slots from a file manager
+//   form1_watch.cpp    the lists following their folder, and F5
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -106,8 +107,18 @@ private:
     // Asks for the selected picture; it is shown when its decode arrives (previewArrived).
     void ShowPreview();
     void previewArrived(const FileName& path, const PreviewScale& scale, const Preview& picture);
+    // Looks again, on a worker, whether the picture on screen still stands for its file; it is
+    // shown again only if not.
+    void recheckPreview();
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
+
+    // form1_watch.cpp
+    // Before connectHandlers: a folder opened has its files listed on the worker before
+    // dirList_Change looks at them.
+    void connectFolderWatch();
+    // The file list read its folder again for a change from outside.
+    void filList_ChangedOutside(bool selectedGone);
 
     // form1_slots.cpp
     // Writes a slot's folder into its two boxes.
@@ -173,6 +184,7 @@ private:
     std::array<QPushButton*, kSlotCount> CopyCmd{};
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
+    bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again
     FileName previewAsked_;
     PreviewScale previewScale_;
     // Finished transfers and undos not shown yet, oldest first; a result's message box may

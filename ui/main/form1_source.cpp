@@ -2,6 +2,7 @@
 // The source column: drive, folder and file lists kept in step, and the preview of the selected
 // picture, fitted into the box and decoded at the size it is shown.
 #include <algorithm>
+#include <utility>
 
 #include "core/preview_fit.h"
 #include "sorting/lines_ahead.h"
@@ -76,6 +77,7 @@ void Form1::ShowPreview() {
     previewAsked_ = filList->path().joined(filList->fileName());
     previewScale_ = scale;
     waitingForPreview_ = true;
+    quietRecheck_ = false;
     // Decoded ahead, being decoded, or decoded now: the list stays live meanwhile.
     previews_.ask(previewAsked_, scale);
     decodePicturesAhead(scale);
@@ -87,6 +89,10 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     // A picture asked for before the selection moved on is not the one to show.
     if (!waitingForPreview_ || path != previewAsked_ || !(scale == previewScale_)) return;
     waitingForPreview_ = false;
+    if (std::exchange(quietRecheck_, false) && picture.error == ErrorNumber::Success &&
+        picture.file == state_.previewedFile) {
+        return;  // the picture on screen is still the file's
+    }
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
@@ -106,6 +112,13 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
     showClashForecast();
+}
+
+void Form1::recheckPreview() {
+    if (!state_.picLoaded || waitingForPreview_) return;
+    quietRecheck_ = true;
+    waitingForPreview_ = true;
+    previews_.ask(previewAsked_, previewScale_);
 }
 
 void Form1::decodePicturesAhead(const PreviewScale& scale) {

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "ui/controls/directory_list.h"
 
 namespace zubrik {
@@ -240,6 +246,109 @@ TEST_F(DirectoryListTest, FoldersNamedInShiftJisAreShownReadablyAndOpenedByTheir
     ASSERT_TRUE(list.setPath(folder));
     EXPECT_EQ(list.path().bytes(), shiftJis.bytes());
     EXPECT_EQ(list.currentItem()->text(), QStringLiteral("ア"));
+}
+
+// Subfolders made, removed and renamed from outside come and go; the line the user is on stays.
+TEST_F(DirectoryListTest, FollowsSubfoldersMadeAndRemovedFromOutside) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    const QList<FileName> chain = chainTo(mid_);
+    list.setCurrentRow(static_cast<int>(chain.size()) + 2);  // on zeta
+    ASSERT_EQ(folderOf(list.currentItem()), in(mid_, "zeta"));
+    QSignalSpy changes(&list, &DirectoryList::changed);
+
+    ASSERT_TRUE(test::makeFolder(in(mid_, "gamma")));
+    ASSERT_EQ(rmdir(in(mid_, "Alpha").bytes().constData()), 0);
+    ASSERT_EQ(rename(in(mid_, "beta").bytes().constData(), in(mid_, "Omega").bytes().constData()),
+              0);
+    test::writeFile(in(mid_, "not a folder.jpg"), {});
+
+    QList<FileName> expected = chain;
+    expected << in(mid_, "gamma") << in(mid_, "Omega") << in(mid_, "zeta");
+    ASSERT_TRUE(test::waitUntil([&] { return folders(list) == expected; }))
+        << texts(list).join(u' ').toStdString();
+    EXPECT_EQ(folderOf(list.currentItem()), in(mid_, "zeta"));
+    EXPECT_EQ(list.path(), mid_);
+    EXPECT_EQ(changes.count(), 0);  // the open folder is the same one
+}
+
+TEST_F(DirectoryListTest, WithoutAWatchRereadShowsANewSubfolder) {
+    platform_.failWith(Operation::WatchFolder, ErrorNumber::DiskNotReady);
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    EXPECT_EQ(platform_.calls(Operation::WatchFolder), 1);
+    ASSERT_TRUE(test::makeFolder(in(mid_, "new")));
+
+    list.reread();
+
+    QList<FileName> expected = chainTo(mid_);
+    expected << in(mid_, "Alpha") << in(mid_, "beta") << in(mid_, "new") << in(mid_, "zeta");
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(folderOf(list.currentItem()), mid_);
+}
+
+TEST_F(DirectoryListTest, AnOpenFolderThatHasGoneKeepsItsLinesOnReread) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(in(mid_, "zeta")));
+    const QList<FileName> before = folders(list);
+    ASSERT_EQ(rmdir(in(mid_, "zeta").bytes().constData()), 0);
+
+    list.reread();
+
+    EXPECT_EQ(folders(list), before);
+    EXPECT_EQ(list.path(), in(mid_, "zeta"));
+}
+
+// A reading of the open folder still on the worker when another folder is opened is dropped:
+// the lines stay the new folder's.
+TEST_F(DirectoryListTest, ABackgroundRereadOfAFolderLeftIsDropped) {
+    QThread* const gui = QThread::currentThread();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;  // readings on the worker so far
+    int allowed = 0;  // how many of them may go on
+    platform_.beforeOperation = [&](Operation operation, const FileName&) {
+        if (operation != Operation::ListFolder || QThread::currentThread() == gui) return;
+        std::unique_lock lock(mutex);
+        const int mine = ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return allowed >= mine; });
+    };
+    const auto waitForEntered = [&](int count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered >= count; });
+    };
+    const auto allow = [&](int count) {
+        const std::lock_guard lock(mutex);
+        allowed = count;
+        changed.notify_all();
+    };
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    list.reread(Listing::InBackground);
+    waitForEntered(1);
+    ASSERT_TRUE(list.setPath(top_));
+    EXPECT_FALSE(list.isListing());
+    QList<FileName> expected = chainTo(top_);
+    expected << mid_;
+    ASSERT_EQ(folders(list), expected);
+    // Each filling of the list starts by clearing it.
+    QSignalSpy fills(list.model(), &QAbstractItemModel::modelReset);
+
+    allow(1);
+    list.reread(Listing::InBackground);
+    // The worker is on the second reading, so the first one's result waits in the queue.
+    waitForEntered(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(fills.count(), 0);
+
+    allow(2);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    platform_.beforeOperation = nullptr;
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(list.path(), top_);
+    EXPECT_EQ(fills.count(), 1);  // the later reading only
 }
 
 }  // namespace

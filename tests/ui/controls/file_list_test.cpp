@@ -403,5 +403,36 @@ TEST_F(FileListTest, FolderThatCannotBeListedLeavesTheListEmpty) {
     EXPECT_EQ(list.fileName(), FileName());
 }
 
+// On a volume that does not say its entries' kinds, a name the pattern turns down is never
+// asked about: a card holds far more than the pictures wanted.
+TEST_F(FileListTest, OnAVolumeWithoutKindsOnlyMatchingNamesAreStated) {
+    QStringList names;
+    for (int i = 0; i < 50; ++i) names.append(QStringLiteral("clip%1.mov").arg(i));
+    addFiles(names);
+    addFiles({"a.jpg", "b.GIF", "c.bmp"});
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("DCIM"));
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("album.jpg"));
+    platform_.noEntryTypes = true;
+    struct Case {
+        QString pattern;
+        QStringList expected;
+        int stats;
+    };
+    const std::vector<Case> cases = {
+        {"*.gif;*.jpg;*.bmp", {"a.jpg", "b.GIF", "c.bmp"}, 4},
+        {"?.jpg", {"a.jpg"}, 1},
+        {"*.png", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        FileList list(platform_);
+        list.setPattern(c.pattern);
+        const int before = platform_.calls(Operation::StatEntry);
+        list.setPath(root());
+        EXPECT_EQ(lines(list), c.expected);
+        EXPECT_EQ(platform_.calls(Operation::StatEntry) - before, c.stats);
+    }
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -73,6 +73,7 @@ protected:
 
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
         QApplication::processEvents();
+        settle();
         const QImage unfocused = shot(shown);
         EXPECT_DOUBLE_EQ(unfocused.devicePixelRatio(), expectedRatio());
         const QRgb ring = shown.palette().color(QPalette::Active, QPalette::Highlight).rgb();
@@ -85,6 +86,7 @@ protected:
             const std::string name = chain[step].toStdString();
             ASSERT_EQ(control->objectName(), chain[step]) << "the tab order changed";
             QApplication::processEvents();
+            settle();
             const QRect place(control->mapTo(&shown, QPoint(0, 0)), control->size());
             const RingCheck check = checkRing(shot(shown), unfocused, place, expectedRatio(), ring);
             EXPECT_GT(check.bandPixels, 0) << name;
@@ -104,11 +106,12 @@ QString slotName(const char* name, int index) {
 }
 
 TEST_F(FocusRingTest, EveryControlOfTheMainWindowShowsItsFocus) {
-    Form1& form = open();
-    EXPECT_DOUBLE_EQ(form.devicePixelRatioF(), expectedRatio());
-    // A named slot folder, so that the boxes have text that Tab could select.
+    // A named slot folder, so that the boxes have text that Tab could select; made first, so
+    // that the folder list, which follows its folder, does not change while it is looked at.
     const QString folder = path(QStringLiteral("猫"));
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("猫")));
+    Form1& form = open();
+    EXPECT_DOUBLE_EQ(form.devicePixelRatioF(), expectedRatio());
     chooseSlotFolder(2, folder);
     ASSERT_EQ(form.folderName(2)->text(), QStringLiteral("猫"));
 

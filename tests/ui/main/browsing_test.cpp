@@ -23,7 +23,7 @@ protected:
     }
     // Opens a folder, written as text, as the user does through the folder list.
     bool openFolder(const QString& folder) {
-        return folders()->setPath(FileName::fromText(folder));
+        return folders()->setPath(FileName::fromText(folder)) && filesListed();
     }
     DirectoryList* folders() { return find<DirectoryList>(QStringLiteral("dirList")); }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }

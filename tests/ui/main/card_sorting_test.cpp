@@ -38,6 +38,7 @@ protected:
         settle();
         ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                         ->setPath(FileName::fromText(source)));
+        ASSERT_TRUE(filesListed());
     }
     void click(const char* name) {
         QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);

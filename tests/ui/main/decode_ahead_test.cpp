@@ -33,6 +33,7 @@ protected:
         settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        ASSERT_TRUE(filesListed());
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     QSize measured() { return find<QWidget>(QStringLiteral("Image1"))->size(); }

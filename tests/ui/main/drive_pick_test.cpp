@@ -84,6 +84,7 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
         open();
         pickAgainIn(*find<DriveList>(QStringLiteral("drvList")),
                     *find<DirectoryList>(QStringLiteral("dirList")));
+        ASSERT_TRUE(filesListed());
         auto* files = find<FileList>(QStringLiteral("filList"));
         settle();
         ASSERT_EQ(files->listCount(), 1);

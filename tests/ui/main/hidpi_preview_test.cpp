@@ -37,6 +37,7 @@ TEST_F(WindowTest, AtRatioTwoThePictureIsDecodedAtTwiceTheBoxSize) {
         settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
         settle();
         ASSERT_TRUE(window->state().picLoaded);
         EXPECT_EQ(preview->size(), c.box);

@@ -18,6 +18,7 @@ protected:
         settle();
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        ASSERT_TRUE(filesListed());
     }
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     PictureBox* preview() { return find<PictureBox>(QStringLiteral("Picture1")); }

@@ -56,6 +56,7 @@ protected:
         settle();
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         window->activateWindow();
         settle();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -189,6 +190,7 @@ protected:
         settle();
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         return *window;
     }
     WatchingPlatform watching;

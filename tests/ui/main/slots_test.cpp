@@ -228,6 +228,7 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
     settle();
     ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                     ->setPath(FileName::fromText(source)));
+    ASSERT_TRUE(filesListed());
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     settle();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("f0.jpg"))));

@@ -42,6 +42,7 @@ protected:
         settle();
         EXPECT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        EXPECT_TRUE(filesListed());
         activate();
         return form;
     }
@@ -349,6 +350,7 @@ TEST_F(SortingAidsTest, AnUndoFromAnotherFolderPreviewsOnlyTheRestoredPicture) {
     auto* folders = find<DirectoryList>(QStringLiteral("dirList"));
     settle();
     ASSERT_TRUE(folders->setPath(FileName::fromText(other)));
+    ASSERT_TRUE(filesListed());
     settle();
     ASSERT_TRUE(form.state().picLoaded);
     platform.messages.clear();

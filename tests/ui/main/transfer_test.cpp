@@ -48,6 +48,7 @@ protected:
         settle();
         ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
                         ->setPath(FileName::fromText(source)));
+        ASSERT_TRUE(filesListed());
     }
     void transferTo(int slot) {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(%1)").arg(slot)),
