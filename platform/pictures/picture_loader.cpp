@@ -2,20 +2,15 @@
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QTransform>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <optional>
 
 #include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_scan_count.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/pictures/real_picture_decoder.h"
-#include "platform/posix_support.h"
 
 namespace zubrik {
 
@@ -25,10 +20,6 @@ namespace {
 constexpr int kSmoothScalingQuality = 75;
 
 bool isUsable(QSize size) { return size.isValid() && !size.isEmpty(); }
-
-bool turnsSideways(QImageIOHandler::Transformations transformation) {
-    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
-}
 
 LoadedPicture failed(ErrorNumber error) { return LoadedPicture{error, {}, {}}; }
 
@@ -77,19 +68,6 @@ JpegCoding codingPastTheLimit(QFile& file, const QImageReader& reader, QSize hea
         .value_or(JpegCoding::Unknown);
 }
 
-// Turns the picture upright as the reader would have.
-QImage upright(const QImage& image, QImageIOHandler::Transformations transformation) {
-    QImage out = image;
-    if (transformation.testFlag(QImageIOHandler::TransformationMirror)) {
-        out = out.mirrored(true, false);
-    }
-    if (transformation.testFlag(QImageIOHandler::TransformationFlip)) {
-        out = out.mirrored(false, true);
-    }
-    if (turnsSideways(transformation)) out = out.transformed(QTransform().rotate(90));
-    return out;
-}
-
 // A progressive JPEG past the limit: libjpeg would keep all of its coefficients (750 MB for
 // 16000 x 16000), so its preview comes from the block averages alone.
 LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QSize header,
@@ -106,26 +84,6 @@ LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QS
     }
     if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
     return LoadedPicture{ErrorNumber::Success, natural, image};
-}
-
-// Opens the file for reading only if it is a regular file, without ever waiting on a FIFO.
-ErrorNumber openRegularFile(const FileName& path, QFile& file) {
-    const QByteArray native = posix::nativePath(path);
-    struct stat info {};
-    if (stat(native.constData(), &info) != 0) return posix::fileErrorFromErrno(errno);
-    if (!S_ISREG(info.st_mode)) return ErrorNumber::PathFileAccess;
-    const int fd = open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return posix::fileErrorFromErrno(errno);
-    // Checked again on what was opened: the name may have changed hands since the stat.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return ErrorNumber::PathFileAccess;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        close(fd);
-        return ErrorNumber::PathFileAccess;
-    }
-    return ErrorNumber::Success;
 }
 
 // Header sizes are not a bound for every format: decode whole, then measure and shrink.

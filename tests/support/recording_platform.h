@@ -20,6 +20,7 @@ enum class Operation {
     MoveFile,
     DeleteFile,
     LoadPicture,
+    LoadRegion,
     ListFolder,
     Identify,
     KeepInTrash,
@@ -81,6 +82,7 @@ public:
                          ContentHash* written = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FolderListing listFolder(const FileName& path) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
