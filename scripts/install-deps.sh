@@ -9,7 +9,7 @@
 set -euo pipefail
 
 run_packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config libjpeg-dev
     qt6-base-dev libgl-dev libxxhash-dev
     fonts-noto-cjk fonts-liberation
 )

@@ -27,6 +27,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     openAtCurrentFolder();
     connectHandlers();
     connectSortingAids();
+    buildLargeView();
     dirList->setFocus();
 }
 

@@ -24,6 +24,7 @@ class ClickLabel;
 class DirectoryList;
 class DriveList;
 class FileList;
+class LargeView;
 class PictureBox;
 
 // The main window: widgets and their wiring. What the user sorts with, the options, the
@@ -37,6 +38,7 @@ class PictureBox;
 //   form1_source.cpp   the drive, folder and file lists, and the preview
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
+//   form1_view.cpp     the large view and the loupe
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -62,6 +64,13 @@ public:
     void SendCmd_Click(int Index);
     void CopyCmd_Click(int Index);
     void M_Edit_Undo_Click();
+
+    // Opens the large view on this window's screen, showing the selected file.
+    void openLargeView();
+    // If the large view is open, shows the file list's selected file in it (and the status
+    // line): called at the end of every preview.
+    void showInLargeView();
+    LargeView* largeViewWindow() const { return largeView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +100,10 @@ private:
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
 
+    // form1_view.cpp
+    // The view menu, and the preview's double-click and loupe.
+    void buildLargeView();
+
     // form1_slots.cpp
     // Writes a slot's folder into its two boxes.
     void showSlotFolder(int slot);
@@ -118,6 +131,15 @@ private:
     QAction* M_F_End = nullptr;
     QMenu* M_Edit = nullptr;
     QAction* M_Edit_Undo = nullptr;
+    QMenu* M_View = nullptr;
+    QAction* M_View_Large = nullptr;
+    LargeView* largeView = nullptr;
+    // The file the large view was last given, so that it is not decoded again for nothing.
+    struct ShownInLargeView {
+        FileName file;
+        FileIdentity identity;
+    };
+    ShownInLargeView shownInLargeView_;
     QLabel* statusLine = nullptr;
     QLabel* forecastLine = nullptr;
     std::array<QLabel*, kSlotCount> CopyCue{};

@@ -1,0 +1,65 @@
+// Where the large view puts a picture: fitted without enlarging, 1:1 kept on the picture.
+#include <gtest/gtest.h>
+
+#include "tests/ui/large_view/view_pictures.h"
+#include "ui/large_view/view_geometry.h"
+
+namespace zubrik {
+namespace {
+
+TEST(ViewGeometryTest, APictureIsFittedInsideTheBoxWithItsShapeAndNeverEnlarged) {
+    struct Case {
+        QSize natural;
+        QSize box;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {{6000, 4000}, {1920, 1080}, {1620, 1080}},
+        {{4000, 6000}, {1920, 1080}, {720, 1080}},
+        {{8000, 1000}, {1920, 1080}, {1920, 240}},
+        {{1920, 1080}, {1920, 1080}, {1920, 1080}},
+        {{300, 200}, {1920, 1080}, {300, 200}},
+        {{20000, 1}, {1920, 1080}, {1920, 1}},
+        {{0, 0}, {1920, 1080}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitInside(c.natural, c.box), c.fitted)
+            << c.natural.width() << "x" << c.natural.height();
+    }
+}
+
+TEST(ViewGeometryTest, TheCentreKeepsThePictureOverTheWholeViewOrInItsMiddle) {
+    const QSize view(600, 400);
+    struct Case {
+        QSize natural;
+        QPointF asked;
+        QPointF kept;
+    };
+    const Case cases[] = {
+        {{1200, 800}, {600, 400}, {600, 400}},
+        {{1200, 800}, {10, 10}, {300, 200}},
+        {{1200, 800}, {1190, 790}, {900, 600}},
+        {{400, 800}, {10, 700}, {200, 600}},  // narrower than the view: in its middle across
+        {{1200, 300}, {700, 10}, {700, 150}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clampedCentre(c.asked, c.natural, view), c.kept);
+    }
+}
+
+TEST(ViewGeometryTest, ThePartDecodedCoversTheViewWithAMarginInsideThePicture) {
+    const QSize view(600, 400);
+    const QSize natural(3000, 2000);
+    const QPointF centre(1500, 1000);
+    const QRect visible = visiblePart(centre, natural, view);
+    EXPECT_EQ(visible, QRect(1200, 800, 600, 400));
+    const QRect part = partToDecode(centre, natural, view);
+    EXPECT_EQ(part, QRect(1140, 760, 720, 480));
+    EXPECT_TRUE(part.contains(visible));
+    // At a corner it is cut at the picture's edge.
+    const QRect corner = partToDecode(QPointF(300, 200), natural, view);
+    EXPECT_EQ(corner, QRect(0, 0, 660, 440));
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+
+namespace zubrik {
+
+// Where a picture goes in the large view, in device pixels: the picture's own pixels at 1:1.
+
+// The picture shrunk to fit inside the box, its shape kept; never enlarged.
+QSize fitInside(QSize natural, QSize box);
+
+// The centre of a 1:1 view kept so that the picture fills the view wherever it is larger
+// than it, and stays in the middle wherever it is smaller.
+QPointF clampedCentre(QPointF centre, QSize natural, QSize view);
+
+// The part of the picture a 1:1 view around the centre shows.
+QRect visiblePart(QPointF centre, QSize natural, QSize view);
+
+// The part decoded for a 1:1 view: what it shows and a tenth of the view more on each side,
+// so that a short pan needs no new decode. At most 1.44 times the view's pixels.
+QRect partToDecode(QPointF centre, QSize natural, QSize view);
+
+}  // namespace zubrik
