@@ -89,8 +89,16 @@ void LargeView::decodeFitted() {
     const int generation = generation_;
     fits_.request(
         [this, path = path_, box] {
-            return decoder_.loadPicture(path,
-                                        [box](QSize natural) { return fitInside(natural, box); });
+            LoadedPicture picture = decoder_.loadPicture(path, [box](QSize natural) {
+                return decodeSizeForFit(natural, fitInside(natural, box));
+            });
+            // What the DCT scale left short is made up here, on the worker.
+            const QSize fitted = fitInside(picture.naturalSize, box);
+            if (!picture.image.isNull() && !fitted.isEmpty() && picture.image.size() != fitted) {
+                picture.image =
+                    picture.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            return picture;
         },
         [this, generation](const LoadedPicture& picture) {
             if (generation != generation_) return;

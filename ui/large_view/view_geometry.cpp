@@ -34,6 +34,21 @@ QSize fitInside(QSize natural, QSize box) {
                  std::clamp(int(std::lround(natural.height() * scale)), 1, box.height()));
 }
 
+QSize decodeSizeForFit(QSize natural, QSize fitted) {
+    if (natural.isEmpty() || fitted.isEmpty()) return fitted;
+    for (const int scale : {8, 4, 2}) {
+        // Whole pixels below the scaled size, so that a reader dividing the natural size by it
+        // still finds the scale.
+        const QSize scaled(natural.width() / scale, natural.height() / scale);
+        if (scaled.isEmpty()) continue;
+        if (scaled.width() * 9 >= fitted.width() * 8 &&
+            scaled.height() * 9 >= fitted.height() * 8) {
+            return scaled.boundedTo(fitted);
+        }
+    }
+    return fitted;
+}
+
 QPointF clampedCentre(QPointF centre, QSize natural, QSize view) {
     return QPointF(clampAxis(centre.x(), natural.width(), view.width()),
                    clampAxis(centre.y(), natural.height(), view.height()));

@@ -11,6 +11,13 @@ namespace zubrik {
 // The picture shrunk to fit inside the box, its shape kept; never enlarged.
 QSize fitInside(QSize natural, QSize box);
 
+// The size to decode a picture at for it to be shown at `fitted`: the size JPEG's DCT scaling
+// gives (a half, a quarter, an eighth) when that falls short of `fitted` by at most an eighth,
+// else `fitted` itself. That scale costs a fraction of the one above it and of shrinking its
+// result: a 6000 x 4000 photo fitted to 1620 x 1080 decodes at 1500 x 1000 and is enlarged by
+// 8 %, where 3000 x 2000 shrunk takes twice the time and four times the memory.
+QSize decodeSizeForFit(QSize natural, QSize fitted);
+
 // The centre of a 1:1 view kept so that the picture fills the view wherever it is larger
 // than it, and stays in the middle wherever it is smaller.
 QPointF clampedCentre(QPointF centre, QSize natural, QSize view);

@@ -28,6 +28,27 @@ TEST(ViewGeometryTest, APictureIsFittedInsideTheBoxWithItsShapeAndNeverEnlarged)
     }
 }
 
+TEST(ViewGeometryTest, AFitIsDecodedAtTheDctScaleJustBelowItWhenThatIsCloseEnough) {
+    struct Case {
+        QSize natural;
+        QSize fitted;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {{6000, 4000}, {1620, 1080}, {1500, 1000}},  // a quarter, enlarged by 8 %
+        {{6000, 4000}, {1500, 1000}, {1500, 1000}},
+        {{6000, 4000}, {2000, 1333}, {2000, 1333}},  // a quarter would be a third too small
+        {{6000, 4000}, {700, 467}, {700, 467}},      // an eighth is larger: the reader shrinks it
+        {{1200, 800}, {600, 400}, {600, 400}},
+        {{300, 200}, {300, 200}, {300, 200}},
+        {{6001, 4001}, {1620, 1080}, {1500, 1000}},  // whole pixels below the scaled size
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeSizeForFit(c.natural, c.fitted), c.decoded)
+            << c.natural.width() << " to " << c.fitted.width();
+    }
+}
+
 TEST(ViewGeometryTest, TheCentreKeepsThePictureOverTheWholeViewOrInItsMiddle) {
     const QSize view(600, 400);
     struct Case {
