@@ -14,6 +14,7 @@
 #include "bench/memory_probe.h"
 #include "bench/report.h"
 #include "bench/rows.h"
+#include "bench/view_rows.h"
 #include "tests/support/real_platform.h"
 
 namespace {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     using namespace zubrik::bench;
     if (isProbeRun(argc, argv)) return probeMain(argc, argv);
     if (isAheadMemoryRun(argc, argv)) return aheadMemoryMain(argc, argv);
+    if (isViewMemoryRun(argc, argv)) return viewMemoryMain(argc, argv);
 
     const Clock::time_point start = Clock::now();
     QApplication app(argc, argv);
@@ -51,16 +53,23 @@ int main(int argc, char** argv) {
     const QString folder = fixtures.path();
 
     Report report;
-    // --moves: the move rows alone, a minute rather than the whole run.
-    if (argc < 2 || std::string(argv[1]) != "--moves") {
-        addPictureRows(folder, report);
-        addBmpRows(folder, report);
-        addClickRows(folder, report);
-        addAheadMemoryRows(folder, report);
-        addListingRows(folder, report);
-        addForecastRows(folder, report);
+    // --moves: the move rows alone, a minute rather than the whole run; --view: the large
+    // view's rows alone.
+    const std::string only = argc >= 2 ? std::string(argv[1]) : std::string();
+    if (only == "--view") {
+        addViewRows(folder, report);
+    } else {
+        if (only != "--moves") {
+            addPictureRows(folder, report);
+            addBmpRows(folder, report);
+            addClickRows(folder, report);
+            addViewRows(folder, report);
+            addAheadMemoryRows(folder, report);
+            addListingRows(folder, report);
+            addForecastRows(folder, report);
+        }
+        addMoveRows(folder, report);
     }
-    addMoveRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -107,12 +107,12 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
     reader.setAutoTransform(true);
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
     if (reader.format() == "jpeg") {
-        if (!file.seek(0) || jpegScanCount(file) > kMostJpegScans) {
-            return failed(ErrorNumber::InvalidPicture);
-        }
+        // The reader reads the header now, before the looks below move the file on.
         const QSize header = reader.size();
         const auto transformation = reader.transformation();
-        if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
+        if (!file.seek(0) || jpegScanCount(file) > kMostJpegScans || !file.seek(0)) {
+            return failed(ErrorNumber::InvalidPicture);
+        }
         const JpegCoding coding = jpegCoding(file);
         // libjpeg keeps a progressive picture's coefficients whole: past the limit it is left to
         // loadPicture's small decode below.

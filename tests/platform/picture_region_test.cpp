@@ -2,6 +2,7 @@
 // scale asked for, with edges clipped and impossible parts refused.
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -346,6 +347,27 @@ TEST_F(PictureRegionTest, DamagedFilesAreDecodedOrRefused) {
     }
     EXPECT_GT(decoded, 0);
     EXPECT_GT(refused, 0);
+}
+
+// A JPEG too large to decode whole has its part decoded all the same, pixel for pixel: only
+// the part is ever decoded. The limit is lowered so that a small file passes it.
+TEST_F(PictureRegionTest, APartOfAJpegPastTheAllocationLimitHasItsOwnPixels) {
+    const FileName file = path(QStringLiteral("large.jpg"));
+    writeFile(file, encoded(waves(1200, 800), "JPEG", 100));
+    const QImage all = whole(file);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);  // MB: a quarter of a megapixel
+    const QRect region(613, 405, 200, 150);
+    const LoadedPicture got = platform.loadRegion(file, region, region.size());
+    const LoadedPicture preview = platform.loadPicture(file, [](QSize natural) { return natural; });
+    QImageReader::setAllocationLimit(limit);
+    ASSERT_EQ(got.error, ErrorNumber::Success);
+    EXPECT_EQ(got.naturalSize, QSize(1200, 800));
+    const int difference = largestDifference(got.image, all.copy(region));
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 2);
+    // Whole, the same file is only decoded small under that limit.
+    EXPECT_LT(preview.image.width(), 1200);
 }
 
 // A header claiming far more pixels than the file holds costs no more than the part asked for.
