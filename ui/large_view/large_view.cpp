@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "ui/large_view/enlarge.h"
 #include "ui/large_view/view_geometry.h"
 
 namespace zubrik {
@@ -95,8 +96,7 @@ void LargeView::decodeFitted() {
             // What the DCT scale left short is made up here, on the worker.
             const QSize fitted = fitInside(picture.naturalSize, box);
             if (!picture.image.isNull() && !fitted.isEmpty() && picture.image.size() != fitted) {
-                picture.image =
-                    picture.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                picture.image = enlarged(picture.image, fitted);
             }
             return picture;
         },

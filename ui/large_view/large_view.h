@@ -18,7 +18,7 @@ namespace zubrik {
 // that sort (1 to 5, Up and Down when fitted, Ctrl+Z) are passed on as signals.
 //
 // What it holds is the fitted picture (at most the view's device pixels) and the 1:1 part (at
-// most 1.44 times them); while a new part decodes, one more of those.
+// most 1.21 times them); while a new part decodes, one more of those.
 class LargeView : public QWidget {
     Q_OBJECT
 public:

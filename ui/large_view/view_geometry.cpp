@@ -59,7 +59,7 @@ QRect visiblePart(QPointF centre, QSize natural, QSize view) {
 }
 
 QRect partToDecode(QPointF centre, QSize natural, QSize view) {
-    return around(centre, natural, QSizeF(view) * 1.2);
+    return around(centre, natural, QSizeF(view) * 1.1);
 }
 
 }  // namespace zubrik

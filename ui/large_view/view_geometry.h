@@ -25,8 +25,8 @@ QPointF clampedCentre(QPointF centre, QSize natural, QSize view);
 // The part of the picture a 1:1 view around the centre shows.
 QRect visiblePart(QPointF centre, QSize natural, QSize view);
 
-// The part decoded for a 1:1 view: what it shows and a tenth of the view more on each side,
-// so that a short pan needs no new decode. At most 1.44 times the view's pixels.
+// The part decoded for a 1:1 view: what it shows and a twentieth of the view more on each
+// side, so that a short drag needs no new decode. At most 1.21 times the view's pixels.
 QRect partToDecode(QPointF centre, QSize natural, QSize view);
 
 }  // namespace zubrik

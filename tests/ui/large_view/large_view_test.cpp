@@ -274,8 +274,8 @@ TEST_F(LargeViewTest, WhatTheViewHoldsStaysUnderFourTimesItsPixels) {
         settle();
         EXPECT_LE(view.heldBytes(), bound);
         // The part decoded is the view and its margin, never the picture.
-        EXPECT_LE(view.actualPart().width(), 720);
-        EXPECT_LE(view.actualPart().height(), 480);
+        EXPECT_LE(view.actualPart().width(), 660);
+        EXPECT_LE(view.actualPart().height(), 440);
     }
 }
 

@@ -75,11 +75,11 @@ TEST(ViewGeometryTest, ThePartDecodedCoversTheViewWithAMarginInsideThePicture) {
     const QRect visible = visiblePart(centre, natural, view);
     EXPECT_EQ(visible, QRect(1200, 800, 600, 400));
     const QRect part = partToDecode(centre, natural, view);
-    EXPECT_EQ(part, QRect(1140, 760, 720, 480));
+    EXPECT_EQ(part, QRect(1170, 780, 660, 440));
     EXPECT_TRUE(part.contains(visible));
     // At a corner it is cut at the picture's edge.
     const QRect corner = partToDecode(QPointF(300, 200), natural, view);
-    EXPECT_EQ(corner, QRect(0, 0, 660, 440));
+    EXPECT_EQ(corner, QRect(0, 0, 630, 420));
 }
 
 }  // namespace
