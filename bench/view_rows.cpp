@@ -32,8 +32,9 @@ constexpr double kMemoryBarMb = 4.0 * kView.width() * kView.height() * 4 / (1024
 
 // Runs the event loop until the view has nothing left to decode.
 bool settle(const LargeView& view) {
-    for (int turn = 0; turn < 1'000'000 && view.isDecoding(); ++turn) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Asleep until the worker's result comes, as the program's own event loop is.
+    for (int turn = 0; turn < 100'000 && view.isDecoding(); ++turn) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QApplication::processEvents();
     return !view.isDecoding();

@@ -55,8 +55,9 @@ void writeSample(const QString& path, int width, int height) {
 }
 
 bool settle(const zubrik::LargeView& view) {
-    for (int turn = 0; turn < 1'000'000 && view.isDecoding(); ++turn) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Asleep until the worker's result comes, as the program's own event loop is.
+    for (int turn = 0; turn < 100'000 && view.isDecoding(); ++turn) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QApplication::processEvents();
     return !view.isDecoding();

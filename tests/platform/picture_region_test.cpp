@@ -370,6 +370,39 @@ TEST_F(PictureRegionTest, APartOfAJpegPastTheAllocationLimitHasItsOwnPixels) {
     EXPECT_LT(preview.image.width(), 1200);
 }
 
+// Asked for at a half, a quarter or an eighth, loadPicture decodes a JPEG straight at that
+// scale: the pixels of Qt's reader at the same scale, turned the same way.
+TEST_F(PictureRegionTest, AJpegAskedForAtADctScaleHasThePixelsOfQtsScaledDecode) {
+    const QByteArray plain = encoded(waves(208, 160), "JPEG", 100);
+    for (const int orientation : {1, 3, 6, 8}) {
+        const FileName file = path(QStringLiteral("scaled%1.jpg").arg(orientation));
+        writeFile(file, withOrientation(plain, orientation));
+        for (const int scale : {2, 4, 8}) {
+            SCOPED_TRACE(std::to_string(orientation) + " at 1/" + std::to_string(scale));
+            const bool sideways = orientation >= 5;
+            const QSize stored(208 / scale, 160 / scale);
+            const QSize wanted = sideways ? stored.transposed() : stored;
+            const LoadedPicture got = platform.loadPicture(file, [&](QSize) { return wanted; });
+            ASSERT_EQ(got.error, ErrorNumber::Success);
+            EXPECT_EQ(got.naturalSize, sideways ? QSize(160, 208) : QSize(208, 160));
+            QImageReader reader(at(QStringLiteral("scaled%1.jpg").arg(orientation)));
+            reader.setAutoTransform(true);
+            reader.setScaledSize(stored);
+            const QImage qts = reader.read();
+            const int difference = largestDifference(got.image, qts);
+            EXPECT_GE(difference, 0);
+            EXPECT_LE(difference, 1);
+        }
+    }
+    // Not a whole number of blocks: rounded down, as asked.
+    const FileName odd = path(QStringLiteral("odd.jpg"));
+    writeFile(odd, encoded(waves(kWidth, kHeight), "JPEG", 100));
+    const QSize quarter(kWidth / 4, kHeight / 4);
+    const LoadedPicture got = platform.loadPicture(odd, [&](QSize) { return quarter; });
+    ASSERT_EQ(got.error, ErrorNumber::Success);
+    EXPECT_EQ(got.image.size(), quarter);
+}
+
 // A header claiming far more pixels than the file holds costs no more than the part asked for.
 TEST_F(PictureRegionTest, AHugeClaimedJpegGivesItsPartOrARefusal) {
     QByteArray jpeg = encoded(waves(64, 64), "JPEG", 90);
