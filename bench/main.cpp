@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
             addPictureRows(folder, report);
             addBmpRows(folder, report);
             addClickRows(folder, report);
-            addViewRows(folder, report);
             addAheadMemoryRows(folder, report);
             addListingRows(folder, report);
             addForecastRows(folder, report);
         }
         addMoveRows(folder, report);
+        if (only != "--moves") addViewRows(folder, report);
     }
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()

@@ -48,7 +48,7 @@ void press(LargeView& view, int key) {
 FileName nameOf(const QString& path) { return FileName::fromText(path); }
 
 void addFitRow(LargeView& view, const QString& photo, Report& report) {
-    const std::string name = "5 large view 6000 x 4000 q90 fitted to 1920 x 1080";
+    const std::string name = "8 large view 6000 x 4000 q90 fitted to 1920 x 1080";
     std::vector<double> fits, quarters;
     for (int run = 0; run < kRuns; ++run) {
         const auto fit = [&] {
@@ -76,7 +76,7 @@ void addFitRow(LargeView& view, const QString& photo, Report& report) {
 }
 
 void addPartRow(const QString& photo, Report& report) {
-    const std::string name = "5 same picture, 1:1 part of 800 x 600";
+    const std::string name = "8 same picture, 1:1 part of 800 x 600";
     RealPictureDecoder decoder;
     const QRect part(2600, 1700, 800, 600);
     std::vector<double> parts, fulls;
@@ -105,7 +105,7 @@ void addPartRow(const QString& photo, Report& report) {
 
 void addMemoryRow(const QString& photo, const QString& warmUp, Report& report) {
     const std::string name =
-        "5 same picture, view peak above idle: fitted, Z, " + std::to_string(kPans) + " pans";
+        "8 same picture, view peak above idle: fitted, Z, " + std::to_string(kPans) + " pans";
     const std::optional<QString> output =
         runThisProgram({QString::fromLatin1(kArgument), photo, warmUp});
     QString text = output.value_or(QStringLiteral("the probe did not finish"));
@@ -177,7 +177,7 @@ void addViewRows(const QString& folder, Report& report) {
     const QString warmUp = folder + QStringLiteral("/view-warm-up.jpg");
     if (!writeJpeg(photo, PhotoPixels(6000, 4000, 11), 90) ||
         !writeJpeg(warmUp, PhotoPixels(64, 48, 11), 90)) {
-        report.add({"5 large view", "not measured", "the picture could not be written", "-", "-",
+        report.add({"8 large view", "not measured", "the picture could not be written", "-", "-",
                     Holds::No});
         return;
     }
