@@ -11,7 +11,7 @@ namespace zubrik {
 
 namespace {
 
-constexpr std::size_t kReadBytes = 64 * 1024;
+constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
 // Rows and columns decoded around the part asked for, then dropped: the smoothing of the
 // colour planes at the edge of what is decoded sees no neighbours there, so the edge pixels
 // differ from those of a whole decode.

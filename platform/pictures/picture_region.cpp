@@ -141,7 +141,7 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
     file.close();
 
     // Every other picture is decoded whole, within loadPicture's bounds, and cut.
-    const LoadedPicture whole =
+    LoadedPicture whole =
         RealPictureDecoder::loadPicture(path, [](QSize natural) { return natural; });
     if (whole.error != ErrorNumber::Success) return whole;
     if (whole.image.isNull()) return failed(ErrorNumber::InvalidPicture);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     FileName write(const QString& name, const QImage& image) {
-        const FileName file = FileName::fromText(folder.filePath(name));
+        FileName file = FileName::fromText(folder.filePath(name));
         test::writeFile(file, test::jpegOf(image));
         return file;
     }
