@@ -209,7 +209,6 @@ TEST_F(PictureRegionTest, AnIndexedGifIsCutFromItsWholeDecode) {
 // Orientation as loadPicture applies it: the part is of the upright picture.
 TEST_F(PictureRegionTest, APartOfATurnedJpegIsTakenFromThePictureAsShown) {
     const QByteArray plain = encoded(waves(kWidth, kHeight), "JPEG", 100);
-    const QRect region(21, 9, 45, 33);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
         const FileName file = path(QStringLiteral("turned%1.jpg").arg(orientation));
@@ -217,12 +216,25 @@ TEST_F(PictureRegionTest, APartOfATurnedJpegIsTakenFromThePictureAsShown) {
         const QImage all = whole(file);
         const QSize natural = orientation >= 5 ? QSize(kHeight, kWidth) : QSize(kWidth, kHeight);
         ASSERT_EQ(all.size(), natural);
-        const LoadedPicture got = platform.loadRegion(file, region, region.size());
-        ASSERT_EQ(got.error, ErrorNumber::Success);
-        EXPECT_EQ(got.naturalSize, natural);
-        const int difference = largestDifference(got.image, all.copy(region));
-        EXPECT_GE(difference, 0);
-        EXPECT_LE(difference, 2);
+        // Inside, and over the right and bottom edges of the picture as shown.
+        for (const QRect region :
+             {QRect(21, 9, 45, 33), QRect(natural.width() - 20, natural.height() - 12, 45, 33)}) {
+            const LoadedPicture got = platform.loadRegion(file, region, region.size());
+            ASSERT_EQ(got.error, ErrorNumber::Success);
+            EXPECT_EQ(got.naturalSize, natural);
+            const QRect inside = region.intersected(QRect(QPoint(0, 0), natural));
+            const int difference = largestDifference(got.image, all.copy(inside));
+            EXPECT_GE(difference, 0) << region.x();
+            EXPECT_LE(difference, 2) << region.x();
+        }
+        // Shown at half its size, the part is the whole decode's part shrunk.
+        const QRect region(10, 12, 80, 60);
+        const LoadedPicture half = platform.loadRegion(file, region, QSize(40, 30));
+        ASSERT_EQ(half.error, ErrorNumber::Success);
+        const QImage expected =
+            all.copy(region).scaled(QSize(40, 30), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LE(largestDifference(half.image, expected), 40);
+        EXPECT_GE(largestDifference(half.image, expected), 0);
     }
 }
 
