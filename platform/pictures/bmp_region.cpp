@@ -5,6 +5,7 @@
 
 #include "platform/pictures/area_shrink.h"
 #include "platform/pictures/bmp_header.h"
+#include "platform/pictures/bmp_rle.h"
 #include "platform/pictures/bmp_rows.h"
 #include "platform/pictures/region_size.h"
 
@@ -63,18 +64,39 @@ BmpPicture readBmpRegion(QIODevice& device, QRect region, QSize size, qint64 mos
         (mostPixels > 0 && qint64(layout.width) * layout.height > mostPixels)) {
         return {BmpVerdict::Faulty, {}, {}};
     }
-    if (layout.storage == BmpStorage::Rle8 || layout.storage == BmpStorage::Rle4) return {};
     const QSize natural(layout.width, layout.height);
     const RegionScale scale = regionScale(region, size, natural);
     if (!scale.usable()) return {BmpVerdict::Faulty, natural, {}};
 
+    const bool runLength = layout.storage == BmpStorage::Rle8 || layout.storage == BmpStorage::Rle4;
     const RowConverter converter(layout);
-    const int channels = layout.storage == BmpStorage::Bgr24 ? 3 : converter.channels();
+    const int channels = runLength                             ? 4
+                         : layout.storage == BmpStorage::Bgr24 ? 3
+                                                               : converter.channels();
+    const bool opaque = !runLength && !converter.hasAlpha();
     // Shrunk here as far as it shrinks; what is left to enlarge Qt does smoothly.
     const QSize shrunk = scale.output.boundedTo(scale.part.size());
-    AreaShrink shrink(scale.part.size(), shrunk, channels, !converter.hasAlpha(), layout.topDown);
+    AreaShrink shrink(scale.part.size(), shrunk, channels, opaque, layout.topDown);
     if (!shrink.isReady()) return {BmpVerdict::Faulty, natural, {}};
-    streamPart(device, layout, scale.part, shrink);
+    if (runLength) {
+        // The codes have no row to seek to: all are decoded, the part's rows kept.
+        if (!device.seek(std::min(layout.pixelsAt, device.size()))) {
+            return {BmpVerdict::Faulty, natural, {}};
+        }
+        const qint64 first =
+            layout.topDown ? scale.part.top() : qint64(layout.height) - 1 - scale.part.bottom();
+        const qint64 last = first + scale.part.height();
+        qint64 stored = 0;
+        const std::size_t skip = std::size_t(scale.part.left());
+        decodeRle(device, layout, [&](const std::uint32_t* row) {
+            if (stored >= first && stored < last) {
+                shrink.addRow(reinterpret_cast<const std::uint8_t*>(row + skip));
+            }
+            ++stored;
+        });
+    } else {
+        streamPart(device, layout, scale.part, shrink);
+    }
     QImage image = shrink.finish();
     if (!image.isNull() && image.size() != scale.output) {
         image = image.scaled(scale.output, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -193,6 +193,43 @@ TEST_F(PictureRegionTest, StoredTopDownAndWithBitFieldsTheBmpPartIsExact) {
     }
 }
 
+// Run-length codes have no row to seek to: decoded through, the part's rows kept.
+TEST_F(PictureRegionTest, ARunLengthBmpPartHasTheWholeDecodesPixels) {
+    constexpr int width = 41;
+    constexpr int height = 29;
+    test::BmpParts parts;
+    parts.width = width;
+    parts.height = height;
+    parts.bitsPerPixel = 8;
+    parts.compression = 1;
+    for (int i = 0; i < 256; ++i) parts.colours.push_back(qRgb(i, 255 - i, (i * 7) & 0xFF));
+    for (int row = 0; row < height; ++row) {
+        // Runs of two, and the last line ends early: its right part is left transparent.
+        const int length = row == height - 1 ? width / 2 : width;
+        for (int x = 0; x < length; x += 2) {
+            parts.pixels.append(char(std::min(2, length - x)));
+            parts.pixels.append(char((x * 5 + row * 11) & 0xFF));
+        }
+        parts.pixels.append(QByteArray("\0\0", 2));
+    }
+    parts.pixels.append(QByteArray("\0\1", 2));
+    const FileName file = path(QStringLiteral("runs.bmp"));
+    writeFile(file, test::bmpBytes(parts));
+    const QImage all = whole(file);
+    ASSERT_EQ(all.size(), QSize(width, height));
+    for (const QRect region : {QRect(0, 0, 10, 6), QRect(30, 20, 11, 9), QRect(7, 3, 20, 15)}) {
+        const LoadedPicture got = platform.loadRegion(file, region, region.size());
+        ASSERT_EQ(got.error, ErrorNumber::Success);
+        ASSERT_EQ(got.image.size(), region.size());
+        for (int y = 0; y < region.height(); ++y) {
+            for (int x = 0; x < region.width(); ++x) {
+                ASSERT_EQ(got.image.pixel(x, y), all.pixel(region.x() + x, region.y() + y))
+                    << region.x() + x << "," << region.y() + y;
+            }
+        }
+    }
+}
+
 TEST_F(PictureRegionTest, AnIndexedGifIsCutFromItsWholeDecode) {
     const QByteArray gif = test::gifBytes(
         64, 48, [](int i) { return qRgb(i, 255 - i, (i * 7) & 0xFF); },
