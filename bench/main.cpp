@@ -15,6 +15,7 @@
 #include "bench/memory_probe.h"
 #include "bench/report.h"
 #include "bench/rows.h"
+#include "bench/view_rows.h"
 #include "tests/support/real_platform.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     using namespace zubrik::bench;
     if (isProbeRun(argc, argv)) return probeMain(argc, argv);
     if (isAheadMemoryRun(argc, argv)) return aheadMemoryMain(argc, argv);
+    if (isViewMemoryRun(argc, argv)) return viewMemoryMain(argc, argv);
 
     const Clock::time_point start = Clock::now();
     QApplication app(argc, argv);
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
     const QString folder = fixtures.path();
 
     Report report;
-    // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row.
+    // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
+    // --view: the large view's rows.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
         addForecastRows(folder, report);
     }
     if (only.empty() || only == "--facts") addFactsRows(folder, report);
-    if (only != "--facts") addMoveRows(folder, report);
+    if (only.empty() || only == "--moves") addMoveRows(folder, report);
+    if (only.empty() || only == "--view") addViewRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -102,6 +102,10 @@ LoadedPicture TimingPlatform::loadPicture(const FileName& path, const DecodeSize
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
 }
 
+LoadedPicture TimingPlatform::loadRegion(const FileName& path, QRect region, QSize size) {
+    return timed(Picture, [&] { return inner_.loadRegion(path, region, size); });
+}
+
 FileIdentity TimingPlatform::pictureIdentity(const FileName& path) {
     return timed(Checks, [&] { return inner_.pictureIdentity(path); });
 }

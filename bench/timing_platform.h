@@ -42,6 +42,7 @@ public:
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;

@@ -67,5 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(picture.image.size() == wanted, "not decoded at the size asked for");
     check(picture.image.width() <= kBoxWidth && picture.image.height() <= kBoxHeight,
           "larger than the box");
+
+    // A part at 1:1 and one shown smaller, around the middle of the picture.
+    const QSize natural = picture.naturalSize;
+    const QRect middle(natural.width() / 2 - 40, natural.height() / 2 - 30, 80, 60);
+    for (const QSize shown : {QSize(80, 60), QSize(20, 15)}) {
+        const zubrik::LoadedPicture part =
+            platform.loadRegion(zubrik::FileName::fromText(path), middle, shown);
+        if (part.error != zubrik::ErrorNumber::Success) {
+            check(part.image.isNull(), "a failed part came with a picture");
+            continue;
+        }
+        check(!part.image.isNull(), "a part without a picture");
+        check(part.image.width() <= shown.width() && part.image.height() <= shown.height(),
+              "a part larger than asked for");
+    }
     return 0;
 }

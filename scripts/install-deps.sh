@@ -10,7 +10,7 @@
 set -euo pipefail
 
 run_packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config libjpeg-dev
     qt6-base-dev libgl-dev libxxhash-dev libexiv2-dev
     fonts-noto-cjk fonts-liberation
 )

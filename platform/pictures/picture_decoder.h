@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,12 @@ public:
     virtual ~PictureDecoder() = default;
 
     virtual LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) = 0;
+    // The part `region` of the picture, in its natural coordinates (upright, as loadPicture
+    // shows it), decoded so that the whole region would be `size` device pixels: 1:1 when they
+    // are equal. Only what lies inside the picture is decoded, at that scale, so the image is
+    // smaller than `size` where the region passes an edge. A region or size that is empty, or
+    // a region wholly outside the picture, gives InvalidPicture.
+    virtual LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) = 0;
     // The file a decode of path would read now, links followed; an empty identity when there
     // is none. A picture decoded earlier stands for the file only while this is unchanged.
     virtual FileIdentity pictureIdentity(const FileName& path) = 0;

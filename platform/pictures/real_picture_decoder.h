@@ -10,6 +10,7 @@ namespace zubrik {
 class RealPictureDecoder : public virtual PictureDecoder {
 public:
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
 };

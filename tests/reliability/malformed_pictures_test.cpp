@@ -299,6 +299,34 @@ TEST_F(MalformedPicturesTest, DamagedJpegGifAndBmpFilesNeverCrashAndAreShownOrRe
     EXPECT_GT(tried, 100);
 }
 
+// The parts the large view and the loupe ask for, of the same files: decoded within the size
+// asked for, or refused, never a crash.
+TEST_F(MalformedPicturesTest, PartsOfDamagedFilesAreDecodedOrRefused) {
+    const QString file = path(QStringLiteral("part"));
+    int decoded = 0;
+    for (const Sample& sample : damagedSamples()) {
+        SCOPED_TRACE(sample.name.toStdString());
+        test::writeFile(file, sample.bytes);
+        const LoadedPicture whole =
+            platform.loadPicture(FileName::fromText(file), [](QSize) { return QSize(8, 8); });
+        const QSize natural =
+            whole.error == ErrorNumber::Success ? whole.naturalSize : QSize(64, 64);
+        const QRect middle(natural.width() / 2 - 32, natural.height() / 2 - 24, 64, 48);
+        for (const QSize size : {QSize(64, 48), QSize(16, 12)}) {
+            const LoadedPicture part = platform.loadRegion(FileName::fromText(file), middle, size);
+            if (part.error != ErrorNumber::Success) {
+                EXPECT_TRUE(part.image.isNull());
+                continue;
+            }
+            ++decoded;
+            EXPECT_FALSE(part.image.isNull());
+            EXPECT_LE(part.image.width(), size.width());
+            EXPECT_LE(part.image.height(), size.height());
+        }
+    }
+    EXPECT_GT(decoded, 0);
+}
+
 TEST_F(MalformedPicturesTest, EveryCorpusFileIsShownOrRefused) {
     const QDir corpus(QStringLiteral(ZUBRIK_CORPUS_DIR));
     if (!corpus.exists()) GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();

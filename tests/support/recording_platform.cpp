@@ -148,6 +148,13 @@ PictureFacts RecordingPlatform::readFacts(const FileName& path) {
     return RealPlatform::readFacts(path);
 }
 
+LoadedPicture RecordingPlatform::loadRegion(const FileName& path, QRect region, QSize size) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::LoadRegion, path)) {
+        return LoadedPicture{*failure, {}, {}};
+    }
+    return RealPlatform::loadRegion(path, region, size);
+}
+
 FolderListing RecordingPlatform::listFolder(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
         return FolderListing{*failure, {}, {}};

@@ -21,6 +21,7 @@ enum class Operation {
     MoveFile,
     DeleteFile,
     LoadPicture,
+    LoadRegion,
     ReadFacts,    // a staged failure gives facts of which nothing is known
     ListFolder,   // either listing: every entry, or the files a filter accepts
     WatchFolder,  // a staged failure: the folder cannot be watched
@@ -89,6 +90,7 @@ public:
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     PictureFacts readFacts(const FileName& path) override;
+    LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FolderListing listFolder(const FileName& path) override;
     FolderNames namesIn(const FileName& folder) override;
     FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;

@@ -37,6 +37,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectHandlers();
     connectSortingAids();
     acceptFolderDrops();
+    buildLargeView();
     dirList->setFocus();
 }
 

@@ -28,6 +28,7 @@ class ClickLabel;
 class DirectoryList;
 class DriveList;
 class FileList;
+class LargeView;
 class PictureBox;
 
 // The main window: widgets and their wiring. What the user sorts with, the options, the
@@ -43,6 +44,7 @@ class PictureBox;
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
 //   form1_drops.cpp    folders dropped on the slots from a file manager
 //   form1_watch.cpp    the lists following their folder, and F5
+//   form1_view.cpp     the large view and the loupe
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -76,6 +78,13 @@ public:
     void M_Edit_Undo_Click();
     // Stops the running copy and drops the waiting transfers.
     void cancelTransfers();
+
+    // Opens the large view on this window's screen, showing the selected file.
+    void openLargeView();
+    // If the large view is open, shows the file list's selected file in it (and the status
+    // line): called at the end of every preview.
+    void showInLargeView();
+    LargeView* largeViewWindow() const { return largeView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +128,9 @@ private:
     void connectFolderWatch();
     // The file list read its folder again for a change from outside.
     void filList_ChangedOutside(bool selectedGone);
+    // form1_view.cpp
+    // The view menu, and the preview's double-click and loupe.
+    void buildLargeView();
 
     // form1_slots.cpp
     // Writes a slot's folder into its two boxes.
@@ -159,6 +171,15 @@ private:
     QAction* M_F_End = nullptr;
     QMenu* M_Edit = nullptr;
     QAction* M_Edit_Undo = nullptr;
+    QMenu* M_View = nullptr;
+    QAction* M_View_Large = nullptr;
+    LargeView* largeView = nullptr;
+    // The file the large view was last given, so that it is not decoded again for nothing.
+    struct ShownInLargeView {
+        FileName file;
+        FileIdentity identity;
+    };
+    ShownInLargeView shownInLargeView_;
     QLabel* statusLine = nullptr;
     QLabel* forecastLine = nullptr;
     QLabel* queueLine = nullptr;

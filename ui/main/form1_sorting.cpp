@@ -119,6 +119,8 @@ void Form1::showResults() {
     }
     showingResult_ = false;
     showQueueStatus();
+    // The large view shows the transfer's result too.
+    showInLargeView();
 }
 
 void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {

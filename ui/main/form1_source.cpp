@@ -68,6 +68,7 @@ void Form1::ShowPreview() {
         Picture1->clearPicture();
         waitingForPreview_ = false;
         showClashForecast();
+        showInLargeView();
         return;
     }
     Picture1->hide();
@@ -99,6 +100,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         state_.previewedFile = {};
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
+        showInLargeView();
         user_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
         return;
     }
@@ -112,6 +114,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
     showClashForecast();
+    showInLargeView();
 }
 
 void Form1::recheckPreview() {

@@ -261,6 +261,9 @@ public:
         if (after) after(path);
         return picture;
     }
+    LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override {
+        return real_.loadRegion(path, region, size);
+    }
     FileIdentity pictureIdentity(const FileName& path) override {
         return real_.pictureIdentity(path);
     }

@@ -76,9 +76,10 @@ TEST_F(SortingAidsTest, EachButtonNamesItsKeyAndTheEditMenuStandsBesideTheFileMe
     }
     const QList<QAction*> menus = window->menuBar()->actions();
     settle();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("表示(&V)"));
     EXPECT_EQ(undoAction()->text(), QStringLiteral("元に戻す(&U)"));
     EXPECT_EQ(undoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_FALSE(undoAction()->isEnabled());

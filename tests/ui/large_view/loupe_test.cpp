@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The loupe on the preview box: a press shows the picture's own pixels under the cursor at
+// 1:1, it follows the mouse, and it goes on release.
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_platform.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/large_view/view_pictures.h"
+#include "ui/controls/picture_box.h"
+#include "ui/large_view/loupe.h"
+
+namespace zubrik {
+namespace {
+
+constexpr QSize kNatural(1500, 1000);
+
+class LoupeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        file = FileName::fromText(folder.filePath(QStringLiteral("a.jpg")));
+        test::writeFile(file, test::jpegOf(test::waves(kNatural.width(), kNatural.height())));
+        // As the main window has it: bordered, disabled, the picture at a fifth.
+        box.setBorder(true);
+        box.setEnabled(false);
+        box.resize(302, 202);
+        box.show();
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), box.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&box, &event);
+    }
+    void press(QPoint at) { mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
+    void moveHeld(QPoint at) { mouse(QEvent::MouseMove, at, Qt::LeftButton); }
+    void release(QPoint at) { mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+
+    // Waits until the loupe has the part for where it stands.
+    const Loupe* settled() {
+        const Loupe* loupe = box.loupe();
+        if (loupe == nullptr) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([loupe] { return !loupe->isDecoding(); }, 20000));
+        QCoreApplication::processEvents();
+        return loupe;
+    }
+
+    QTemporaryDir folder;
+    FileName file;
+    RecordingPlatform platform;
+    PictureBox box;
+};
+
+TEST_F(LoupeTest, APressShowsThePixelsUnderTheCursorAt1To1AndAReleaseTakesItAway) {
+    box.setSource(file, kNatural, &platform);
+    QSignalSpy pressed(&box, &PictureBox::pressed);
+    const QImage whole = platform.loadPicture(file, [](QSize natural) { return natural; }).image;
+    // Inside the border the box is 300 x 200: five picture pixels to one.
+    struct Case {
+        QPoint at;
+        QPoint natural;  // the picture pixel under the middle of the box pixel
+    };
+    const Case cases[] = {{{151, 101}, {752, 502}}, {{21, 11}, {102, 52}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        press(c.at);
+        const Loupe* loupe = settled();
+        ASSERT_NE(loupe, nullptr);
+        EXPECT_TRUE(loupe->isVisible());
+        const QRect wanted = loupe->wantedRect();
+        EXPECT_EQ(wanted.size(), QSize(Loupe::kSide, Loupe::kSide));
+        EXPECT_EQ(wanted.center() + QPoint(1, 1), c.natural);
+        // Cut at the picture's edge, and the picture's own pixels.
+        EXPECT_EQ(loupe->partRect(), wanted.intersected(QRect(QPoint(0, 0), kNatural)));
+        EXPECT_LE(test::largestDifference(loupe->part(), whole.copy(loupe->partRect())), 2);
+        EXPECT_GE(test::largestDifference(loupe->part(), whole.copy(loupe->partRect())), 0);
+        // The window stands over the cursor.
+        EXPECT_EQ(loupe->geometry().center() + QPoint(1, 1), box.mapToGlobal(c.at));
+        release(c.at);
+        EXPECT_EQ(box.loupe(), nullptr);
+    }
+    EXPECT_EQ(pressed.count(), 2);
+    EXPECT_GE(platform.calls(Operation::LoadRegion), 2);
+}
+
+TEST_F(LoupeTest, TheLoupeFollowsTheMouseWhileTheButtonIsHeld) {
+    box.setSource(file, kNatural, &platform);
+    press(QPoint(51, 51));
+    ASSERT_NE(settled(), nullptr);
+    moveHeld(QPoint(201, 151));
+    const Loupe* loupe = settled();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_EQ(loupe->wantedRect().center() + QPoint(1, 1), QPoint(1002, 752));
+    EXPECT_EQ(loupe->partRect(), loupe->wantedRect());
+    // Past the box the loupe stays at its edge.
+    moveHeld(QPoint(400, 300));
+    loupe = settled();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_EQ(loupe->wantedRect().center() + QPoint(1, 1), QPoint(1497, 997));
+    release(QPoint(400, 300));
+    EXPECT_EQ(box.loupe(), nullptr);
+}
+
+TEST_F(LoupeTest, WithoutASourceAPressShowsNothing) {
+    QSignalSpy pressed(&box, &PictureBox::pressed);
+    press(QPoint(100, 100));
+    EXPECT_EQ(pressed.count(), 1);  // the window may still set one then
+    EXPECT_EQ(box.loupe(), nullptr);
+    release(QPoint(100, 100));
+    EXPECT_EQ(platform.calls(Operation::LoadRegion), 0);
+}
+
+TEST_F(LoupeTest, ASourceSetWhenThePressComesIsShown) {
+    QObject::connect(&box, &PictureBox::pressed, &box,
+                     [this] { box.setSource(file, kNatural, &platform); });
+    press(QPoint(100, 100));
+    ASSERT_NE(settled(), nullptr);
+    EXPECT_FALSE(box.loupe()->part().isNull());
+    release(QPoint(100, 100));
+}
+
+TEST_F(LoupeTest, ADoubleClickIsPassedOn) {
+    box.setSource(file, kNatural, &platform);
+    QSignalSpy doubleClicked(&box, &PictureBox::doubleClicked);
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(50, 50),
+                      box.mapToGlobal(QPointF(50, 50)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&box, &event);
+    EXPECT_EQ(doubleClicked.count(), 1);
+    EXPECT_EQ(box.loupe(), nullptr);
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: MIT
+#include "ui/large_view/large_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+#include "ui/large_view/enlarge.h"
+#include "ui/large_view/view_geometry.h"
+
+namespace zubrik {
+
+namespace {
+
+// An arrow key pans an eighth of the view.
+constexpr double kArrowStep = 1.0 / 8;
+
+}  // namespace
+
+LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
+    : QWidget(parent, Qt::Window), decoder_(decoder) {
+    setObjectName(QStringLiteral("LargeView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("LargeViewStatus"));
+    status_->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 4px 8px; }"));
+    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status_->hide();
+}
+
+void LargeView::openOn(QScreen* screen) {
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        setScreen(screen);
+        setGeometry(screen->availableGeometry());
+    }
+    showMaximized();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+QSize LargeView::deviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+}
+
+void LargeView::showFile(const FileName& path) {
+    path_ = path;
+    ++generation_;
+    // The pictures of the file before stay on screen until this one's come.
+    partComing_ = {};
+    fits_.dropWaiting();
+    parts_.dropWaiting();
+    if (path.isEmpty()) {
+        natural_ = {};
+        fitted_ = {};
+        part_ = {};
+        partRect_ = {};
+        update();
+        return;
+    }
+    decodeFitted();
+}
+
+void LargeView::setStatus(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
+    placeStatus();
+}
+
+void LargeView::placeStatus() {
+    status_->setMaximumWidth(width());
+    status_->adjustSize();
+    status_->move((width() - status_->width()) / 2, height() - status_->height());
+}
+
+void LargeView::decodeFitted() {
+    if (path_.isEmpty() || !isVisible()) return;
+    const QSize box = deviceSize();
+    const int generation = generation_;
+    fits_.request(
+        [this, path = path_, box] {
+            LoadedPicture picture = decoder_.loadPicture(path, [box](QSize natural) {
+                return decodeSizeForFit(natural, fitInside(natural, box));
+            });
+            // What the DCT scale left short is made up here, on the worker.
+            const QSize fitted = fitInside(picture.naturalSize, box);
+            if (!picture.image.isNull() && !fitted.isEmpty() && picture.image.size() != fitted) {
+                picture.image = enlarged(picture.image, fitted);
+            }
+            return picture;
+        },
+        [this, generation](const LoadedPicture& picture) {
+            if (generation != generation_) return;
+            const bool newFile = generation != fittedGeneration_;
+            fittedGeneration_ = generation;
+            const bool good = picture.error == ErrorNumber::Success && !picture.image.isNull();
+            natural_ = good ? picture.naturalSize : QSize();
+            fitted_ = good ? picture.image : QImage();
+            if (newFile) {
+                // A part of the same place of the file before is not this file's.
+                part_ = {};
+                partRect_ = {};
+                if (actual_ && good) {
+                    centre_ = clampedCentre(QPointF(relativeCentre_.x() * natural_.width(),
+                                                    relativeCentre_.y() * natural_.height()),
+                                            natural_, deviceSize());
+                }
+            }
+            decodePartIfNeeded();
+            update();
+        });
+}
+
+void LargeView::decodePartIfNeeded() {
+    if (!actual_ || natural_.isEmpty()) return;
+    const QSize view = deviceSize();
+    const QRect visible = visiblePart(centre_, natural_, view);
+    if (visible.isEmpty()) return;
+    if (!part_.isNull() && partRect_.contains(visible)) return;
+    if (!partComing_.isEmpty() && partComing_.contains(visible)) return;
+    const QRect wanted = partToDecode(centre_, natural_, view);
+    partComing_ = wanted;
+    const int generation = generation_;
+    parts_.request(
+        [this, path = path_, wanted] { return decoder_.loadRegion(path, wanted, wanted.size()); },
+        [this, generation, wanted](const LoadedPicture& picture) {
+            if (wanted == partComing_) partComing_ = {};
+            if (generation != generation_ || !actual_) return;
+            if (picture.error != ErrorNumber::Success || picture.image.isNull()) return;
+            part_ = picture.image;
+            partRect_ = wanted;
+            update();
+            // The view may have moved on while it decoded.
+            decodePartIfNeeded();
+        });
+}
+
+QRectF LargeView::pictureRect() const {
+    if (natural_.isEmpty()) return {};
+    const qreal ratio = devicePixelRatioF();
+    if (actual_) {
+        const QPointF middle(width() / 2.0, height() / 2.0);
+        return QRectF(middle - centre_ / ratio, QSizeF(natural_) / ratio);
+    }
+    const QSizeF shown = QSizeF(fitInside(natural_, deviceSize())) / ratio;
+    return QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+}
+
+QPointF LargeView::naturalPointAt(QPointF position) const {
+    const QRectF shown = pictureRect();
+    if (shown.isEmpty()) return {};
+    return QPointF((position.x() - shown.left()) * natural_.width() / shown.width(),
+                   (position.y() - shown.top()) * natural_.height() / shown.height());
+}
+
+void LargeView::showActualSize(QPointF naturalPoint) {
+    if (natural_.isEmpty()) return;
+    actual_ = true;
+    centre_ = clampedCentre(naturalPoint, natural_, deviceSize());
+    relativeCentre_ = QPointF(centre_.x() / natural_.width(), centre_.y() / natural_.height());
+    setCursor(Qt::OpenHandCursor);
+    decodePartIfNeeded();
+    update();
+}
+
+void LargeView::showFitted() {
+    actual_ = false;
+    part_ = {};
+    partRect_ = {};
+    partComing_ = {};
+    parts_.dropWaiting();
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
+
+void LargeView::panBy(QPointF devicePixels) {
+    centre_ = clampedCentre(centre_ + devicePixels, natural_, deviceSize());
+    relativeCentre_ = QPointF(centre_.x() / natural_.width(), centre_.y() / natural_.height());
+    decodePartIfNeeded();
+    update();
+}
+
+void LargeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QRectF shown = pictureRect();
+    if (shown.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // At 1:1 the fitted picture, enlarged, stands in wherever the part has not come yet.
+    if (!fitted_.isNull()) painter.drawImage(shown, fitted_);
+    if (actual_ && !part_.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        const QRectF at(shown.topLeft() + QPointF(partRect_.topLeft()) / ratio,
+                        QSizeF(partRect_.size()) / ratio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(at, part_);
+    }
+}
+
+void LargeView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
+        emit undoAsked();
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QSize view = deviceSize();
+    const double stepX = view.width() * kArrowStep;
+    const double stepY = view.height() * kArrowStep;
+    switch (key) {
+        case Qt::Key_Z:
+            if (actual_) {
+                showFitted();
+            } else {
+                const QPointF cursorAt = mapFromGlobal(QCursor::pos());
+                showActualSize(pictureRect().contains(cursorAt)
+                                   ? naturalPointAt(cursorAt)
+                                   : QPointF(natural_.width() / 2.0, natural_.height() / 2.0));
+            }
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+        case Qt::Key_4:
+        case Qt::Key_5:
+            emit transferAsked(key - Qt::Key_1);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (actual_) {
+                panBy(QPointF(0, key == Qt::Key_Up ? -stepY : stepY));
+            } else {
+                emit stepAsked(key == Qt::Key_Up ? -1 : 1);
+            }
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (actual_) panBy(QPointF(key == Qt::Key_Left ? -stepX : stepX, 0));
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void LargeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    dragged_ = false;
+    pressedAt_ = event->position();
+    centreWhenPressed_ = centre_;
+    if (actual_) setCursor(Qt::ClosedHandCursor);
+}
+
+void LargeView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !actual_) return;
+    const QPointF moved = event->position() - pressedAt_;
+    if (!dragged_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
+    dragged_ = true;
+    // The picture follows the hand: the centre moves the other way.
+    const QPointF target = centreWhenPressed_ - moved * devicePixelRatioF();
+    panBy(target - centre_);
+}
+
+void LargeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = false;
+    if (dragged_) {
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    // A click: 1:1 at that point, or back to the fitted picture.
+    if (actual_) {
+        showFitted();
+    } else if (pictureRect().contains(event->position())) {
+        showActualSize(naturalPointAt(event->position()));
+    }
+}
+
+void LargeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (fittedGeneration_ != generation_) decodeFitted();
+}
+
+void LargeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeStatus();
+    if (!natural_.isEmpty()) centre_ = clampedCentre(centre_, natural_, deviceSize());
+    decodeFitted();
+    decodePartIfNeeded();
+}
+
+void LargeView::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // What it held goes with it: the next opening decodes afresh.
+    ++generation_;
+    fits_.dropWaiting();
+    parts_.dropWaiting();
+    fitted_ = {};
+    part_ = {};
+    partRect_ = {};
+    partComing_ = {};
+    natural_ = {};
+    actual_ = false;
+    path_ = {};
+    setCursor(Qt::PointingHandCursor);
+    emit closed();
+}
+
+}  // namespace zubrik

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/file_name.h"
+#include "platform/pictures/picture_decoder.h"
+#include "ui/large_view/latest_decode.h"
+
+class QLabel;
+class QScreen;
+
+namespace zubrik {
+
+// A window of its own showing one picture as large as the screen allows, and at 1:1 around a
+// point to judge its focus. Decoding happens on workers, fitted through loadPicture at the
+// view's size, at 1:1 only the part on screen (and a margin) through loadRegion. The keys
+// that sort (1 to 5, Up and Down when fitted, Ctrl+Z) are passed on as signals.
+//
+// What it holds is the fitted picture (at most the view's device pixels) and the 1:1 part (at
+// most 1.21 times them); while a new part decodes, one more of those.
+class LargeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LargeView(PictureDecoder& decoder, QWidget* parent = nullptr);
+
+    // Shows the window maximised on the screen given (the primary one when none).
+    void openOn(QScreen* screen);
+    // Shows the file fitted, or at 1:1 at the same place of it if the view is at 1:1; an empty
+    // name shows nothing.
+    void showFile(const FileName& path);
+    void setStatus(const QString& text);
+
+    FileName file() const { return path_; }
+    bool isActualSize() const { return actual_; }
+    // The picture's natural size, once its fitted decode is in.
+    QSize naturalSize() const { return natural_; }
+    // Where the whole picture is drawn, in logical pixels (at 1:1 mostly off the view).
+    QRectF pictureRect() const;
+    // At 1:1, the picture's pixel (natural coordinates) at the middle of the view.
+    QPointF centre() const { return centre_; }
+    const QImage& fittedPicture() const { return fitted_; }
+    const QImage& actualPart() const { return part_; }
+    // The natural rectangle actualPart() shows.
+    QRect actualPartRect() const { return partRect_; }
+    qint64 heldBytes() const { return fitted_.sizeInBytes() + part_.sizeInBytes(); }
+    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy(); }
+    // The view's size in device pixels.
+    QSize deviceSize() const;
+
+signals:
+    void transferAsked(int slot);
+    void stepAsked(int delta);
+    void undoAsked();
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void decodeFitted();
+    // Decodes the 1:1 part around the centre unless the one held or coming covers the view.
+    void decodePartIfNeeded();
+    void showActualSize(QPointF naturalPoint);
+    void showFitted();
+    void panBy(QPointF devicePixels);
+    // The natural point under a position in the view.
+    QPointF naturalPointAt(QPointF position) const;
+    void placeStatus();
+
+    PictureDecoder& decoder_;
+    FileName path_;
+    int generation_ = 0;         // one more for every file shown: older results are dropped
+    int fittedGeneration_ = -1;  // the file the fitted picture is of
+    QSize natural_;
+    QImage fitted_;
+    QImage part_;
+    QRect partRect_;
+    QRect partComing_;
+    bool actual_ = false;
+    QPointF centre_;
+    QPointF relativeCentre_{0.5, 0.5};  // kept from one file to the next
+    QPointF pressedAt_;
+    QPointF centreWhenPressed_;
+    bool pressed_ = false;
+    bool dragged_ = false;
+    QLabel* status_ = nullptr;
+    LatestDecode fits_;
+    LatestDecode parts_;
+};
+
+}  // namespace zubrik
