@@ -87,10 +87,24 @@ void FolderNameCache::read(const QByteArray& key) {
     }
     folder.reading = true;
     pool_.start([this, key] {
-        const FolderNames names = files_.namesIn(FileName::fromBytes(key));
-        QMetaObject::invokeMethod(
-            this, [this, key, names] { apply(key, names); }, Qt::QueuedConnection);
+        FolderNames names = files_.namesIn(FileName::fromBytes(key));
+        {
+            const std::lock_guard lock(readMutex_);
+            read_.emplace_back(key, std::move(names));
+        }
+        QMetaObject::invokeMethod(this, "applyNextRead", Qt::QueuedConnection);
     });
+}
+
+void FolderNameCache::applyNextRead() {
+    std::pair<QByteArray, FolderNames> next;
+    {
+        const std::lock_guard lock(readMutex_);
+        if (read_.empty()) return;
+        next = std::move(read_.front());
+        read_.pop_front();
+    }
+    apply(next.first, next.second);
 }
 
 void FolderNameCache::apply(const QByteArray& key, const FolderNames& listing) {

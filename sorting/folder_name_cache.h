@@ -8,6 +8,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <deque>
+#include <mutex>
+#include <utility>
+
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
 
@@ -54,6 +58,8 @@ private:
         QSet<QString> folded;  // the names with their case folded
     };
 
+    // Called by name from the worker: what it read waits in read_, under the lock.
+    Q_INVOKABLE void applyNextRead();
     void read(const QByteArray& key);
     void apply(const QByteArray& key, const FolderNames& listing);
     void readChangedFolders();
@@ -63,7 +69,9 @@ private:
     QHash<QByteArray, int> reserved_;    // cleaned paths, with how many transfers wait for them
     QSet<QByteArray> changedFolders_;
     QFileSystemWatcher watcher_;
-    QTimer settle_;  // a burst of changes is read once
+    QTimer settle_;         // a burst of changes is read once
+    std::mutex readMutex_;  // guards read_
+    std::deque<std::pair<QByteArray, FolderNames>> read_;
     QThreadPool pool_;
 };
 

@@ -86,7 +86,7 @@ std::vector<QueuedTransfer> TransferQueue::pending() const {
 
 bool TransferQueue::idle() const {
     const std::lock_guard lock(mutex_);
-    return waiting_.empty() && !running_ && undelivered_ == 0;
+    return waiting_.empty() && !running_ && finished_.empty();
 }
 
 std::int64_t TransferQueue::bytesLeft() const {
@@ -158,24 +158,25 @@ void TransferQueue::work() {
         lock.lock();
         running_.reset();
         ended_.notify_all();
-        ++undelivered_;
-        // Handed over in order: one worker posts one result after the other.
-        QMetaObject::invokeMethod(
-            this, [this, job, transferred, undone] { deliver(job, transferred, undone); },
-            Qt::QueuedConnection);
+        // Handed over in order under the lock, and asked for by a bare queued call: a result
+        // inside the call would be left to Qt's own locking, which a thread checker cannot see.
+        finished_.push_back(Finished{job, transferred, undone});
+        QMetaObject::invokeMethod(this, "deliverNext", Qt::QueuedConnection);
     }
 }
 
-void TransferQueue::deliver(const Job& job, const TransferOutcome& transferred,
-                            const UndoOutcome& undone) {
+void TransferQueue::deliverNext() {
+    std::optional<Finished> next;
     {
         const std::lock_guard lock(mutex_);
-        --undelivered_;
+        if (finished_.empty()) return;
+        next = std::move(finished_.front());
+        finished_.pop_front();
     }
-    if (job.undo) {
-        emit undoFinished(undone);
+    if (next->job.undo) {
+        emit undoFinished(next->undone);
     } else {
-        emit transferFinished(job.transfer, transferred);
+        emit transferFinished(next->job.transfer, next->transferred);
     }
     emit changed();
 }

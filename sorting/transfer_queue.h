@@ -81,6 +81,9 @@ signals:
     void changed();
 
 private:
+    // Called by name from the worker: the result itself waits in finished_, under the lock.
+    Q_INVOKABLE void deliverNext();
+
     struct Job {
         bool undo = false;
         QueuedTransfer transfer;
@@ -88,7 +91,11 @@ private:
 
     void work();
     TransferOutcome run(const QueuedTransfer& transfer, CopyWatch* watch);
-    void deliver(const Job& job, const TransferOutcome& transferred, const UndoOutcome& undone);
+    struct Finished {
+        Job job;
+        TransferOutcome transferred;
+        UndoOutcome undone;
+    };
 
     FileSystem& files_;
     mutable std::mutex mutex_;       // guards everything below but the thread and the history
@@ -99,7 +106,7 @@ private:
     CopyWatch watch_;  // the running copy's
     int lastId_ = 0;
     int undosWaiting_ = 0;
-    int undelivered_ = 0;  // results on their way to the owner's thread
+    std::deque<Finished> finished_;  // results on their way to the owner's thread
     bool stopping_ = false;
     // One transfer or undo at a time, whichever thread runs it; guards the history.
     std::mutex runMutex_;

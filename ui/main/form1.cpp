@@ -41,6 +41,12 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     dirList->setFocus();
 }
 
+void Form1::takeArrivedPicture() {
+    if (std::optional<ArrivedPicture> arrived = arrived_.take()) {
+        previewArrived(arrived->path, arrived->scale, arrived->picture);
+    }
+}
+
 Form1::~Form1() {
     // No decode may hand a picture to a window that is going.
     previews_.stop();

@@ -10,6 +10,7 @@
 #include "platform/pictures/picture_decoder.h"
 #include "platform/user_interaction.h"
 #include "sorting/sorting_session.h"
+#include "ui/controls/listing_worker.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/preview_cache.h"
 
@@ -88,6 +89,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Called by name from a decode worker: the picture waits in arrived_.
+    Q_INVOKABLE void takeArrivedPicture();
 
 private:
     // form1.cpp
@@ -203,6 +208,12 @@ private:
     std::array<QLineEdit*, kSlotCount> SendFname{};
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
+    struct ArrivedPicture {
+        FileName path;
+        PreviewScale scale;
+        Preview picture;
+    };
+    Handover<ArrivedPicture> arrived_;  // the newest picture a worker decoded for the window
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again
