@@ -3,6 +3,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace zubrik {
 
 LatestDecode::LatestDecode(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
@@ -23,23 +25,34 @@ void LatestDecode::request(Job job, Done done) {
 
 void LatestDecode::start(Request request) {
     running_ = true;
-    pool_.start([this, job = std::move(request.job), done = std::move(request.done)] {
+    runningDone_ = std::move(request.done);
+    pool_.start([this, job = std::move(request.job)] {
         LoadedPicture picture = job();
+        {
+            const std::lock_guard lock(mutex_);
+            decoded_ = std::move(picture);
+        }
         // Posted to this object, which outlives the worker: its destructor waits.
-        QMetaObject::invokeMethod(
-            this,
-            [this, done, picture = std::move(picture)] {
-                running_ = false;
-                // The next one first, so that a request `done` makes waits behind it.
-                if (waiting_) {
-                    Request next = std::move(*waiting_);
-                    waiting_.reset();
-                    start(std::move(next));
-                }
-                done(picture);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
     });
+}
+
+void LatestDecode::finish() {
+    std::optional<LoadedPicture> picture;
+    {
+        const std::lock_guard lock(mutex_);
+        picture = std::exchange(decoded_, std::nullopt);
+    }
+    if (!picture) return;
+    running_ = false;
+    const Done done = std::exchange(runningDone_, nullptr);
+    // The next one first, so that a request `done` makes waits behind it.
+    if (waiting_) {
+        Request next = std::move(*waiting_);
+        waiting_.reset();
+        start(std::move(next));
+    }
+    if (done) done(*picture);
 }
 
 }  // namespace zubrik

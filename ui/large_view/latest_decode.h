@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "platform/pictures/picture_decoder.h"
@@ -35,10 +36,17 @@ private:
         Done done;
     };
     void start(Request request);
+    // Called by name from the worker: its picture waits in decoded_, under the lock, since a
+    // result carried in the queued call is left to Qt's locking, which a thread checker
+    // cannot see.
+    Q_INVOKABLE void finish();
 
     QThreadPool pool_;
     bool running_ = false;
+    Done runningDone_;  // what the running decode's result goes to
     std::optional<Request> waiting_;
+    std::mutex mutex_;  // guards decoded_
+    std::optional<LoadedPicture> decoded_;
 };
 
 }  // namespace zubrik

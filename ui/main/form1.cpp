@@ -24,9 +24,10 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     // Called on a decode worker: the picture is shown on the window's own thread.
     previews_.setDelivery(
         [this](const FileName& path, const PreviewScale& scale, const Preview& picture) {
-            QMetaObject::invokeMethod(
-                this, [this, path, scale, picture] { previewArrived(path, scale, picture); },
-                Qt::QueuedConnection);
+            // Handed over under a lock and asked for by a bare queued call, which a thread
+            // checker can follow.
+            arrived_.put(ArrivedPicture{path, scale, picture});
+            QMetaObject::invokeMethod(this, "takeArrivedPicture", Qt::QueuedConnection);
         });
     buildControls();
     buildSortingAids();
