@@ -195,7 +195,8 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
                        "を上書きします（%3ため元のファイルは残らず・元に戻せません）")
                 .arg(key, forecast.targetName.shown(), whyNotKept(forecast.trash));
         case Clash::NumbersRanOut:
-            return QStringLiteral("%1: 自動採番の連番超過です").arg(key);
+            // Not the message the click ends the program with: nothing has been tried yet.
+            return QStringLiteral("%1: 採番できる番号が残っていません（送れません）").arg(key);
     }
     return {};
 }

@@ -26,6 +26,7 @@ class QTimer;
 namespace zubrik {
 
 class ClickLabel;
+class ElidedLabel;
 class DirectoryList;
 class DriveList;
 class FileList;
@@ -108,6 +109,7 @@ private:
     // The additions around the described window: the edit menu, the slot cues and the status
     // line.
     void buildSortingAids();
+    void buildStatusArea();
 
     // form1_source.cpp
     // Shows the open folder in the file list with the line selected (a shorter list's last
@@ -185,9 +187,10 @@ private:
         FileIdentity identity;
     };
     ShownInLargeView shownInLargeView_;
-    QLabel* statusLine = nullptr;
-    QLabel* forecastLine = nullptr;
-    QLabel* queueLine = nullptr;
+    ElidedLabel* statusLine = nullptr;
+    ElidedLabel* forecastLine = nullptr;
+    ElidedLabel* factsLine = nullptr;  // the previewed picture's facts
+    ElidedLabel* queueLine = nullptr;
     QProgressBar* queueProgress = nullptr;
     QPushButton* queueCancel = nullptr;
     QTimer* queueTimer = nullptr;  // refreshes the queue's line while it runs

@@ -6,10 +6,12 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include "ui/controls/elided_label.h"
 
 #include <functional>
 #include <initializer_list>
@@ -144,16 +146,15 @@ void Form1::acceptFolderDrops() {
                 if (judged.result != FolderDrop::Taken) {
                     event.setDropAction(Qt::IgnoreAction);
                     event.ignore();
-                    statusLine->setText(refusalText(judged.result));
-                    statusLine->setToolTip(QString());
+                    statusLine->setTexts(refusalText(judged.result), QString());
                     return;
                 }
                 event.setDropAction(*action);
                 event.accept();
                 session_.destinations().setFolder(i, judged.folder);
-                statusLine->setText(QStringLiteral("「%1」を%2にしました")
-                                        .arg(FolderName[i]->text(), Frame1[i]->title()));
-                statusLine->setToolTip(judged.folder.shown());
+                statusLine->setTexts(QStringLiteral("「%1」を%2にしました")
+                                         .arg(FolderName[i]->text(), Frame1[i]->title()),
+                                     judged.folder.shown());
             },
             this);
         for (QWidget* target :

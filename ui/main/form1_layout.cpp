@@ -2,6 +2,7 @@
 // The main window's controls, built and placed in client-area pixels: the described ones,
 // then the additions around them (the edit menu, the slot cues and the status line).
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "ui/controls/click_label.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/controls/wrap_button.h"
@@ -194,34 +196,61 @@ void Form1::buildSortingAids() {
         CopyCue[i]->hide();
     }
 
-    statusLine = new QLabel(this);
-    statusLine->setObjectName(QStringLiteral("statusLine"));
-    forecastLine = new QLabel(this);
-    forecastLine->setObjectName(QStringLiteral("forecastLine"));
-    statusBar()->setObjectName(QStringLiteral("statusBar"));
-    statusBar()->setSizeGripEnabled(false);
-    queueLine = new QLabel(this);
-    queueLine->setObjectName(QStringLiteral("queueLine"));
+    buildStatusArea();
+}
+
+void Form1::buildStatusArea() {
+    // Two lines, every text in a place of its own that it never leaves: what was done and the
+    // queue above, what the slots would do and the picture's facts below. A long text ends in
+    // an ellipsis and is whole in its tooltip; the first text changes no height.
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("statusArea"));
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(2, 0, 2, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(0);
+    const auto line = [area](const char* name) {
+        auto* label = new ElidedLabel(area);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    statusLine = line("statusLine");
+    queueLine = line("queueLine");
+    forecastLine = line("forecastLine");
+    factsLine = line("factsLine");
+    queueLine->setFixedWidth(
+        queueLine->fontMetrics().horizontalAdvance(QStringLiteral("コピー中 999件・9999 MB")));
     queueLine->hide();
-    queueProgress = new QProgressBar(this);
+    queueProgress = new QProgressBar(area);
     queueProgress->setObjectName(QStringLiteral("queueProgress"));
     queueProgress->setTextVisible(false);
-    queueProgress->setFixedWidth(80);
+    queueProgress->setFixedSize(80, statusLine->sizeHint().height());
     queueProgress->hide();
-    queueCancel = new QPushButton(QStringLiteral("中止"), this);
+    queueCancel = new QPushButton(QStringLiteral("中止"), area);
     queueCancel->setObjectName(QStringLiteral("queueCancel"));
     queueCancel->setToolTip(QStringLiteral("Esc"));
     queueCancel->setAutoDefault(false);
     queueCancel->setFocusPolicy(Qt::NoFocus);
+    queueCancel->setFixedHeight(statusLine->sizeHint().height());
+    // Hidden, it keeps its place: the texts beside it do not move when the queue fills.
+    QSizePolicy keepsPlace = queueCancel->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    queueCancel->setSizePolicy(keepsPlace);
     queueCancel->hide();
+    grid->addWidget(statusLine, 0, 0);
+    grid->addWidget(queueLine, 0, 1);
+    grid->addWidget(queueProgress, 0, 2);
+    grid->addWidget(queueCancel, 0, 3);
+    grid->addWidget(forecastLine, 1, 0);
+    grid->addWidget(factsLine, 1, 1, 1, 3);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
     queueTimer = new QTimer(this);
     queueTimer->setObjectName(QStringLiteral("queueTimer"));
     queueTimer->setInterval(100);
-    statusBar()->addWidget(statusLine, 1);
-    statusBar()->addPermanentWidget(queueLine);
-    statusBar()->addPermanentWidget(queueProgress);
-    statusBar()->addPermanentWidget(queueCancel);
-    statusBar()->addPermanentWidget(forecastLine);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(area, 1);
 }
 
 }  // namespace zubrik

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/controls/directory_list.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
 #include "ui/main/form1.h"
@@ -54,9 +55,9 @@ void Form1::CopyCmd_Click(int Index) {
     if (!state_.picLoaded) {
         // Only the picture on screen is sorted: a key pressed before it is shown does nothing.
         if (waitingForPreview_) {
-            statusLine->setText(
-                QStringLiteral("画像を読み込み中です。表示されてから転送してください"));
-            statusLine->setToolTip(filList->fileName().shown());
+            statusLine->setTexts(
+                QStringLiteral("画像を読み込み中です。表示されてから転送してください"),
+                filList->fileName().shown());
         }
         return;
     }
@@ -189,8 +190,7 @@ void Form1::M_Edit_Undo_Click() {
     if (step != UndoStep::DroppedWaiting || !dropped) return;
     // It never ran: its picture is where it was, and is shown again.
     const StatusText text = droppedTransferStatus(dropped->request);
-    statusLine->setText(text.line);
-    statusLine->setToolTip(text.detail);
+    statusLine->setTexts(text.line, text.detail);
     if (dropped->request.move) filList->addName(dropped->request.name);
     const int line = filList->lineOf(dropped->request.name);
     if (line >= 0 && filList->path() == dropped->request.sourceFolder.cleaned()) {
@@ -242,8 +242,7 @@ void Form1::cancelTransfers() {
     }
     updateUndoAction();
     if (!dropped.empty() || !session_.queue().idle()) {
-        statusLine->setText(QStringLiteral("転送を中止しました"));
-        statusLine->setToolTip({});
+        statusLine->setTexts(QStringLiteral("転送を中止しました"), QString());
     }
     showQueueStatus();
     showClashForecast();
@@ -313,14 +312,12 @@ void Form1::connectSortingAids() {
 void Form1::showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome) {
     const StatusText text =
         transferStatus(request, outcome, session_.destinations().folder(request.slot));
-    statusLine->setText(text.line);
-    statusLine->setToolTip(text.detail);
+    statusLine->setTexts(text.line, text.detail);
 }
 
 void Form1::showUndoStatus(const UndoOutcome& outcome) {
     const StatusText text = undoStatus(outcome);
-    statusLine->setText(text.line);
-    statusLine->setToolTip(text.detail);
+    statusLine->setTexts(text.line, text.detail);
 }
 
 void Form1::showClashForecast() {
@@ -333,7 +330,11 @@ void Form1::showClashForecast() {
         const QString detail = forecastDetail(i, forecast, session_.move());
         if (!detail.isEmpty()) details << detail;
         QPalette colours = CopyCue[i]->palette();
-        colours.setColor(QPalette::Window, cueColour(forecast.clash));
+        // Numbers run out: striped, a look of its own beside the solid colours.
+        colours.setBrush(QPalette::Window,
+                         forecast.clash == Clash::NumbersRanOut
+                             ? QBrush(cueColour(forecast.clash), Qt::Dense4Pattern)
+                             : QBrush(cueColour(forecast.clash)));
         CopyCue[i]->setPalette(colours);
         CopyCue[i]->setToolTip(detail);
         CopyCue[i]->setVisible(forecast.clash != Clash::None);

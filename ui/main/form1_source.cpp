@@ -8,9 +8,11 @@
 #include "sorting/lines_ahead.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
+#include "ui/picture_facts_text.h"
 
 namespace zubrik {
 
@@ -67,6 +69,7 @@ void Form1::ShowPreview() {
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
         waitingForPreview_ = false;
+        factsLine->setTexts({});
         showClashForecast();
         showInLargeView();
         return;
@@ -98,6 +101,12 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         Picture1->clearPicture();
         state_.picLoaded = false;
         state_.previewedFile = {};
+        // The box says only that a picture is faulty: the status line says which, so that the
+        // user can deal with it in a file manager.
+        statusLine->setTexts(
+            QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown()),
+            path.shown());
+        factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
         showInLargeView();
@@ -113,6 +122,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
+    factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
     showClashForecast();
     showInLargeView();
 }

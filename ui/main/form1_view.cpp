@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/large_view/large_view.h"

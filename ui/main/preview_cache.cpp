@@ -35,6 +35,7 @@ struct PreviewCache::Entry {
     State state = State::Queued;
     FileIdentity file;  // the file as it stood when its decode began
     LoadedPicture picture;
+    PictureFacts facts;
     long long used = 0;  // later uses are kept longer
 
     qint64 bytes() const { return state == State::Ready ? picture.image.sizeInBytes() : 0; }
@@ -86,19 +87,21 @@ Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
         decoded_.wait(lock, [&entry] { return entry->state != Entry::State::Decoding; });
     }
     if (entry->state == Entry::State::Ready && now.exists && entry->file == now) {
-        return Preview{entry->picture, entry->file};
+        return Preview{entry->picture, entry->file, entry->facts};
     }
     // Not kept, or the file changed since: decoded here, where the caller waits anyway.
     entry->state = Entry::State::Decoding;
     lock.unlock();
     LoadedPicture picture = decode(decoder_, path, scale);
+    const PictureFacts facts = decoder_.readFacts(path);
     lock.lock();
     entry->file = now;
     entry->picture = picture;
+    entry->facts = facts;
     entry->state = Entry::State::Ready;
     decoded_.notify_all();
     trim();
-    return Preview{picture, now};
+    return Preview{picture, now, facts};
 }
 
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
@@ -235,9 +238,12 @@ void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,
     // Taken before the decode: a change while it runs makes the picture count as stale.
     if (!file) file = decoder_.pictureIdentity(path);
     LoadedPicture picture = decode(decoder_, path, scale);
+    // The facts are read with the picture, on the worker: the window only shows them.
+    PictureFacts facts = decoder_.readFacts(path);
     lock.lock();
     entry->file = *file;
     entry->picture = std::move(picture);
+    entry->facts = std::move(facts);
     entry->state = Entry::State::Ready;
     decoded_.notify_all();
     trim();
@@ -247,7 +253,7 @@ void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry,
                                   std::unique_lock<std::mutex>& lock) {
     if (entry != asked_ || stopping_ || !delivery_) return;
     asked_.reset();
-    const Preview preview{entry->picture, entry->file};
+    const Preview preview{entry->picture, entry->file, entry->facts};
     const Delivery delivery = delivery_;
     lock.unlock();
     delivery(entry->path, entry->scale, preview);

@@ -13,6 +13,7 @@
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
+#include "platform/pictures/picture_facts.h"
 
 namespace zubrik {
 
@@ -30,6 +31,7 @@ struct PreviewScale {
 // the decode began: a file that is not that one now is not the picture shown.
 struct Preview : LoadedPicture {
     FileIdentity file;
+    PictureFacts facts;  // read on the worker with the decode
 };
 
 // The size in device pixels a picture of that natural size is decoded at: the fitted size

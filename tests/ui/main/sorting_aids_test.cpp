@@ -281,7 +281,8 @@ TEST_P(WindowUndoTest, CtrlZPutsItRightAndSelectsThePictureAgain) {
     settle();
     ASSERT_EQ(readFile(finalPath), picture);
     EXPECT_EQ(statusLine()->text(), c.expectedStatus);
-    EXPECT_EQ(statusLine()->toolTip(), finalPath);
+    // The whole line, and the path below it.
+    EXPECT_EQ(statusLine()->toolTip(), c.expectedStatus + QLatin1Char('\n') + finalPath);
     EXPECT_TRUE(undoAction()->isEnabled());
 
     files()->setCurrentRow(0);  // somewhere else meanwhile

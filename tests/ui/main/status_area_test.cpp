@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include <QBuffer>
+#include <QLabel>
+#include <QStatusBar>
+
+#include "tests/support/exif_bytes.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/elided_label.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+// The status area below the window: each text in its own place, the picture's facts, and
+// what is said of a picture that cannot be shown.
+class StatusAreaTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        source = path(QStringLiteral("source"));
+        target = path(QStringLiteral("target"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+    }
+    void openOn(const QString& folder) {
+        open();
+        chooseSlotFolder(0, target);
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(folder)));
+        settle();
+    }
+    ElidedLabel* line(const char* name) const {
+        return window->findChild<ElidedLabel*>(QLatin1String(name));
+    }
+    QRect inWindow(const QWidget* widget) const {
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    }
+
+    QString source;
+    QString target;
+};
+
+TEST_F(StatusAreaTest, LongTextsKeepTheirOwnPlacesAndAreWholeInTheirTooltips) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    openOn(source);
+    const QSize before = window->size();
+    const QString longText = QStringLiteral("とても長い状態の文です。").repeated(20);
+    for (const char* name : {"statusLine", "forecastLine", "factsLine", "queueLine"}) {
+        line(name)->setTexts(longText, QStringLiteral("/詳しい/場所"));
+        line(name)->show();
+    }
+    QTest::qWait(1);
+    EXPECT_EQ(window->size(), before) << "a text changed the window's size";
+
+    const std::vector<const char*> names{"statusLine", "forecastLine", "factsLine", "queueLine"};
+    const QRect bar = inWindow(window->statusBar());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QRect place = inWindow(line(names[i]));
+        EXPECT_TRUE(bar.contains(place)) << names[i];
+        EXPECT_GT(place.width(), 0) << names[i];
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            EXPECT_FALSE(place.intersects(inWindow(line(names[j]))))
+                << names[i] << " overlaps " << names[j];
+        }
+        const ElidedLabel* label = line(names[i]);
+        EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("…"))) << names[i];
+        EXPECT_EQ(label->text(), longText);
+        EXPECT_EQ(label->toolTip(), longText + QStringLiteral("\n/詳しい/場所"));
+    }
+}
+
+TEST_F(StatusAreaTest, TheFirstStatusTextChangesNoSize) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    writePicture(source + QStringLiteral("/b.jpg"), 20, 16, "JPEG");
+    openOn(source);
+    const QSize before = window->size();
+    window->CopyCmd_Click(0);
+    settle();
+    ASSERT_FALSE(line("statusLine")->text().isEmpty());
+    EXPECT_EQ(window->size(), before);
+}
+
+TEST_F(StatusAreaTest, ThePicturesFactsAreShownAndAFileWithoutExifShowsWhatTheDiskKnows) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    }
+    test::CameraShot shot;
+    shot.make = "Canon";
+    shot.model = "Canon EOS R6";
+    shot.exposureTime = std::pair<std::uint32_t, std::uint32_t>{1, 250};
+    shot.fNumber = std::pair<std::uint32_t, std::uint32_t>{28, 10};
+    shot.iso = 400;
+    test::writeFile(source + QStringLiteral("/a.jpg"), test::withExif(jpeg, test::tiffBlock(shot)));
+    writePicture(source + QStringLiteral("/b.bmp"), 30, 20, "BMP");
+    openOn(source);
+
+    const QString facts = line("factsLine")->text();
+    EXPECT_TRUE(facts.startsWith(QStringLiteral("64×48"))) << facts.toStdString();
+    for (const QString& part : {QStringLiteral("Canon EOS R6"), QStringLiteral("1/250 s"),
+                                QStringLiteral("f/2.8"), QStringLiteral("ISO 400")}) {
+        EXPECT_TRUE(facts.contains(part)) << part.toStdString() << " in " << facts.toStdString();
+    }
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(1);
+    settle();
+    const QString plain = line("factsLine")->text();
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("30×20"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("ISO"))) << plain.toStdString();
+}
+
+TEST_F(StatusAreaTest, APictureThatCannotBeShownIsNamedInTheStatusLine) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    test::writeFile(source + QStringLiteral("/b.jpg"), "not a picture");
+    openOn(source);
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(1);
+    settle();
+    EXPECT_EQ(platform.messages, QStringList{QStringLiteral("イメージファイルが異常です")});
+    EXPECT_TRUE(line("statusLine")->text().contains(QStringLiteral("b.jpg")))
+        << line("statusLine")->text().toStdString();
+    EXPECT_TRUE(line("statusLine")->toolTip().contains(source + QStringLiteral("/b.jpg")));
+}
+
+TEST_F(StatusAreaTest, NumbersRunOutHaveALookOfTheirOwnAndNoMessageBeforeTheClick) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    writePicture(source + QStringLiteral("/b.jpg"), 20, 16, "JPEG");
+    // Every number taken for b.jpg, one for a.jpg.
+    test::writeFile(target + QStringLiteral("/a.jpg"), "taken");
+    for (int i = 0; i <= 9990; ++i) {
+        test::writeFile(target + QStringLiteral("/b%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "");
+    }
+    test::writeFile(target + QStringLiteral("/b.jpg"), "taken");
+    openOn(source);
+    auto* cue = window->findChild<QLabel*>(QStringLiteral("CopyCue(0)"));
+    ASSERT_TRUE(cue->isVisible());
+    const QBrush numbered = cue->palette().brush(QPalette::Window);
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(1);
+    settle();
+    ASSERT_TRUE(cue->isVisible());
+    const QBrush ranOut = cue->palette().brush(QPalette::Window);
+    EXPECT_NE(ranOut.style(), numbered.style());
+    EXPECT_FALSE(line("forecastLine")->text().contains(QStringLiteral("自動採番の連番超過です")))
+        << line("forecastLine")->text().toStdString();
+    EXPECT_FALSE(line("forecastLine")->text().isEmpty());
+    EXPECT_TRUE(platform.messages.isEmpty());
+    EXPECT_EQ(platform.endCalls, 0);
+}
+
+}  // namespace
+}  // namespace zubrik
