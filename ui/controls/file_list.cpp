@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/controls/file_list.h"
+#include "ui/controls/sorted_marks.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,6 +46,9 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Uniform sizes spare the view from measuring every line of a large folder.
     setUniformItemSizes(true);
+    marks_ = new SortedMarks(this);
+    marks_->nameAt = [this](int row) { return fileNameAt(row); };
+    setItemDelegate(marks_);
     setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!changingByCode_) {
@@ -224,6 +228,13 @@ void FileList::removeName(const FileName& name) {
         setSelected(std::min(row, count() - 1), true);
     }
 }
+
+void FileList::setSentTo(const FileName& name, const QList<int>& slotNumbers) {
+    marks_->setSlots(name, slotNumbers);
+    viewport()->update();
+}
+
+QString FileList::sentMark(const FileName& name) const { return marks_->markOf(name); }
 
 QListWidgetItem* FileList::newItem(const Line& line) { return new QListWidgetItem(line.text); }
 

@@ -13,6 +13,8 @@
 
 namespace zubrik {
 
+class SortedMarks;
+
 // The files of one folder that match a pattern such as "*.gif;*.jpg;*.bmp" (case ignored),
 // sorted by name as shown (case ignored, ties by case), hidden files left out, single selection.
 // clicked() is raised when the user selects a line by mouse or keys, including a click on the
@@ -24,6 +26,12 @@ class FileList : public QListWidget {
     Q_OBJECT
 public:
     FileList(FolderSource& folders, QWidget* parent = nullptr);
+
+    // The slotNumbers the named file went to this run, drawn to the right of its name; none: no
+    // mark.
+    void setSentTo(const FileName& name, const QList<int>& slotNumbers);
+    // The mark drawn on the named file's line, empty when none.
+    QString sentMark(const FileName& name) const;
 
     struct Line {
         FileName name;  // as listed
@@ -108,6 +116,7 @@ private:
     static QListWidgetItem* newItem(const Line& line);
 
     FolderSource& folders_;
+    SortedMarks* marks_ = nullptr;
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
     NamePattern pattern_;

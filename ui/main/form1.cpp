@@ -31,6 +31,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
         });
     buildControls();
     buildSortingAids();
+    buildSentCounts();
     connectOptions();
     Form_Load();
     openAtCurrentFolder();

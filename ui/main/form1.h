@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 
 #include <array>
 
@@ -111,6 +112,15 @@ private:
     void buildSortingAids();
     void buildStatusArea();
 
+    // form1_marks.cpp
+    void buildSentCounts();
+    // The slots the picture went to this run, in order.
+    QList<int> slotsSentTo(const FileName& sourcePath) const;
+    void noteSent(const FileName& sourcePath, int slot);
+    // An undo took the newest transfer of the picture back.
+    void forgetSent(const FileName& sourcePath);
+    void showSentMarks(const FileName& sourcePath);
+
     // form1_source.cpp
     // Shows the open folder in the file list with the line selected (a shorter list's last
     // line) and previews it, as a folder change and the end of a transfer both do.
@@ -149,7 +159,9 @@ private:
 
     // form1_drops.cpp: a folder dropped on a slot becomes its folder.
     void acceptFolderDrops();
-    void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome);
+    // `after` follows the line: what more there is to say about where the list stands.
+    void showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                            const QString& after = {});
     void showUndoStatus(const UndoOutcome& outcome);
     // Shows on each slot what its button would do with the previewed picture.
     void showClashForecast();
@@ -195,6 +207,7 @@ private:
     QPushButton* queueCancel = nullptr;
     QTimer* queueTimer = nullptr;  // refreshes the queue's line while it runs
     std::array<QLabel*, kSlotCount> CopyCue{};
+    std::array<QLabel*, kSlotCount> SentCount{};  // how many pictures went to each slot
     DriveList* drvList = nullptr;
     DirectoryList* dirList = nullptr;
     FileList* filList = nullptr;
@@ -235,6 +248,10 @@ private:
     // The file selected right after each queued transfer: the user is still there if it is
     // still selected when the transfer ends.
     QHash<int, FileName> selectedAfter_;
+    // The transfers asked for on the list's last line: their result says so.
+    QSet<int> askedOnLastLine_;
+    // Every picture sent this run and its slot, oldest first.
+    std::vector<std::pair<FileName, int>> sent_;
     std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty
     qint64 queueBusySince_ = 0;     // ms since epoch; 0 while empty
     // Last: it waits for its decodes before anything else of the window goes.

@@ -90,6 +90,7 @@ void Form1::CopyCmd_Click(int Index) {
         filList->setSelected(std::clamp(asked.lineToSelect, 0, filList->listCount() - 1), true);
     }
     selectedAfter_[asked.id] = filList->fileName();
+    if (subject.selectedLine == subject.lineCount - 1) askedOnLastLine_.insert(asked.id);
     // Copy mode on the last line stays on the picture shown: it is not decoded again.
     if (filList->fileName() != subject.name || filList->path() != subject.sourceFolder) {
         ShowPreview();
@@ -127,8 +128,13 @@ void Form1::showResults() {
 void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
     const TransferRequest& request = transfer.request;
     const FileName selectedAfter = selectedAfter_.take(transfer.id);
+    const bool lastLine = askedOnLastLine_.remove(transfer.id);
     updateUndoAction();
-    showTransferStatus(request, outcome);
+    // The list's last picture sent: the user hears that the folder is worked through.
+    showTransferStatus(
+        request, outcome,
+        lastLine && outcome.madeFile() ? QStringLiteral("（一覧の最後の画像です）") : QString());
+    if (outcome.madeFile()) noteSent(request.sourceFolder.joined(request.name), request.slot);
     if (outcome.result == TransferResult::NotShown) {
         // The user has not seen the picture under the name now: it is shown, not sorted.
         putLineBack(request);
@@ -213,6 +219,7 @@ void Form1::showUndoResult(const UndoOutcome& outcome) {
         relistFolderAtLine(session_.nowListIndex());
         return;
     }
+    forgetSent(outcome.entry.sourcePath);
     selectRestored(outcome.entry);
     showUndoStatus(outcome);
 }
@@ -309,10 +316,11 @@ void Form1::connectSortingAids() {
     connect(&session_, &SortingSession::forecastChanged, this, &Form1::showClashForecast);
 }
 
-void Form1::showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome) {
+void Form1::showTransferStatus(const TransferRequest& request, const TransferOutcome& outcome,
+                               const QString& after) {
     const StatusText text =
         transferStatus(request, outcome, session_.destinations().folder(request.slot));
-    statusLine->setTexts(text.line, text.detail);
+    statusLine->setTexts(text.line + after, text.detail);
 }
 
 void Form1::showUndoStatus(const UndoOutcome& outcome) {
@@ -324,20 +332,31 @@ void Form1::showClashForecast() {
     const bool previewed = state_.picLoaded && !filList->fileName().isEmpty();
     SlotForecasts forecasts{};
     if (previewed) forecasts = session_.forecast(filList->path(), filList->fileName());
+    const QList<int> sentTo =
+        previewed ? slotsSentTo(filList->path().joined(filList->fileName())) : QList<int>();
     QStringList details;
     for (int i = 0; i < kSlotCount; ++i) {
         const SlotForecast& forecast = forecasts[static_cast<std::size_t>(i)];
-        const QString detail = forecastDetail(i, forecast, session_.move());
+        QString detail = forecastDetail(i, forecast, session_.move());
+        // A picture sent there already is flagged before it is sent again.
+        const bool sentBefore = previewed && sentTo.contains(i);
+        if (sentBefore) {
+            const QString again = QStringLiteral("%1: この画像は既に送っています").arg(i + 1);
+            detail = detail.isEmpty() ? again : again + QStringLiteral("・") + detail;
+        }
         if (!detail.isEmpty()) details << detail;
         QPalette colours = CopyCue[i]->palette();
         // Numbers run out: striped, a look of its own beside the solid colours.
         colours.setBrush(QPalette::Window,
                          forecast.clash == Clash::NumbersRanOut
                              ? QBrush(cueColour(forecast.clash), Qt::Dense4Pattern)
+                         : forecast.clash == Clash::None && sentBefore
+                             // Blue: only that it went there before; nothing clashes.
+                             ? QBrush(QColor(0x20, 0x60, 0xd0))
                              : QBrush(cueColour(forecast.clash)));
         CopyCue[i]->setPalette(colours);
         CopyCue[i]->setToolTip(detail);
-        CopyCue[i]->setVisible(forecast.clash != Clash::None);
+        CopyCue[i]->setVisible(forecast.clash != Clash::None || sentBefore);
     }
     forecastLine->setText(details.join(QStringLiteral("　")));
     forecastLine->setToolTip(details.join(QLatin1Char('\n')));

@@ -378,10 +378,11 @@ TEST_F(SortingAidsTest, AnOverwriteTheTrashCannotTakeGoesOnAndItsUndoSaysSo) {
     EXPECT_EQ(readFile(target + QStringLiteral("/f00.jpg")),
               readFile(source + QStringLiteral("/f00.jpg")));
     settle();
-    EXPECT_EQ(
-        statusLine()->text(),
+    // The folder's only picture: the line goes on to say it was the last one.
+    EXPECT_TRUE(statusLine()->text().startsWith(
         QStringLiteral("f00.jpg → target: f00.jpg［上書き・元のファイルをごみ箱に入れられませんで"
-                       "した（ディスクの空き容量が足りません）］ コピー"));
+                       "した（ディスクの空き容量が足りません）］ コピー")))
+        << statusLine()->text().toStdString();
     settle();
     EXPECT_TRUE(platform.messages.isEmpty());
 

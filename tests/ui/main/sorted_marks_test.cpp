@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QLabel>
+
+#include "tests/support/test_files.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+// The marks of what was sorted this run, through the real window in copy mode.
+class SortedMarksTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = path(QStringLiteral("source"));
+        ASSERT_TRUE(QDir().mkpath(source));
+        for (const char* slot : {"one", "two"}) ASSERT_TRUE(QDir().mkpath(path(slot)));
+        for (int i = 0; i < 3; ++i) {
+            writePicture(source + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         20 + i, 16, "JPEG");
+        }
+        open();
+        chooseSlotFolder(0, path(QStringLiteral("one")));
+        chooseSlotFolder(1, path(QStringLiteral("two")));
+        ASSERT_TRUE(
+            find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+        settle();
+    }
+    FileList* files() { return find<FileList>(QStringLiteral("filList")); }
+    QLabel* label(const QString& name) { return find<QLabel>(name); }
+    void select(int line) {
+        files()->setCurrentRow(line);
+        settle();
+    }
+    void send(int slot) {
+        window->CopyCmd_Click(slot);
+        settle();
+    }
+
+    QTemporaryDir dataHome;
+    QString source;
+};
+
+TEST_F(SortedMarksTest, EachLineShowsTheSlotsItWentToAndUndoTakesTheMarkAway) {
+    const FileName first = FileName::fromText("f00.jpg");
+    send(0);
+    select(0);
+    send(1);
+    EXPECT_EQ(files()->sentMark(first), QStringLiteral("→1 2"));
+    EXPECT_EQ(files()->item(0)->text(), QStringLiteral("f00.jpg"));  // the text is the name
+    EXPECT_TRUE(files()->sentMark(FileName::fromText("f01.jpg")).isEmpty());
+    EXPECT_TRUE(label(QStringLiteral("SentCount(0)"))->isVisible());
+    EXPECT_EQ(label(QStringLiteral("SentCount(0)"))->text(), QStringLiteral("1件"));
+    EXPECT_EQ(label(QStringLiteral("SentCount(1)"))->text(), QStringLiteral("1件"));
+    EXPECT_FALSE(label(QStringLiteral("SentCount(2)"))->isVisible());
+    // Drawn by the list at the line's right end, where an unmarked line shows nothing.
+    files()->clearSelection();
+    const QImage list = files()->viewport()->grab().toImage();
+    const auto rightEnd = [&](int row) {
+        const QRect line = files()->visualItemRect(files()->item(row));
+        return list.copy(QRect(line.right() - 24, line.top(), 24, line.height()));
+    };
+    EXPECT_NE(rightEnd(0), rightEnd(1));
+    EXPECT_EQ(rightEnd(1), rightEnd(2));
+
+    window->M_Edit_Undo_Click();
+    settle();
+    EXPECT_EQ(files()->sentMark(first), QStringLiteral("→1"));
+    EXPECT_FALSE(label(QStringLiteral("SentCount(1)"))->isVisible());
+    window->M_Edit_Undo_Click();
+    settle();
+    EXPECT_TRUE(files()->sentMark(first).isEmpty());
+    EXPECT_FALSE(label(QStringLiteral("SentCount(0)"))->isVisible());
+}
+
+TEST_F(SortedMarksTest, APictureSentToASlotBeforeIsFlaggedBeforeTheClick) {
+    send(0);
+    select(0);
+    auto* cue = label(QStringLiteral("CopyCue(0)"));
+    EXPECT_TRUE(cue->isVisible());
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("既に送っています")))
+        << cue->toolTip().toStdString();
+    EXPECT_TRUE(label(QStringLiteral("forecastLine"))->text().contains(QStringLiteral("既に")));
+    // The other slot has not had it: its cue stays off.
+    EXPECT_FALSE(label(QStringLiteral("CopyCue(1)"))->isVisible());
+}
+
+TEST_F(SortedMarksTest, TheLastLineSaysSoOnceSent) {
+    select(2);
+    send(0);
+    EXPECT_TRUE(label(QStringLiteral("statusLine"))->text().contains(QStringLiteral("最後")))
+        << label(QStringLiteral("statusLine"))->text().toStdString();
+    select(0);
+    send(0);
+    EXPECT_FALSE(label(QStringLiteral("statusLine"))->text().contains(QStringLiteral("最後")));
+}
+
+}  // namespace
+}  // namespace zubrik

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "ui/controls/sorted_marks.h"
+
+#include <QPainter>
+
+namespace zubrik {
+
+void SortedMarks::setSlots(const FileName& name, const QList<int>& slotNumbers) {
+    if (slotNumbers.isEmpty()) {
+        marks_.remove(name);
+        return;
+    }
+    QStringList numbers;
+    for (const int slot : slotNumbers) numbers << QString::number(slot + 1);
+    marks_.insert(name, QStringLiteral("→") + numbers.join(QLatin1Char(' ')));
+}
+
+void SortedMarks::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+    const QString mark = nameAt ? marks_.value(nameAt(index.row())) : QString();
+    if (mark.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The name keeps the line but the mark's room; the mark is drawn at its right end.
+    const int markWidth = option.fontMetrics.horizontalAdvance(mark) + 4;
+    QStyleOptionViewItem name = option;
+    name.rect.setRight(option.rect.right() - markWidth);
+    QStyledItemDelegate::paint(painter, name, index);
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        painter->fillRect(option.rect.adjusted(option.rect.width() - markWidth, 0, 0, 0),
+                          option.palette.highlight());
+    painter->setPen(selected ? option.palette.highlightedText().color() : QColor(0x20, 0x70, 0x20));
+    painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, mark);
+    painter->restore();
+}
+
+}  // namespace zubrik
