@@ -22,6 +22,8 @@ struct SlotForecast {
     Clash clash = Clash::None;
     FileName targetName;                   // the name the file will get there
     TrashCheck trash = TrashCheck::Keeps;  // for a replace: whether the old file can be kept
+    // The file already under the name holds the picture's very bytes (as far as known yet).
+    bool sameContent = false;
 };
 
 // What the slot's button would do with the named file now: one lstat when the name is free; a

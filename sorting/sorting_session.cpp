@@ -11,13 +11,19 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
       files_(files),
       numbering_{.digits = 4, .highest = 9990, .dot = "."},
       names_(files),
+      same_(files),
       queue_(files) {
     // Before the window's cue looks at the folder: what a killed run left there goes first.
     connect(&destinations_, &Destinations::changed, this, [this](int slot) {
         files_.removeLeftovers(destinations_.folder(slot));
         names_.follow(destinations_.folder(slot));
     });
-    connect(&names_, &FolderNameCache::changed, this, &SortingSession::forecastChanged);
+    // A slot folder that changed may hold other files under the names compared.
+    connect(&names_, &FolderNameCache::changed, this, [this] {
+        same_.forget();
+        emit forecastChanged();
+    });
+    connect(&same_, &SameContentCheck::changed, this, &SortingSession::forecastChanged);
     connect(&queue_, &TransferQueue::transferFinished, this, &SortingSession::finished);
     connect(&queue_, &TransferQueue::undoFinished, this, [this](const UndoOutcome& outcome) {
         if (outcome.entry.finalPath.isEmpty()) {
@@ -101,7 +107,7 @@ void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutc
 }
 
 UndoOutcome SortingSession::undo() {
-    const UndoOutcome outcome = queue_.undoNow();
+    UndoOutcome outcome = queue_.undoNow();
     if (!outcome.entry.finalPath.isEmpty()) names_.reread(outcome.entry.finalPath.folder());
     return outcome;
 }
@@ -136,6 +142,10 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
         forecast = forecastSlot(
             files_, [this](const FileName& path) { return names_.taken(path); }, folder,
             sourceFolder, name, overwrite_, numbering_);
+        if (forecast.clash != Clash::None && forecast.clash != Clash::NumbersRanOut) {
+            forecast.sameContent =
+                same_.compare(sourceFolder.joined(name), folder.joined(name)) == Sameness::Same;
+        }
     }
     return forecasts;
 }

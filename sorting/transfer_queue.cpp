@@ -113,7 +113,7 @@ TransferOutcome TransferQueue::transferNow(const QueuedTransfer& transfer) {
 
 UndoOutcome TransferQueue::undoNow() {
     const std::lock_guard run(runMutex_);
-    const UndoOutcome outcome = history_.undoLast(files_);
+    UndoOutcome outcome = history_.undoLast(files_);
     const std::lock_guard lock(mutex_);
     historySize_ = history_.size();
     return outcome;

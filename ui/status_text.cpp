@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/status_text.h"
 
+#include <cmath>
+
 #include "ui/error_text.h"
 
 namespace zubrik {
@@ -47,6 +49,11 @@ QString whyNotKept(TrashCheck check) {
     return QStringLiteral("ごみ箱が使えない");
 }
 
+}  // namespace
+
+namespace {
+// What the slot's button would do, without what the content check adds.
+QString clashDetail(int slot, const SlotForecast& forecast, bool move);
 }  // namespace
 
 QString shownFolderName(const FileName& path) {
@@ -178,6 +185,17 @@ StatusText undoStatus(const UndoOutcome& outcome) {
 }
 
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
+    const QString detail = clashDetail(slot, forecast, move);
+    // The click still does what the mode says; the user may want to skip it instead.
+    if (forecast.sameContent && !detail.isEmpty()) {
+        return detail + QStringLiteral("・同じ内容のファイルがあります");
+    }
+    return detail;
+}
+
+namespace {
+
+QString clashDetail(int slot, const SlotForecast& forecast, bool move) {
     const QString key = QString::number(slot + 1);
     switch (forecast.clash) {
         case Clash::None:
@@ -201,6 +219,8 @@ QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
     return {};
 }
 
+}  // namespace
+
 StatusText droppedTransferStatus(const TransferRequest& request) {
     StatusText text;
     text.line = QStringLiteral("元に戻しました: %1 の%2は行われませんでした")
@@ -212,7 +232,7 @@ StatusText droppedTransferStatus(const TransferRequest& request) {
 QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving) {
     const double megabytes = static_cast<double>(bytesLeft) / (1024.0 * 1024.0);
     const QString size = megabytes >= 10 || megabytes == 0
-                             ? QString::number(static_cast<qint64>(megabytes + 0.5))
+                             ? QString::number(std::llround(megabytes))
                              : QString::number(megabytes, 'f', 1);
     return QStringLiteral("%1中 %2件・%3 MB")
         .arg(moving ? QStringLiteral("移動") : QStringLiteral("コピー"))

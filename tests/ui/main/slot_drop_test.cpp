@@ -68,7 +68,7 @@ protected:
     QString status() { return find<QLabel>(QStringLiteral("statusLine"))->text(); }
 
     FileName makeFolderIn(const QString& name) {
-        const FileName folder = test::pathIn(root, name);
+        FileName folder = test::pathIn(root, name);
         EXPECT_TRUE(test::makeFolder(folder));
         return folder;
     }
@@ -84,6 +84,7 @@ TEST_F(SlotDropTest, AFolderDroppedOnAnyOfASlotsControlsBecomesItsFolder) {
                 QStringLiteral("%1(%2)").arg(QLatin1String(target)).arg(slot).toStdString());
             form.session().destinations().setFolder(slot, test::pathIn(root));
             std::vector<FileName> before;
+            before.reserve(kSlotCount);
             for (int other = 0; other < kSlotCount; ++other) {
                 before.push_back(form.session().destinations().folder(other));
             }

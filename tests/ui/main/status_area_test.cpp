@@ -149,5 +149,33 @@ TEST_F(StatusAreaTest, NumbersRunOutHaveALookOfTheirOwnAndNoMessageBeforeTheClic
     EXPECT_EQ(platform.endCalls, 0);
 }
 
+TEST_F(StatusAreaTest, AFileOfTheSameContentUnderTheNameIsSaidBeforeTheClick) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    writePicture(source + QStringLiteral("/b.jpg"), 24, 16, "JPEG");
+    const QByteArray a = test::readFile(source + QStringLiteral("/a.jpg"));
+    QByteArray other = test::readFile(source + QStringLiteral("/b.jpg"));
+    other[other.size() / 2] = static_cast<char>(other[other.size() / 2] ^ 0x55);
+    // a.jpg's very bytes there; b.jpg's name holds other bytes of the same size.
+    test::writeFile(target + QStringLiteral("/a.jpg"), a);
+    test::writeFile(target + QStringLiteral("/b.jpg"), other);
+    openOn(source);
+    EXPECT_TRUE(
+        line("forecastLine")->text().contains(QStringLiteral("同じ内容のファイルがあります")))
+        << line("forecastLine")->text().toStdString();
+
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(1);
+    settle();
+    EXPECT_FALSE(line("forecastLine")->text().contains(QStringLiteral("同じ内容")))
+        << line("forecastLine")->text().toStdString();
+    EXPECT_FALSE(line("forecastLine")->text().isEmpty());
+
+    // The click still does what the mode says: the copy is numbered.
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(0);
+    settle();
+    window->CopyCmd_Click(0);
+    settle();
+    EXPECT_EQ(test::readFile(target + QStringLiteral("/a0000.jpg")), a);
+}
+
 }  // namespace
 }  // namespace zubrik
