@@ -185,7 +185,7 @@ StatusText undoStatus(const UndoOutcome& outcome) {
 }
 
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
-    const QString detail = clashDetail(slot, forecast, move);
+    QString detail = clashDetail(slot, forecast, move);
     // The click still does what the mode says; the user may want to skip it instead.
     if (forecast.sameContent && !detail.isEmpty()) {
         return detail + QStringLiteral("・同じ内容のファイルがあります");
