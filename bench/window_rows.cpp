@@ -25,6 +25,7 @@
 #include "bench/measure.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
+#include "bench/settle.h"
 #include "bench/timing_platform.h"
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
@@ -49,7 +50,6 @@ constexpr double kClickBarMs = 15;
 constexpr double kStallBarMs = 16;
 constexpr double kDownBarMs = 5;
 constexpr double kHeldBarRatio = 1.05;
-constexpr int kWaitLimitMs = 300000;
 
 // The longest gap between the ticks of a 1 ms timer while it runs. A handler that holds the
 // event loop shows as a gap of its length.
@@ -84,17 +84,6 @@ private:
     Clock::time_point last_;
     double longest_ = 0;
 };
-
-// Runs the event loop until done holds; false when it did not within the limit. Spinning
-// rather than sleeping, so that the moment is seen as it comes.
-bool runUntil(const std::function<bool()>& done) {
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (millisecondsSince(start) > kWaitLimitMs) return false;
-        QApplication::processEvents();
-    }
-    return true;
-}
 
 QByteArray smallJpeg() {
     QImage image(64, 48, QImage::Format_RGB32);
