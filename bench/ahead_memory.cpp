@@ -14,6 +14,7 @@
 #include "bench/measure.h"
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
+#include "bench/settle.h"
 #include "tests/support/real_platform.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
@@ -82,21 +83,21 @@ int aheadMemoryMain(int argc, char** argv) {
     window.previews().setDecodingAhead(ahead);
     window.show();
     window.dirList_Change();
-    QApplication::processEvents();
+    untilSettled(window);
     window.previews().waitUntilIdle();
     auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
     auto* folders = window.findChild<DirectoryList*>(QStringLiteral("dirList"));
     const auto press = [&] {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(list, &down);
-        QApplication::processEvents();
+        untilSettled(window);
         window.previews().waitUntilIdle();
     };
     const bool warm = window.state().picLoaded;
     const bool reset = resetPeak();
     const long idle = statusKb("VmRSS");
     const bool opened = folders->setPath(FileName::fromText(folder));
-    QApplication::processEvents();
+    untilSettled(window);
     window.previews().waitUntilIdle();
     for (int i = 0; i < kPresses; ++i) press();
     const long peak = statusKb("VmHWM");

@@ -16,6 +16,7 @@
 #include "bench/measure.h"
 #include "bench/photo_pixels.h"
 #include "bench/rows.h"
+#include "bench/settle.h"
 #include "bench/timing_platform.h"
 #include "tests/support/real_platform.h"
 #include "ui/controls/file_list.h"
@@ -108,7 +109,7 @@ public:
             window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
         }
         window.dirList_Change();
-        QApplication::processEvents();
+        times.allShown = untilPictureShown(window);
         auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
         list->setFocus();
         window.previews().waitUntilIdle();
@@ -120,7 +121,7 @@ public:
                 } else {
                     window.CopyCmd_Click(0);
                 }
-                QApplication::processEvents();
+                untilPictureShown(window);
             });
             times.allShown = times.allShown && window.state().picLoaded;
             if (i >= kWarmUp) {

@@ -55,12 +55,15 @@ int main(int argc, char** argv) {
 
     Report report;
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
-    // --view: the large view's rows.
+    // --view: the large view's rows; --window: the rows of the window that never waits;
+    // --clicks: the click and key rows.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
         addBmpRows(folder, report);
-        addClickRows(folder, report);
+    }
+    if (only.empty() || only == "--clicks") addClickRows(folder, report);
+    if (only.empty()) {
         addAheadMemoryRows(folder, report);
         addListingRows(folder, report);
         addForecastRows(folder, report);
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--facts") addFactsRows(folder, report);
     if (only.empty() || only == "--moves") addMoveRows(folder, report);
     if (only.empty() || only == "--view") addViewRows(folder, report);
+    if (only.empty() || only == "--window") addWindowRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -15,5 +15,6 @@ void addListingRows(const QString& folder, Report& report);   // large folder, n
 void addForecastRows(const QString& folder, Report& report);  // the slot cues' lstat
 void addMoveRows(const QString& folder, Report& report);      // the content check of a move
 void addFactsRows(const QString& folder, Report& report);     // the EXIF read of a photo
+void addWindowRows(const QString& folder, Report& report);    // the window held the least
 
 }  // namespace zubrik::bench

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "bench/timing_platform.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <utility>
 
 #include "bench/measure.h"
@@ -14,7 +17,16 @@ auto TimingPlatform::timed(Part part, Call&& call) {
     const double ms = millisecondsSince(start);
     const std::lock_guard lock(mutex_);
     spent_[part] += ms;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && ms > longestOnGui_.ms) {
+        longestOnGui_ = {ms, part};
+    }
     return result;
+}
+
+TimingPlatform::HeldBy TimingPlatform::longestOnGuiThread() const {
+    const std::lock_guard lock(mutex_);
+    return longestOnGui_;
 }
 
 std::array<double, TimingPlatform::kParts> TimingPlatform::spentMs() const {
@@ -25,6 +37,7 @@ std::array<double, TimingPlatform::kParts> TimingPlatform::spentMs() const {
 void TimingPlatform::resetSpent() {
     const std::lock_guard lock(mutex_);
     spent_ = {};
+    longestOnGui_ = {};
 }
 
 bool TimingPlatform::exists(const FileName& path) {

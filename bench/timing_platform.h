@@ -17,6 +17,13 @@ public:
     explicit TimingPlatform(Platform& inner) : inner_(inner) {}
 
     std::array<double, kParts> spentMs() const;
+    // The longest single call made on the GUI thread since the reset: what held the window.
+    struct HeldBy {
+        double ms = 0;
+        Part part = Transfer;
+    };
+    HeldBy longestOnGuiThread() const;
+    // Clears the times and the longest call.
     void resetSpent();
     int messages() const { return messages_; }
     bool ended() const { return ended_; }
@@ -61,6 +68,7 @@ private:
     // Decodes ahead run on worker threads and are timed too.
     mutable std::mutex mutex_;
     std::array<double, kParts> spent_{};
+    HeldBy longestOnGui_;
     int messages_ = 0;
     bool ended_ = false;
 };

@@ -24,6 +24,7 @@ test_packages=(
 bench_packages=(
     libbenchmark-dev
     libjpeg-turbo-progs libjpeg-dev
+    fuse3 libfuse3-dev
 )
 fuzz_packages=(
     clang libclang-rt-14-dev

@@ -134,6 +134,16 @@ std::vector<FaultCase> faultCases() {
              EXPECT_EQ(readAll(native(v, "photo.jpg"), got), 0);
              EXPECT_EQ(got, bytes);
          }},
+        {"SlowButWhole",
+         {QStringLiteral("--latency-ms=1"), QStringLiteral("--throughput=100")},
+         [](FailingVolume& v, const QByteArray& bytes) {
+             QByteArray got;
+             EXPECT_EQ(readAll(native(v, "photo.jpg"), got), 0);
+             EXPECT_EQ(got, bytes);
+             qsizetype written = 0;
+             EXPECT_EQ(writeAll(native(v, "new.jpg"), bytes, written), 0);
+             EXPECT_EQ(test::readFile(v.backingPath() + "/new.jpg"), bytes);
+         }},
         {"RefusesRenameNoReplaceAndLink",
          {QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")},
          [](FailingVolume& v, const QByteArray&) {

@@ -25,6 +25,9 @@
 //                          the FIFO FIFOS/resume and fails with EIO, never done, as if the
 //                          program had been killed just before it
 //   --block-fifos=FIFOS    the folder of those two FIFOs
+//   --latency-ms=N         every operation takes N milliseconds more, like a slow card or a
+//                          network share; not a fault: it holds armed or not
+//   --throughput=MBPS      reads and writes move at most MBPS megabytes (10^6 bytes) a second
 //
 // The two refusals are what the FUSE FAT and exFAT drivers do; they apply to every name.
 #define FUSE_USE_VERSION 31
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <string>
@@ -71,6 +75,8 @@ struct Faults {
     std::string log;
     off_t blockAt = 0;
     std::string blockFifos;
+    off_t latencyMs = 0;
+    off_t throughputMBps = 0;  // 0: as fast as the backing folder
 };
 
 // The mount runs single-threaded (-s), so this state needs no lock.
@@ -102,6 +108,22 @@ bool hit(const fuse_file_info* fi) {
 }
 
 int failure() { return -errno; }
+
+// The time a slow volume takes for one operation moving this many bytes. The mount answers
+// one request at a time, so the waits add up as they do on a card.
+void slowDown(size_t bytes = 0) {
+    long long microseconds = static_cast<long long>(faults.latencyMs) * 1000;
+    if (faults.throughputMBps > 0) {
+        // One megabyte a second is one byte a microsecond.
+        microseconds +=
+            static_cast<long long>(bytes) / static_cast<long long>(faults.throughputMBps);
+    }
+    if (microseconds <= 0) return;
+    timespec wait{static_cast<time_t>(microseconds / 1000000),
+                  static_cast<long>(microseconds % 1000000) * 1000};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
 
 // Tells the test that the operation is held, then waits until the test lets it go.
 void waitForResume() {
@@ -151,6 +173,7 @@ void* initMount(fuse_conn_info*, fuse_config* cfg) {
 }
 
 int getAttributes(const char* path, struct stat* st, fuse_file_info* fi) {
+    slowDown();
     if (isArmFile(path)) return -ENOENT;
     const int result =
         fi ? fstat(static_cast<int>(fi->fh), st) : lstat(backingPath(path).c_str(), st);
@@ -158,6 +181,7 @@ int getAttributes(const char* path, struct stat* st, fuse_file_info* fi) {
 }
 
 int readLink(const char* path, char* buffer, size_t size) {
+    slowDown();
     const ssize_t length = readlink(backingPath(path).c_str(), buffer, size - 1);
     if (length < 0) return failure();
     buffer[length] = '\0';
@@ -165,32 +189,38 @@ int readLink(const char* path, char* buffer, size_t size) {
 }
 
 int makeNode(const char* path, mode_t mode, dev_t device) {
+    slowDown();
     if (blocked("mknod", path)) return -EIO;
     return mknod(backingPath(path).c_str(), mode, device) == 0 ? 0 : failure();
 }
 
 int makeFolder(const char* path, mode_t mode) {
+    slowDown();
     if (blocked("mkdir", path)) return -EIO;
     return mkdir(backingPath(path).c_str(), mode) == 0 ? 0 : failure();
 }
 
 int removeFile(const char* path) {
+    slowDown();
     if (isArmFile(path)) return -ENOENT;
     if (blocked("unlink", path)) return -EIO;
     return unlink(backingPath(path).c_str()) == 0 ? 0 : failure();
 }
 
 int removeFolder(const char* path) {
+    slowDown();
     if (blocked("rmdir", path)) return -EIO;
     return rmdir(backingPath(path).c_str()) == 0 ? 0 : failure();
 }
 
 int makeSymlink(const char* target, const char* path) {
+    slowDown();
     if (blocked("symlink", path)) return -EIO;
     return symlink(target, backingPath(path).c_str()) == 0 ? 0 : failure();
 }
 
 int renameEntry(const char* from, const char* to, unsigned int flags) {
+    slowDown();
     if (blocked("rename", to)) return -EIO;
     if (faults.noRenameNoReplace && (flags & RENAME_NOREPLACE)) return -EINVAL;
     return renameat2(AT_FDCWD, backingPath(from).c_str(), AT_FDCWD, backingPath(to).c_str(),
@@ -200,12 +230,14 @@ int renameEntry(const char* from, const char* to, unsigned int flags) {
 }
 
 int makeLink(const char* from, const char* to) {
+    slowDown();
     if (blocked("link", to)) return -EIO;
     if (faults.noLink) return -EPERM;
     return link(backingPath(from).c_str(), backingPath(to).c_str()) == 0 ? 0 : failure();
 }
 
 int changeMode(const char* path, mode_t mode, fuse_file_info* fi) {
+    slowDown();
     if (blocked("chmod", path)) return -EIO;
     const int result =
         fi ? fchmod(static_cast<int>(fi->fh), mode) : chmod(backingPath(path).c_str(), mode);
@@ -213,6 +245,7 @@ int changeMode(const char* path, mode_t mode, fuse_file_info* fi) {
 }
 
 int changeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
+    slowDown();
     if (blocked("chown", path)) return -EIO;
     const int result = fi ? fchown(static_cast<int>(fi->fh), uid, gid)
                           : lchown(backingPath(path).c_str(), uid, gid);
@@ -220,6 +253,7 @@ int changeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
 }
 
 int truncateFile(const char* path, off_t size, fuse_file_info* fi) {
+    slowDown();
     if (blocked("truncate", path)) return -EIO;
     const int result =
         fi ? ftruncate(static_cast<int>(fi->fh), size) : truncate(backingPath(path).c_str(), size);
@@ -227,6 +261,7 @@ int truncateFile(const char* path, off_t size, fuse_file_info* fi) {
 }
 
 int setTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
+    slowDown();
     if (blocked("utimens", path)) return -EIO;
     const int result =
         fi ? futimens(static_cast<int>(fi->fh), times)
@@ -241,6 +276,7 @@ void remember(const char* path, fuse_file_info* fi, int fd) {
 }
 
 int openFile(const char* path, fuse_file_info* fi) {
+    slowDown();
     if (isArmFile(path)) return -ENOENT;
     const int fd = open(backingPath(path).c_str(), fi->flags & ~O_NOFOLLOW);
     if (fd < 0) return failure();
@@ -249,6 +285,7 @@ int openFile(const char* path, fuse_file_info* fi) {
 }
 
 int createFile(const char* path, mode_t mode, fuse_file_info* fi) {
+    slowDown();
     if (blocked("create", path)) return -EIO;
     const int fd = open(backingPath(path).c_str(), fi->flags | O_CREAT, mode);
     if (fd < 0) return failure();
@@ -273,6 +310,7 @@ void growBacking(const char* path) {
 }
 
 int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+    slowDown(size);
     const int fd = static_cast<int>(fi->fh);
     if (hit(fi)) {
         if (offset >= faults.endAt) return 0;
@@ -288,6 +326,7 @@ int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_fil
 }
 
 int writeFile(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+    slowDown(size);
     if (blocked("write", path ? path : "(open file)")) return -EIO;
     if (hit(fi)) {
         const off_t stop = std::min(faults.writeErrorAt, faults.fullAt);
@@ -301,18 +340,24 @@ int writeFile(const char* path, const char* buffer, size_t size, off_t offset, f
 }
 
 int fileSystemStatus(const char* path, struct statvfs* st) {
+    slowDown();
     return statvfs(backingPath(path).c_str(), st) == 0 ? 0 : failure();
 }
 
-int flushFile(const char*, fuse_file_info*) { return 0; }
+int flushFile(const char*, fuse_file_info*) {
+    slowDown();
+    return 0;
+}
 
 int releaseFile(const char*, fuse_file_info* fi) {
+    slowDown();
     openFiles.erase(fi->fh);
     close(static_cast<int>(fi->fh));
     return 0;
 }
 
 int syncFile(const char*, int dataOnly, fuse_file_info* fi) {
+    slowDown();
     if (blocked("fsync", "(open file)")) return -EIO;
     if (faults.fsyncError && hit(fi)) return -EIO;
     const int fd = static_cast<int>(fi->fh);
@@ -320,27 +365,32 @@ int syncFile(const char*, int dataOnly, fuse_file_info* fi) {
 }
 
 int setAttribute(const char* path, const char* name, const char* value, size_t size, int flags) {
+    slowDown();
     if (blocked("setxattr", path)) return -EIO;
     return lsetxattr(backingPath(path).c_str(), name, value, size, flags) == 0 ? 0 : failure();
 }
 
 int getAttribute(const char* path, const char* name, char* value, size_t size) {
+    slowDown();
     const ssize_t length = lgetxattr(backingPath(path).c_str(), name, value, size);
     return length < 0 ? failure() : static_cast<int>(length);
 }
 
 int listAttributes(const char* path, char* list, size_t size) {
+    slowDown();
     const ssize_t length = llistxattr(backingPath(path).c_str(), list, size);
     return length < 0 ? failure() : static_cast<int>(length);
 }
 
 int removeAttribute(const char* path, const char* name) {
+    slowDown();
     if (blocked("removexattr", path)) return -EIO;
     return lremovexattr(backingPath(path).c_str(), name) == 0 ? 0 : failure();
 }
 
 int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
                fuse_readdir_flags) {
+    slowDown();
     DIR* folder = opendir(backingPath(path).c_str());
     if (!folder) return failure();
     const bool atRoot = std::strcmp(path, "/") == 0;
@@ -356,6 +406,7 @@ int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse
 }
 
 int checkAccess(const char* path, int mask) {
+    slowDown();
     if (isArmFile(path)) return -ENOENT;
     return access(backingPath(path).c_str(), mask) == 0 ? 0 : failure();
 }
@@ -390,7 +441,9 @@ bool readFaultOption(const char* a) {
            readFlag(a, "--no-rename-noreplace", faults.noRenameNoReplace) ||
            readFlag(a, "--no-link", faults.noLink) || readText(a, "--log=", faults.log) ||
            readOffset(a, "--block-at=", faults.blockAt) ||
-           readText(a, "--block-fifos=", faults.blockFifos);
+           readText(a, "--block-fifos=", faults.blockFifos) ||
+           readOffset(a, "--latency-ms=", faults.latencyMs) ||
+           readOffset(a, "--throughput=", faults.throughputMBps);
 }
 
 }  // namespace

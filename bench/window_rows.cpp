@@ -1,0 +1,573 @@
+// SPDX-License-Identifier: MIT
+// The window that never waits: a transfer click in a very large folder, Down with every
+// slot's names to look through, a slow volume, a very large picture and keys pressed back to
+// back. Beside each time, the longest the window's event loop was held: a timer that ticks
+// every millisecond, and the longest gap between its ticks.
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/jpeg_files.h"
+#include "bench/measure.h"
+#include "bench/photo_pixels.h"
+#include "bench/rows.h"
+#include "bench/settle.h"
+#include "bench/timing_platform.h"
+#include "sorting/destinations.h"
+#include "tests/support/failing_volume.h"
+#include "tests/support/real_platform.h"
+#include "ui/controls/file_list.h"
+#include "ui/controls/picture_box.h"
+#include "ui/main/form1.h"
+
+namespace zubrik::bench {
+
+namespace {
+
+constexpr int kLargeFolderFiles = 100000;
+constexpr int kLargeFolderClicks = 8;
+constexpr int kNumberedPictures = 10;
+constexpr int kNumberedPerPicture = 900;  // ten pictures: 9,000 names in each slot
+constexpr int kSlowWalk = 10;
+constexpr int kHeldPresses = 20;
+constexpr int kHeldRounds = 3;
+constexpr int kStrikeLimit = 10000000;
+constexpr double kClickBarMs = 15;
+constexpr double kStallBarMs = 16;
+constexpr double kDownBarMs = 5;
+constexpr double kHeldBarRatio = 1.05;
+
+// The longest gap between the ticks of a 1 ms timer while it runs. A handler that holds the
+// event loop shows as a gap of its length.
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
+    }
+
+    void start() {
+        last_ = Clock::now();
+        timer_.start();
+    }
+    // The gap still open counts too.
+    void stop() {
+        tick();
+        timer_.stop();
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    void tick() {
+        const Clock::time_point now = Clock::now();
+        longest_ =
+            std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+
+    QTimer timer_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+QByteArray smallJpeg() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(90, 140, 60));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return bytes;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+bool linkNamed(const QString& picture, const QString& folder, const QStringList& names) {
+    if (!QDir().mkpath(folder)) return false;
+    for (const QString& name : names) {
+        if (!QFile::link(picture, folder + QLatin1Char('/') + name) &&
+            !QFile::copy(picture, folder + QLatin1Char('/') + name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList numberedNames(const QString& pattern, int count, int first = 0) {
+    QStringList names;
+    for (int i = first; i < first + count; ++i)
+        names.append(pattern.arg(i, 4, 10, QLatin1Char('0')));
+    return names;
+}
+
+int filesIn(const QString& folder) {
+    return int(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+}
+
+// The main window on the real platform behind a stopwatch, opened at source with the slots
+// at the given folders, shown and settled.
+class Window {
+public:
+    Window(const QString& source, const QStringList& slotFolders, bool move) : platform_(real_) {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(source);
+        form_ = std::make_unique<Form1>(platform_, platform_, platform_);
+        QDir::setCurrent(previous);
+        form_->show();
+        for (int i = 0; i < slotFolders.size() && i < kSlotCount; ++i) {
+            form_->session().destinations().setFolder(i, FileName::fromText(slotFolders[i]));
+        }
+        if (move) form_->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        // The folder opened again shows its first picture, as after a folder change.
+        form_->dirList_Change();
+        form_->activateWindow();
+        // The keys are the window's shortcuts: they need it active.
+        if (!settle()) {
+            why_ = "the window did not settle";
+        } else if (!QTest::qWaitForWindowActive(form_.get())) {
+            why_ = "the window did not become active";
+        }
+        list()->setFocus();
+        form_->previews().waitUntilIdle();
+        if (why_.empty() && !settle()) why_ = "the window did not settle";
+        if (why_.empty() && list()->listCount() > 0 && !form_->state().picLoaded) {
+            why_ = "the first picture was not shown";
+        }
+    }
+
+    bool ready() const { return why_.empty(); }
+    // Why the window is not ready.
+    const std::string& why() const { return why_; }
+    Form1& form() { return *form_; }
+    TimingPlatform& platform() { return platform_; }
+    FileList* list() const { return form_->findChild<FileList*>(QStringLiteral("filList")); }
+    QPushButton* copyButton() const {
+        return form_->findChild<QPushButton*>(QStringLiteral("CopyCmd(0)"));
+    }
+    qint64 pictureKey() const {
+        return form_->findChild<PictureBox*>(QStringLiteral("Picture1"))->picture().cacheKey();
+    }
+    bool pictureShownSince(qint64 before) const {
+        const QImage& shown = form_->findChild<PictureBox*>(QStringLiteral("Picture1"))->picture();
+        return !shown.isNull() && shown.cacheKey() != before;
+    }
+    bool settle() {
+        return runUntil([this] { return form_->settled(); });
+    }
+
+private:
+    RealPlatform real_;
+    TimingPlatform platform_;
+    std::unique_ptr<Form1> form_;
+    std::string why_;
+};
+
+void notMeasured(Report& report, const std::string& name, const std::string& why,
+                 const std::string& bar) {
+    report.add({name, "not measured", why, "-", bar, Holds::No});
+}
+
+// What of the platform held the window longest, for the reader of a stall.
+std::string onGuiThread(const TimingPlatform::HeldBy& call) {
+    static const char* const parts[] = {"transfer", "listing", "picture", "checks"};
+    if (call.ms <= 0) return "no platform call on the GUI thread";
+    return "longest platform call on the GUI thread " + formatMs(call.ms) + " (" +
+           parts[call.part] + ")";
+}
+
+TimingPlatform::HeldBy longer(TimingPlatform::HeldBy a, TimingPlatform::HeldBy b) {
+    return b.ms > a.ms ? b : a;
+}
+
+std::string stallBar() { return "≤ " + formatMs(kStallBarMs); }
+
+// A copy or a move click in a folder of 10^5 small pictures, against the folder listed and
+// sorted once on the GUI thread, as a re-read there would cost.
+void addLargeFolderRows(const QString& base, Report& report) {
+    const QString source = base + QStringLiteral("/large");
+    const std::string what = "10^5-file folder";
+    const QByteArray picture = smallJpeg();
+    bool made = QDir().mkpath(source) && !picture.isEmpty();
+    for (int i = 0; made && i < kLargeFolderFiles; ++i) {
+        made = writeBytes(source + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
+                          picture);
+    }
+    if (!made) {
+        notMeasured(report, what, "the folder could not be made", "-");
+        return;
+    }
+    std::vector<double> rereads;
+    {
+        RealPlatform real;
+        FileList list(real);
+        list.resize(273, 400);
+        list.show();
+        list.setPath(FileName::fromText(source));
+        QApplication::processEvents();
+        for (int run = 0; run < 3; ++run) {
+            rereads.push_back(timeMs([&] {
+                list.refresh();
+                QApplication::processEvents();
+            }));
+        }
+        if (list.listCount() != kLargeFolderFiles) {
+            notMeasured(report, what, "listed " + std::to_string(list.listCount()), "-");
+            return;
+        }
+    }
+    const double rereadMs = median(rereads);
+    for (const bool move : {false, true}) {
+        const std::string name = "9 " + std::string(move ? "move" : "copy") + " click, " + what;
+        const QString target =
+            base + (move ? QStringLiteral("/large-moved") : QStringLiteral("/large-copied"));
+        if (!QDir().mkpath(target)) {
+            notMeasured(report, name, "no target folder", "-");
+            continue;
+        }
+        Window window(source, {target}, move);
+        if (!window.ready() || window.list()->listCount() < kLargeFolderClicks) {
+            notMeasured(report, name, window.ready() ? "fewer lines than clicks" : window.why(),
+                        "-");
+            continue;
+        }
+        std::vector<double> clicks;
+        double longestStall = 0;
+        TimingPlatform::HeldBy heldBy;
+        bool settled = true;
+        for (int i = 0; i < kLargeFolderClicks && settled; ++i) {
+            window.platform().resetSpent();
+            StallProbe probe;
+            probe.start();
+            clicks.push_back(
+                timeMs([&] { QTest::mouseClick(window.copyButton(), Qt::LeftButton); }));
+            settled = window.settle();
+            probe.stop();
+            longestStall = std::max(longestStall, probe.longestMs());
+            heldBy = longer(heldBy, window.platform().longestOnGuiThread());
+            window.form().previews().waitUntilIdle();
+        }
+        const int done = filesIn(target);
+        if (!settled || done != kLargeFolderClicks || window.platform().messages() != 0) {
+            notMeasured(
+                report, name,
+                "transferred " + std::to_string(done) + " of " + std::to_string(kLargeFolderClicks),
+                "-");
+            continue;
+        }
+        const double clickMs = median(clicks);
+        report.add({name + ": the click", formatMs(clickMs),
+                    "re-read on the GUI thread " + formatMs(rereadMs),
+                    formatFaster(rereadMs / clickMs), "≤ " + formatMs(kClickBarMs),
+                    holdsIf(clickMs <= kClickBarMs)});
+        report.add({name + ": longest stall to settled", formatMs(longestStall),
+                    "slowest click " + formatMs(*std::max_element(clicks.begin(), clicks.end())) +
+                        "; " + onGuiThread(heldBy),
+                    "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
+    }
+}
+
+void pressDown(FileList& list) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&list, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&list, &release);
+}
+
+// Down through ten photos with five slots of 9,000 names each: every cue numbers its target
+// against about 900 names taken.
+void addNumberedSlotsRow(const QString& base, const QString& photo, Report& report) {
+    const std::string name = "9 Down key, 5 slots of 9,000 numbered names, 24 MP";
+    const QString source = base + QStringLiteral("/numbered-source");
+    QStringList slotFolders;
+    bool made =
+        linkNamed(photo, source, numberedNames(QStringLiteral("IMG_%1.jpg"), kNumberedPictures, 1));
+    const QByteArray nothing;
+    for (int slot = 0; made && slot < kSlotCount; ++slot) {
+        const QString folder = base + QStringLiteral("/numbered-slot-%1").arg(slot);
+        made = QDir().mkpath(folder);
+        for (int picture = 1; made && picture <= kNumberedPictures; ++picture) {
+            const QString stem = QStringLiteral("IMG_%1").arg(picture, 4, 10, QLatin1Char('0'));
+            made = writeBytes(folder + QLatin1Char('/') + stem + QStringLiteral(".jpg"), nothing);
+            for (int number = 0; made && number < kNumberedPerPicture - 1; ++number) {
+                made = writeBytes(folder + QLatin1Char('/') + stem +
+                                      QStringLiteral("%1.jpg").arg(number, 4, 10, QLatin1Char('0')),
+                                  nothing);
+            }
+        }
+        slotFolders.append(folder);
+    }
+    if (!made) {
+        notMeasured(report, name, "the folders could not be made", "≤ " + formatMs(kDownBarMs));
+        return;
+    }
+    Window window(source, slotFolders, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), "≤ " + formatMs(kDownBarMs));
+        return;
+    }
+    std::vector<double> downs;
+    double longestStall = 0;
+    bool shown = true;
+    for (int step = 1; step < kNumberedPictures && shown; ++step) {
+        const qint64 before = window.pictureKey();
+        StallProbe probe;
+        probe.start();
+        const Clock::time_point start = Clock::now();
+        pressDown(*window.list());
+        shown =
+            runUntil([&] { return window.form().settled() && window.pictureShownSince(before); });
+        downs.push_back(millisecondsSince(start));
+        probe.stop();
+        longestStall = std::max(longestStall, probe.longestMs());
+        shown = shown && window.list()->listIndex() == step;
+        // A user looks at the picture: the next is decoded ahead meanwhile.
+        window.form().previews().waitUntilIdle();
+    }
+    if (!shown) {
+        notMeasured(report, name, "a picture was not shown", "≤ " + formatMs(kDownBarMs));
+        return;
+    }
+    const double downMs = median(downs);
+    report.add({name, formatMs(downMs),
+                "slowest " + formatMs(*std::max_element(downs.begin(), downs.end())) +
+                    ", longest stall " + formatMs(longestStall),
+                "-", "≤ " + formatMs(kDownBarMs), holdsIf(downMs <= kDownBarMs)});
+}
+
+// Source and slot on a volume that answers each operation 5 ms late and moves 20 MB/s.
+void addSlowVolumeRows(const QString& photo, Report& report) {
+    const std::string name = "9 copy walk of 10, slow volume (5 ms, 20 MB/s), 24 MP";
+    const QString skip = test::FailingVolume::skipReason();
+    if (!skip.isEmpty()) {
+        report.add(
+            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
+        return;
+    }
+    test::FailingVolume volume(
+        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
+    if (!volume.isMounted()) {
+        notMeasured(report, name, "no mount: " + volume.error().toStdString(), "-");
+        return;
+    }
+    // Made behind the mount's back: the slowness is for the walk.
+    const QString sourceBehind = volume.backingPath() + QStringLiteral("/source");
+    if (!linkNamed(photo, sourceBehind,
+                   numberedNames(QStringLiteral("DSC_%1.jpg"), kSlowWalk + 1, 1)) ||
+        !QDir().mkpath(volume.backingPath() + QStringLiteral("/slot"))) {
+        notMeasured(report, name, "the folders could not be made", "-");
+        return;
+    }
+    const QString target = volume.path() + QStringLiteral("/slot");
+    Window window(volume.path() + QStringLiteral("/source"), {target}, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), "-");
+        return;
+    }
+    std::vector<double> shows;
+    std::vector<double> copies;
+    double longestStall = 0;
+    TimingPlatform::HeldBy heldBy;
+    bool shown = true;
+    for (int step = 1; step <= kSlowWalk && shown; ++step) {
+        const qint64 before = window.pictureKey();
+        window.platform().resetSpent();
+        StallProbe probe;
+        probe.start();
+        const Clock::time_point start = Clock::now();
+        QTest::mouseClick(window.copyButton(), Qt::LeftButton);
+        shown = runUntil([&] { return window.pictureShownSince(before); });
+        shows.push_back(millisecondsSince(start));
+        shown = shown && window.settle();
+        probe.stop();
+        longestStall = std::max(longestStall, probe.longestMs());
+        copies.push_back(window.platform().spentMs()[TimingPlatform::Transfer]);
+        heldBy = longer(heldBy, window.platform().longestOnGuiThread());
+        shown = shown && window.list()->listIndex() == step;
+        window.form().previews().waitUntilIdle();
+    }
+    const int done = filesIn(volume.backingPath() + QStringLiteral("/slot"));
+    if (!shown || done != kSlowWalk || window.platform().messages() != 0) {
+        notMeasured(report, name,
+                    "copied " + std::to_string(done) + " of " + std::to_string(kSlowWalk), "-");
+        return;
+    }
+    const double showMs = median(shows);
+    const double slowest = *std::max_element(shows.begin(), shows.end());
+    report.add({name + ": click to next picture",
+                formatMs(showMs) + " (slowest " + formatMs(slowest) + ")",
+                "the copy itself " + formatMs(median(copies)), "-",
+                "≤ " + formatMs(kClickBarMs) + " each", holdsIf(slowest <= kClickBarMs)});
+    report.add({name + ": longest stall", formatMs(longestStall),
+                "the copy itself " + formatMs(median(copies)) + "; " + onGuiThread(heldBy), "-",
+                stallBar(), holdsIf(longestStall <= kStallBarMs)});
+}
+
+// A 200 MP photo at the end of a folder of small pictures, clicked in the file list.
+void addHugePictureRow(const QString& base, Report& report) {
+    const std::string name = "9 click on a 12000 x 16700 JPEG (200 MP)";
+    const QString source = base + QStringLiteral("/huge");
+    const QString huge = source + QStringLiteral("/zz_huge.jpg");
+    bool made = QDir().mkpath(source) && writeJpeg(huge, PhotoPixels(12000, 16700, 7), 85);
+    const QByteArray small = smallJpeg();
+    for (int i = 0; made && i < 10; ++i) {
+        made = writeBytes(source + QStringLiteral("/small_%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                          small);
+    }
+    if (!made) {
+        notMeasured(report, name, "the folder could not be made", stallBar());
+        return;
+    }
+    Window window(source, {}, false);
+    const int last = window.list() ? window.list()->listCount() - 1 : -1;
+    if (!window.ready() || last != 10) {
+        notMeasured(report, name,
+                    window.ready() ? "listed " + std::to_string(last + 1) : window.why(),
+                    stallBar());
+        return;
+    }
+    FileList& list = *window.list();
+    list.scrollToItem(list.item(last));
+    QApplication::processEvents();
+    const QPoint centre = list.visualItemRect(list.item(last)).center();
+    const qint64 before = window.pictureKey();
+    StallProbe probe;
+    probe.start();
+    const Clock::time_point start = Clock::now();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    const bool shown =
+        runUntil([&] { return window.form().settled() && window.pictureShownSince(before); });
+    const double shownMs = millisecondsSince(start);
+    probe.stop();
+    if (!shown || list.listIndex() != last || !window.form().state().picLoaded) {
+        notMeasured(report, name, "the picture was not shown", stallBar());
+        return;
+    }
+    report.add({name + ": longest stall", formatMs(probe.longestMs()),
+                "click to the picture shown " + formatMs(shownMs), "-", stallBar(),
+                holdsIf(probe.longestMs() <= kStallBarMs)});
+}
+
+// Twenty presses of 1 without waiting, against the same twenty copies done one after the
+// other by the session on the GUI thread.
+void addHeldKeyRow(const QString& base, const QString& photo, Report& report) {
+    const std::string name = "9 20 presses of 1 back to back, 24 MP";
+    const std::string bar = "≤ " + formatTimes(kHeldBarRatio) + " the transfers alone";
+    std::vector<double> ratios;
+    std::vector<double> heldTimes;
+    std::vector<double> syncTimes;
+    int strikesMost = 0;
+    for (int round = 0; round < kHeldRounds; ++round) {
+        const QString held = base + QStringLiteral("/held-%1").arg(round);
+        const QString plain = base + QStringLiteral("/plain-%1").arg(round);
+        const QStringList names = numberedNames(QStringLiteral("P%1.jpg"), kHeldPresses + 2);
+        if (!linkNamed(photo, held, names) || !linkNamed(photo, plain, names) ||
+            !QDir().mkpath(held + QStringLiteral("-target")) ||
+            !QDir().mkpath(plain + QStringLiteral("-target"))) {
+            notMeasured(report, name, "the folders could not be made", bar);
+            return;
+        }
+        double heldMs = 0;
+        double syncMs = 0;
+        int strikesTaken = 0;
+        bool done = true;
+        // The two take turns to go first.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                Window window(held, {held + QStringLiteral("-target")}, false);
+                done = done && window.ready();
+                // As fast as the key can be struck: one look at the events between strikes.
+                // A strike before the next picture is shown sorts nothing, so the strikes go
+                // on until twenty were taken.
+                const Clock::time_point start = Clock::now();
+                int strikes = 0;
+                while (done && window.list()->listIndex() < kHeldPresses) {
+                    QTest::keyClick(window.list(), Qt::Key_1);
+                    QApplication::processEvents();
+                    done = ++strikes < kStrikeLimit;
+                }
+                done = done && window.settle();
+                strikesTaken = std::max(strikesTaken, strikes);
+                heldMs = millisecondsSince(start);
+                done = done && window.platform().messages() == 0;
+            } else {
+                Window window(plain, {plain + QStringLiteral("-target")}, false);
+                done = done && window.ready();
+                SortingSession& session = window.form().session();
+                const int lines = window.list()->listCount();
+                syncMs = timeMs([&] {
+                    for (int i = 0; i < kHeldPresses; ++i) {
+                        TransferSubject subject;
+                        subject.sourceFolder = FileName::fromText(plain);
+                        subject.name = FileName::fromText(names[i]);
+                        subject.selectedLine = i;
+                        subject.lineCount = lines;
+                        session.transfer(0, subject);
+                    }
+                });
+            }
+        }
+        const int heldDone = filesIn(held + QStringLiteral("-target"));
+        const int syncDone = filesIn(plain + QStringLiteral("-target"));
+        if (!done || heldDone != kHeldPresses || syncDone != kHeldPresses) {
+            notMeasured(report, name,
+                        "copied " + std::to_string(heldDone) + " and " + std::to_string(syncDone) +
+                            " of " + std::to_string(kHeldPresses),
+                        bar);
+            return;
+        }
+        strikesMost = std::max(strikesMost, strikesTaken);
+        heldTimes.push_back(heldMs);
+        syncTimes.push_back(syncMs);
+        ratios.push_back(heldMs / syncMs);
+    }
+    const double ratio = median(ratios);
+    report.add({name + ", to settled", formatMs(median(heldTimes)),
+                "SortingSession::transfer 20 times " + formatMs(median(syncTimes)) + " (up to " +
+                    std::to_string(strikesMost) + " strikes for 20 taken)",
+                formatTimes(ratio), bar, holdsIf(ratio <= kHeldBarRatio)});
+}
+
+}  // namespace
+
+void addWindowRows(const QString& folder, Report& report) {
+    const QString base = folder + QStringLiteral("/window");
+    const QString photo = base + QStringLiteral("/photo.jpg");
+    std::fprintf(stderr, "bench: the window that never waits\n");
+    if (!QDir().mkpath(base) || !writeJpeg(photo, PhotoPixels(6000, 4000, 43), 90)) {
+        notMeasured(report, "9 window rows", "no photo", "-");
+        return;
+    }
+    std::fprintf(stderr, "bench:   a folder of 10^5 files\n");
+    addLargeFolderRows(base, report);
+    std::fprintf(stderr, "bench:   five slots of numbered names\n");
+    addNumberedSlotsRow(base, photo, report);
+    std::fprintf(stderr, "bench:   a slow volume\n");
+    addSlowVolumeRows(photo, report);
+    std::fprintf(stderr, "bench:   a 200 MP picture\n");
+    addHugePictureRow(base, report);
+    std::fprintf(stderr, "bench:   keys held\n");
+    addHeldKeyRow(base, photo, report);
+}
+
+}  // namespace zubrik::bench
