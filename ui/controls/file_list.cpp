@@ -81,11 +81,30 @@ void FileList::setPath(const FileName& path, Listing how) {
 void FileList::listInBackground(Awaited what) {
     awaited_ = what;
     const quint64 ticket = ++ticket_;
+    // What a follow-up reading is compared with, on the worker; a folder's first reading has
+    // nothing to compare.
+    const bool follow = what == Awaited::Follow;
+    const quint64 shownSum = namesSum_;
+    const std::size_t shownCount = lines_.size();
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
-    worker_.run([this, ticket, &folders = folders_, path = path_, pattern = pattern_.text()] {
-        handed_.put(Handed{ticket, listLines(folders, path, NamePattern(pattern))});
+    worker_.run([this, ticket, follow, shownSum, shownCount, &folders = folders_, path = path_,
+                 pattern = pattern_.text()] {
+        std::vector<Line> lines = listLines(folders, path, NamePattern(pattern));
+        if (follow && lines.size() == shownCount && sumOf(lines) == shownSum) {
+            // The lines shown are the folder's already: none is handed over, and the old ones
+            // are freed here rather than on the GUI thread.
+            handed_.put(Handed{ticket, {}, true});
+        } else {
+            handed_.put(Handed{ticket, std::move(lines), false});
+        }
         QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
     });
+}
+
+quint64 FileList::sumOf(const std::vector<Line>& lines) {
+    quint64 sum = 0;
+    for (const Line& line : lines) sum += qHash(line.name.bytes());
+    return sum;
 }
 
 void FileList::takeListing() {
@@ -96,6 +115,9 @@ void FileList::takeListing() {
     if (what == Awaited::Folder) {
         showFolderLines(std::move(handed->lines));
         emit listed();
+    } else if (handed->unchanged) {
+        // A file may have been rewritten under its name: the window looks at its picture.
+        emit changedOutside(false);
     } else {
         showFollowed(std::move(handed->lines));
     }
@@ -155,6 +177,7 @@ void FileList::showLines(std::vector<Line> lines) {
         lines_ = std::move(lines);
         setUpdatesEnabled(true);
     }
+    namesSum_ = sumOf(lines_);
     changingByCode_ = wasChanging;
 }
 
@@ -210,6 +233,7 @@ void FileList::addName(const FileName& name) {
     const bool wasChanging = std::exchange(changingByCode_, true);
     // The selection model moves the selected line down with the lines below the new one.
     insertItem(row, newItem(line));
+    namesSum_ += qHash(line.name.bytes());
     lines_.insert(place, std::move(line));
     changingByCode_ = wasChanging;
 }
@@ -220,6 +244,7 @@ void FileList::removeName(const FileName& name) {
     const bool wasSelected = selected(row);
     const bool wasChanging = std::exchange(changingByCode_, true);
     delete takeItem(row);
+    namesSum_ -= qHash(lines_[static_cast<std::size_t>(row)].name.bytes());
     lines_.erase(lines_.begin() + row);
     changingByCode_ = wasChanging;
     // As when it goes from outside: the line now in its place, rather than whatever the view

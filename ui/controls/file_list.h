@@ -129,7 +129,13 @@ private:
     struct Handed {
         quint64 ticket = 0;
         std::vector<Line> lines;
+        bool unchanged = false;  // the same names as the lines shown: nothing to bring in step
     };
+    // The names of the lines shown, summed as hashes and counted: a follow-up reading after a
+    // change of our own (a picture moved out and already taken off) is told apart on the worker
+    // without a line compared on the GUI thread.
+    static quint64 sumOf(const std::vector<Line>& lines);
+    quint64 namesSum_ = 0;
     Handover<Handed> handed_;
     // Last: it waits for a running job before the rest of the list goes.
     ListingWorker worker_;
