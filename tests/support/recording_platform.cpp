@@ -143,6 +143,11 @@ LoadedPicture RecordingPlatform::loadPicture(const FileName& path, const DecodeS
     return RealPlatform::loadPicture(path, sizeFor);
 }
 
+FileIdentity RecordingPlatform::pictureIdentity(const FileName& path) {
+    if (enter(Operation::PictureIdentity, path)) return {};
+    return RealPlatform::pictureIdentity(path);
+}
+
 PictureFacts RecordingPlatform::readFacts(const FileName& path) {
     if (enter(Operation::ReadFacts, path)) return {};
     return RealPlatform::readFacts(path);

@@ -39,6 +39,7 @@ enum class Operation {
     SyncFolder,         // a folder's names are made durable
     DeleteMovedSource,  // a move across volumes deletes its source
     NamesIn,            // the names of a slot's folder are read for its cue
+    PictureIdentity,    // the file a picture stands for is looked at
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -89,6 +90,7 @@ public:
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
+    FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
     LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FolderListing listFolder(const FileName& path) override;

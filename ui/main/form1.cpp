@@ -27,6 +27,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
             // Handed over under a lock and asked for by a bare queued call, which a thread
             // checker can follow.
             arrived_.put(ArrivedPicture{path, scale, picture});
+            ++arrivalsPosted_;
             QMetaObject::invokeMethod(this, "takeArrivedPicture", Qt::QueuedConnection);
         });
     buildControls();
@@ -44,6 +45,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
 }
 
 void Form1::takeArrivedPicture() {
+    --arrivalsPosted_;
     if (std::optional<ArrivedPicture> arrived = arrived_.take()) {
         previewArrived(arrived->path, arrived->scale, arrived->picture);
     }

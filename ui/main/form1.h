@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <array>
+#include <atomic>
 
 #include "platform/files/file_system.h"
 #include "platform/pictures/picture_decoder.h"
@@ -229,7 +230,8 @@ private:
         PreviewScale scale;
         Preview picture;
     };
-    Handover<ArrivedPicture> arrived_;  // the newest picture a worker decoded for the window
+    Handover<ArrivedPicture> arrived_;     // the newest picture a worker decoded for the window
+    std::atomic<int> arrivalsPosted_ = 0;  // handed over and not taken yet
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again

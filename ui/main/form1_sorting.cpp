@@ -365,8 +365,9 @@ void Form1::showClashForecast() {
 void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
 
 bool Form1::settled() const {
-    return !waitingForPreview_ && results_.empty() && !showingResult_ && session_.idle() &&
-           !filList->isListing() && !dirList->isListing();
+    return !waitingForPreview_ && !previews_.checking() && arrivalsPosted_ == 0 &&
+           results_.empty() && !showingResult_ && session_.idle() && !filList->isListing() &&
+           !dirList->isListing();
 }
 
 }  // namespace zubrik

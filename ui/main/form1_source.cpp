@@ -90,8 +90,12 @@ void Form1::ShowPreview() {
 
 void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
                            const Preview& picture) {
-    // A picture asked for before the selection moved on is not the one to show.
-    if (!waitingForPreview_ || path != previewAsked_ || !(scale == previewScale_)) return;
+    // A picture asked for before the selection moved on is not the one to show; once shown, a
+    // picture comes again only when its file turned out to have changed.
+    if (path != previewAsked_ || !(scale == previewScale_)) return;
+    const bool correction =
+        !waitingForPreview_ && state_.picLoaded && !(picture.file == state_.previewedFile);
+    if (!waitingForPreview_ && !correction) return;
     waitingForPreview_ = false;
     if (std::exchange(quietRecheck_, false) && picture.error == ErrorNumber::Success &&
         picture.file == state_.previewedFile) {

@@ -63,18 +63,37 @@ void PreviewCache::setDelivery(Delivery delivery) {
 }
 
 void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
-    const std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
-    entry->used = ++lastUse_;
-    asked_ = entry;
-    // A kept picture is looked at first (its file may have changed), a waiting one decoded
-    // first; one being decoded is handed over when its decode ends.
-    if (entry->state != Entry::State::Decoding) {
-        dropQueued(entry);
-        queue_.insert(queue_.begin(), entry);
+    std::optional<Preview> keptNow;
+    Delivery delivery;
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
+        entry->used = ++lastUse_;
+        asked_ = entry;
+        askedShown_ = false;
+        // A kept picture is handed over at once and looked at afterwards on a worker: on a
+        // slow card that look waits behind a copy, and the picture shown in the meantime is
+        // sorted only if it is still the file's (the transfer checks). A changed file is
+        // decoded again and handed over as well. A waiting one is decoded first; one being
+        // decoded is handed over when its decode ends.
+        if (entry->state == Entry::State::Ready && entry->file.exists && delivery_) {
+            keptNow = Preview{entry->picture, entry->file, entry->facts};
+            delivery = delivery_;
+            askedShown_ = true;
+        }
+        if (entry->state != Entry::State::Decoding) {
+            dropQueued(entry);
+            queue_.insert(queue_.begin(), entry);
+        }
+        startWorkers();
     }
-    startWorkers();
+    if (keptNow) delivery(path, scale, *keptNow);
+}
+
+bool PreviewCache::checking() const {
+    const std::lock_guard lock(mutex_);
+    return asked_ != nullptr;
 }
 
 Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
@@ -219,6 +238,11 @@ void PreviewCache::workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<
             entry->state = Entry::State::Ready;
             decoded_.notify_all();
             if (file->exists && *file == entry->file) {
+                // Handed over already when it was asked for: nothing new to show.
+                if (entry == asked_ && askedShown_) {
+                    asked_.reset();
+                    return;
+                }
                 deliverIfAsked(entry, lock);
                 return;
             }

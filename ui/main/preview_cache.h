@@ -63,6 +63,8 @@ public:
     // on a worker), else the one being decoded once it is done, else decoded then. A later
     // ask takes the place of one not delivered yet.
     void ask(const FileName& path, const PreviewScale& scale);
+    // The picture asked for last is still being looked at or decoded.
+    bool checking() const;
     // The same, waited for here.
     Preview take(const FileName& path, const PreviewScale& scale);
     // The pictures to decode next, likeliest first. Earlier requests not yet started and not
@@ -104,6 +106,7 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::shared_ptr<Entry>> queue_;  // waiting for a worker, in order
     std::shared_ptr<Entry> asked_;               // the picture to deliver next
+    bool askedShown_ = false;  // handed over as kept, its file being looked at again
     Delivery delivery_;
     long long lastUse_ = 0;
     int workersRunning_ = 0;

@@ -70,14 +70,19 @@ protected:
 };
 
 TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo) {
-    openReady();
+    // Nothing decoded ahead: f01.jpg is decoded only once it is selected, and held there.
+    open();
+    window->previews().setDecodingAhead(false);
+    chooseSlotFolder(0, target);
+    ASSERT_TRUE(
+        find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
     const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
     platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
         if (operation == Operation::LoadPicture && at == next) gate.pass();
     };
-    window->previews().setDecodingAhead(false);
-    // Rewritten, the picture decoded ahead no longer stands for the file: it is decoded again.
-    writePicture(next.shown(), 30, 20, "JPEG");
     files()->setFocus();
     press(Qt::Key_Down);
     waitFor([this] { return gate.reached(); }, "the decode of f01.jpg");
@@ -97,6 +102,49 @@ TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo)
     EXPECT_TRUE(inTarget().isEmpty());
     EXPECT_EQ(platform.calls(Operation::CopyFile), 0);
     EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(TransferQueueWindowTest, APictureDecodedAheadIsShownAtOnceAndItsFileLookedAtAfterwards) {
+    openReady();
+    window->previews().waitUntilIdle();
+    const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
+    const int decodes = platform.calls(Operation::LoadPicture, next);
+    ASSERT_EQ(decodes, 1);
+    // The look at its file waits (behind a copy on a slow card, say): the picture is on screen
+    // all the same.
+    platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
+        if (operation == Operation::PictureIdentity && at == next) gate.pass();
+    };
+    files()->setFocus();
+    press(Qt::Key_Down);
+    waitUntilShown();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f01.jpg"));
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("Image1"))->size(), QSize(21, 16));
+    gate.open();
+    settle();
+    EXPECT_TRUE(window->state().picLoaded);
+    EXPECT_EQ(platform.calls(Operation::LoadPicture, next), decodes);
+}
+
+TEST_F(TransferQueueWindowTest, APictureChangedWhileShownFromTheCacheIsShownAgainAsItIsNow) {
+    openReady();
+    window->previews().waitUntilIdle();
+    const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
+    platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
+        if (operation == Operation::PictureIdentity && at == next) gate.pass();
+    };
+    writePicture(next.shown(), 40, 30, "JPEG");
+    files()->setFocus();
+    press(Qt::Key_Down);
+    waitUntilShown();  // the kept picture, while its file is looked at
+    gate.open();
+    settle();
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("Image1"))->size(), QSize(40, 30));
+    EXPECT_TRUE(window->state().picLoaded);
+    // A key now sorts the picture as it is on screen.
+    press(Qt::Key_1);
+    settle();
+    EXPECT_EQ(readFile(target + QStringLiteral("/f01.jpg")), readFile(next.shown()));
 }
 
 TEST_F(TransferQueueWindowTest, TheNextPictureIsShownWhileTheCopyRunsAndTheQueueIsOnScreen) {
