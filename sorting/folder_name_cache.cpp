@@ -86,11 +86,23 @@ void FolderNameCache::read(const QByteArray& key) {
         return;
     }
     folder.reading = true;
-    pool_.start([this, key] {
-        FolderNames names = files_.namesIn(FileName::fromBytes(key));
+    {
+        // The worker takes its folder from here, under the lock: what a pool's job carries is
+        // left to Qt's own locking, which a thread checker cannot see.
+        const std::lock_guard lock(readMutex_);
+        toRead_.push_back(key);
+    }
+    pool_.start([this] {
+        QByteArray next;
         {
             const std::lock_guard lock(readMutex_);
-            read_.emplace_back(key, std::move(names));
+            next = toRead_.front();
+            toRead_.pop_front();
+        }
+        FolderNames names = files_.namesIn(FileName::fromBytes(next));
+        {
+            const std::lock_guard lock(readMutex_);
+            read_.emplace_back(next, std::move(names));
         }
         QMetaObject::invokeMethod(this, "applyNextRead", Qt::QueuedConnection);
     });

@@ -69,8 +69,9 @@ private:
     QHash<QByteArray, int> reserved_;    // cleaned paths, with how many transfers wait for them
     QSet<QByteArray> changedFolders_;
     QFileSystemWatcher watcher_;
-    QTimer settle_;         // a burst of changes is read once
-    std::mutex readMutex_;  // guards read_
+    QTimer settle_;                  // a burst of changes is read once
+    std::mutex readMutex_;           // guards read_ and toRead_
+    std::deque<QByteArray> toRead_;  // the folders the worker reads next, in order
     std::deque<std::pair<QByteArray, FolderNames>> read_;
     QThreadPool pool_;
 };

@@ -15,9 +15,22 @@ Sameness SameContentCheck::compare(const FileName& source, const FileName& targe
     if (const auto found = known_.constFind(pair); found != known_.constEnd()) return *found;
     if (asked_.contains(pair)) return Sameness::Unknown;
     asked_.insert(pair);
-    pool_.start([this, pair, generation = generation_] {
-        const FileName from = FileName::fromBytes(pair.first);
-        const FileName to = FileName::fromBytes(pair.second);
+    {
+        // Handed to the worker under the lock rather than inside the pool's job.
+        const std::lock_guard lock(mutex_);
+        todo_.emplace_back(generation_, pair);
+    }
+    pool_.start([this] {
+        int generation = 0;
+        Pair files;
+        {
+            const std::lock_guard lock(mutex_);
+            generation = todo_.front().first;
+            files = todo_.front().second;
+            todo_.pop_front();
+        }
+        const FileName from = FileName::fromBytes(files.first);
+        const FileName to = FileName::fromBytes(files.second);
         const FileIdentity a = files_.identify(from);
         const FileIdentity b = files_.identify(to);
         // The sizes tell most pictures apart; only files of one size are read.
@@ -29,7 +42,7 @@ Sameness SameContentCheck::compare(const FileName& source, const FileName& targe
         }
         {
             const std::lock_guard lock(mutex_);
-            done_.push_back({generation, {pair, sameness}});
+            done_.push_back({generation, {files, sameness}});
         }
         QMetaObject::invokeMethod(this, "takeResults", Qt::QueuedConnection);
     });

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -43,7 +44,8 @@ private:
     QHash<Pair, Sameness> known_;
     QSet<Pair> asked_;
     int generation_ = 0;        // results of an older generation were compared before a change
-    mutable std::mutex mutex_;  // guards done_
+    mutable std::mutex mutex_;  // guards done_ and todo_
+    std::deque<std::pair<int, Pair>> todo_;  // what the worker compares next
     std::vector<std::pair<int, std::pair<Pair, Sameness>>> done_;
     QThreadPool pool_;
 };

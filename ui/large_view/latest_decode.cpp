@@ -26,7 +26,17 @@ void LatestDecode::request(Job job, Done done) {
 void LatestDecode::start(Request request) {
     running_ = true;
     runningDone_ = std::move(request.done);
-    pool_.start([this, job = std::move(request.job)] {
+    {
+        // Handed to the worker under the lock rather than inside the pool's job.
+        const std::lock_guard lock(mutex_);
+        job_ = std::move(request.job);
+    }
+    pool_.start([this] {
+        Job job;
+        {
+            const std::lock_guard lock(mutex_);
+            job = std::exchange(job_, nullptr);
+        }
         LoadedPicture picture = job();
         {
             const std::lock_guard lock(mutex_);

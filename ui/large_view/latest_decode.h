@@ -45,7 +45,8 @@ private:
     bool running_ = false;
     Done runningDone_;  // what the running decode's result goes to
     std::optional<Request> waiting_;
-    std::mutex mutex_;  // guards decoded_
+    std::mutex mutex_;  // guards decoded_ and job_
+    Job job_;           // the decode the worker runs next
     std::optional<LoadedPicture> decoded_;
 };
 
