@@ -276,12 +276,13 @@ void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,
 void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry,
                                   std::unique_lock<std::mutex>& lock) {
     if (entry != asked_ || stopping_ || !delivery_) return;
-    asked_.reset();
     const Preview preview{entry->picture, entry->file, entry->facts};
     const Delivery delivery = delivery_;
     lock.unlock();
     delivery(entry->path, entry->scale, preview);
     lock.lock();
+    // Only once it is handed over: until then the window is still waiting for it.
+    if (asked_ == entry) asked_.reset();
 }
 
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }
