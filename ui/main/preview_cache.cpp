@@ -63,32 +63,27 @@ void PreviewCache::setDelivery(Delivery delivery) {
 }
 
 void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
-    std::optional<Preview> keptNow;
-    Delivery delivery;
-    {
-        const std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
-        entry->used = ++lastUse_;
-        asked_ = entry;
-        askedShown_ = false;
-        // A kept picture is handed over at once and looked at afterwards on a worker: on a
-        // slow card that look waits behind a copy, and the picture shown in the meantime is
-        // sorted only if it is still the file's (the transfer checks). A changed file is
-        // decoded again and handed over as well. A waiting one is decoded first; one being
-        // decoded is handed over when its decode ends.
-        if (entry->state == Entry::State::Ready && entry->file.exists && delivery_) {
-            keptNow = Preview{entry->picture, entry->file, entry->facts};
-            delivery = delivery_;
-            askedShown_ = true;
-        }
-        if (entry->state != Entry::State::Decoding) {
-            dropQueued(entry);
-            queue_.insert(queue_.begin(), entry);
-        }
-        startWorkers();
+    const std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
+    entry->used = ++lastUse_;
+    asked_ = entry;
+    askedShown_ = false;
+    // A kept picture is handed over at once and looked at afterwards on a worker: on a slow
+    // card that look waits behind a copy, and the picture shown in the meantime is sorted only
+    // if it is still the file's (the transfer checks). A changed file is decoded again and
+    // handed over as well: handed over here, under the lock, the kept picture always comes
+    // before it. A waiting one is decoded first; one being decoded is handed over when its
+    // decode ends.
+    if (entry->state == Entry::State::Ready && entry->file.exists && delivery_) {
+        delivery_(path, scale, Preview{entry->picture, entry->file, entry->facts});
+        askedShown_ = true;
     }
-    if (keptNow) delivery(path, scale, *keptNow);
+    if (entry->state != Entry::State::Decoding) {
+        dropQueued(entry);
+        queue_.insert(queue_.begin(), entry);
+    }
+    startWorkers();
 }
 
 bool PreviewCache::checking() const {

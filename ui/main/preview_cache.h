@@ -54,7 +54,9 @@ public:
     PreviewCache(const PreviewCache&) = delete;
     PreviewCache& operator=(const PreviewCache&) = delete;
 
-    // Called on a worker with each picture asked for; set before the first ask.
+    // Called with each picture asked for, on a worker or within ask() with the cache locked:
+    // it only hands the picture over and never calls back into the cache. Set before the
+    // first ask.
     using Delivery =
         std::function<void(const FileName& path, const PreviewScale& scale, const Preview&)>;
     void setDelivery(Delivery delivery);
