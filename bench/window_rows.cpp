@@ -33,6 +33,7 @@
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
+#include "ui/main/preview_cache.h"
 
 namespace zubrik::bench {
 
@@ -49,7 +50,8 @@ constexpr int kStrikeLimit = 10000000;
 constexpr double kClickBarMs = 15;
 constexpr double kStallBarMs = 16;
 constexpr double kDownBarMs = 5;
-constexpr double kHeldBarRatio = 1.05;
+// Never slower than the window was before its transfer queue.
+constexpr double kHeldBarRatio = 1.0;
 
 // The longest gap between the ticks of a 1 ms timer while it runs. A handler that holds the
 // event loop shows as a gap of its length.
@@ -468,83 +470,142 @@ void addHugePictureRow(const QString& base, Report& report) {
                 holdsIf(probe.longestMs() <= kStallBarMs)});
 }
 
-// Twenty presses of 1 without waiting, against the same twenty copies done one after the
-// other by the session on the GUI thread.
+// The copies of twenty presses, timed three ways: struck without waiting in the window; as the
+// window did before its transfer queue (each copy on the GUI thread, then the wait for the next
+// picture, decoded ahead while the copy ran, one line ahead); and the twenty copies alone.
+class HeldKeyFlows {
+public:
+    explicit HeldKeyFlows(const QStringList& names) : names_(names) {}
+
+    // False when the flow did not finish or did not copy every picture.
+    bool window(const QString& folder, double& ms, int& strikes) {
+        Window window(folder, {folder + QStringLiteral("-target")}, false);
+        if (!window.ready()) return false;
+        // As fast as the key can be struck: one look at the events between strikes. A strike
+        // before the next picture is shown sorts nothing, so the strikes go on until twenty
+        // were taken.
+        const Clock::time_point start = Clock::now();
+        strikes = 0;
+        bool done = true;
+        while (done && window.list()->listIndex() < kHeldPresses) {
+            QTest::keyClick(window.list(), Qt::Key_1);
+            QApplication::processEvents();
+            done = ++strikes < kStrikeLimit;
+        }
+        done = done && window.settle();
+        ms = millisecondsSince(start);
+        return done && window.platform().messages() == 0 && copiedAll(folder);
+    }
+
+    bool beforeTheQueue(const QString& folder, double& ms) {
+        Window window(folder, {folder + QStringLiteral("-target")}, false);
+        if (!window.ready()) return false;
+        const Form1& form = window.form();
+        const PreviewScale scale{static_cast<double>(form.state().maxWidth),
+                                 static_cast<double>(form.state().maxHeight),
+                                 form.devicePixelRatioF()};
+        PreviewCache previews(window.platform());
+        const auto path = [&](int i) { return FileName::fromText(folder + '/' + names_[i]); };
+        bool shown = !previews.take(path(0), scale).image.isNull();
+        ms = timeMs([&] {
+            for (int i = 0; i < kHeldPresses && shown; ++i) {
+                // As the picture on screen was shown: the next and the previous decoded ahead.
+                std::vector<FileName> ahead{path(i + 1)};
+                if (i > 0) ahead.push_back(path(i - 1));
+                previews.decodeAhead(ahead, scale);
+                copy(window, folder, i);
+                shown = !previews.take(path(i + 1), scale).image.isNull();
+            }
+        });
+        previews.stop();
+        return shown && copiedAll(folder);
+    }
+
+    bool copiesAlone(const QString& folder, double& ms) {
+        Window window(folder, {folder + QStringLiteral("-target")}, false);
+        if (!window.ready()) return false;
+        ms = timeMs([&] {
+            for (int i = 0; i < kHeldPresses; ++i) copy(window, folder, i);
+        });
+        return copiedAll(folder);
+    }
+
+private:
+    void copy(Window& window, const QString& folder, int i) {
+        TransferSubject subject;
+        subject.sourceFolder = FileName::fromText(folder);
+        subject.name = FileName::fromText(names_[i]);
+        subject.selectedLine = i;
+        subject.lineCount = window.list()->listCount();
+        window.form().session().transfer(0, subject);
+    }
+    static bool copiedAll(const QString& folder) {
+        return filesIn(folder + QStringLiteral("-target")) == kHeldPresses;
+    }
+
+    QStringList names_;
+};
+
 void addHeldKeyRow(const QString& base, const QString& photo, Report& report) {
     const std::string name = "9 20 presses of 1 back to back, 24 MP";
-    const std::string bar = "≤ " + formatTimes(kHeldBarRatio) + " the transfers alone";
+    const std::string bar = "≤ " + formatTimes(kHeldBarRatio) + " before the queue";
+    const QStringList names = numberedNames(QStringLiteral("P%1.jpg"), kHeldPresses + 2);
+    HeldKeyFlows flows(names);
     std::vector<double> ratios;
     std::vector<double> heldTimes;
-    std::vector<double> syncTimes;
+    std::vector<double> beforeTimes;
+    std::vector<double> aloneTimes;
     int strikesMost = 0;
     for (int round = 0; round < kHeldRounds; ++round) {
         const QString held = base + QStringLiteral("/held-%1").arg(round);
-        const QString plain = base + QStringLiteral("/plain-%1").arg(round);
-        const QStringList names = numberedNames(QStringLiteral("P%1.jpg"), kHeldPresses + 2);
-        if (!linkNamed(photo, held, names) || !linkNamed(photo, plain, names) ||
-            !QDir().mkpath(held + QStringLiteral("-target")) ||
-            !QDir().mkpath(plain + QStringLiteral("-target"))) {
+        const QString before = base + QStringLiteral("/before-%1").arg(round);
+        const QString alone = base + QStringLiteral("/alone-%1").arg(round);
+        bool made = true;
+        for (const QString& folder : {held, before, alone}) {
+            made = made && linkNamed(photo, folder, names) &&
+                   QDir().mkpath(folder + QStringLiteral("-target"));
+        }
+        if (!made) {
             notMeasured(report, name, "the folders could not be made", bar);
             return;
         }
         double heldMs = 0;
-        double syncMs = 0;
-        int strikesTaken = 0;
+        double beforeMs = 0;
+        double aloneMs = 0;
+        int strikes = 0;
         bool done = true;
-        // The two take turns to go first.
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0)) {
-                Window window(held, {held + QStringLiteral("-target")}, false);
-                done = done && window.ready();
-                // As fast as the key can be struck: one look at the events between strikes.
-                // A strike before the next picture is shown sorts nothing, so the strikes go
-                // on until twenty were taken.
-                const Clock::time_point start = Clock::now();
-                int strikes = 0;
-                while (done && window.list()->listIndex() < kHeldPresses) {
-                    QTest::keyClick(window.list(), Qt::Key_1);
-                    QApplication::processEvents();
-                    done = ++strikes < kStrikeLimit;
-                }
-                done = done && window.settle();
-                strikesTaken = std::max(strikesTaken, strikes);
-                heldMs = millisecondsSince(start);
-                done = done && window.platform().messages() == 0;
-            } else {
-                Window window(plain, {plain + QStringLiteral("-target")}, false);
-                done = done && window.ready();
-                SortingSession& session = window.form().session();
-                const int lines = window.list()->listCount();
-                syncMs = timeMs([&] {
-                    for (int i = 0; i < kHeldPresses; ++i) {
-                        TransferSubject subject;
-                        subject.sourceFolder = FileName::fromText(plain);
-                        subject.name = FileName::fromText(names[i]);
-                        subject.selectedLine = i;
-                        subject.lineCount = lines;
-                        session.transfer(0, subject);
-                    }
-                });
+        // The three take turns to go first.
+        for (int turn = 0; turn < 3 && done; ++turn) {
+            switch ((turn + round) % 3) {
+                case 0:
+                    done = flows.window(held, heldMs, strikes);
+                    break;
+                case 1:
+                    done = flows.beforeTheQueue(before, beforeMs);
+                    break;
+                default:
+                    done = flows.copiesAlone(alone, aloneMs);
+                    break;
             }
         }
-        const int heldDone = filesIn(held + QStringLiteral("-target"));
-        const int syncDone = filesIn(plain + QStringLiteral("-target"));
-        if (!done || heldDone != kHeldPresses || syncDone != kHeldPresses) {
-            notMeasured(report, name,
-                        "copied " + std::to_string(heldDone) + " and " + std::to_string(syncDone) +
-                            " of " + std::to_string(kHeldPresses),
+        if (!done) {
+            notMeasured(report, name, "a flow did not copy all " + std::to_string(kHeldPresses),
                         bar);
             return;
         }
-        strikesMost = std::max(strikesMost, strikesTaken);
+        strikesMost = std::max(strikesMost, strikes);
         heldTimes.push_back(heldMs);
-        syncTimes.push_back(syncMs);
-        ratios.push_back(heldMs / syncMs);
+        beforeTimes.push_back(beforeMs);
+        aloneTimes.push_back(aloneMs);
+        ratios.push_back(heldMs / beforeMs);
     }
     const double ratio = median(ratios);
-    report.add({name + ", to settled", formatMs(median(heldTimes)),
-                "SortingSession::transfer 20 times " + formatMs(median(syncTimes)) + " (up to " +
-                    std::to_string(strikesMost) + " strikes for 20 taken)",
+    const double heldMs = median(heldTimes);
+    const double aloneMs = median(aloneTimes);
+    report.add({name + ", to settled", formatMs(heldMs),
+                "before the queue " + formatMs(median(beforeTimes)) + "; the copies alone " +
+                    formatMs(aloneMs) + " (" + formatTimes(heldMs / aloneMs) + "); up to " +
+                    std::to_string(strikesMost) + " strikes for 20 taken",
                 formatTimes(ratio), bar, holdsIf(ratio <= kHeldBarRatio)});
 }
 

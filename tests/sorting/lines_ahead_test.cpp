@@ -32,12 +32,12 @@ TEST_P(LinesAheadTest, NamesTheLinesTheNextActionMayShow) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, LinesAheadTest,
     ::testing::Values(
-        AheadCase{"copy: the next line is also the transfer's", false, 2, 5, 0, {3, 1}},
+        AheadCase{"copy: the next lines, the first also the transfer's", false, 2, 5, 0, {3, 4, 1}},
         AheadCase{"copy of the last line stays on it", false, 4, 5, 0, {4, 3}},
         AheadCase{"copy of the only line", false, 0, 1, 0, {0}},
-        AheadCase{"move from the top: the next file moves up", true, 0, 5, 0, {1}},
-        AheadCase{"move below the remembered line", true, 3, 6, 1, {1, 4, 2}},
-        AheadCase{"move above the remembered line", true, 1, 6, 3, {4, 2, 0}},
+        AheadCase{"move from the top: the next file moves up", true, 0, 5, 0, {1, 2, 3}},
+        AheadCase{"move below the remembered line", true, 3, 6, 1, {1, 2, 4}},
+        AheadCase{"move above the remembered line", true, 1, 6, 3, {4, 5, 2, 0}},
         AheadCase{"move with the remembered line past the end", true, 2, 4, 9, {3, 1}},
         AheadCase{"move of the last line left", true, 4, 5, 4, {3}},
         AheadCase{"move of the only file shows nothing", true, 0, 1, 0, {}},

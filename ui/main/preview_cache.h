@@ -47,7 +47,7 @@ class PreviewCache {
 public:
     static constexpr int kMostPictures = 6;
     static constexpr qint64 kMostBytes = qint64{8} * 1024 * 1024;
-    static constexpr int kWorkers = 2;
+    static constexpr int kWorkers = 3;
 
     explicit PreviewCache(PictureDecoder& decoder);
     ~PreviewCache();
