@@ -2,6 +2,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include "tests/support/gate.h"
 #include "tests/support/test_files.h"
@@ -57,6 +60,21 @@ protected:
     FileList* files() const { return window->findChild<FileList*>(QStringLiteral("filList")); }
     QLabel* label(const char* name) const {
         return window->findChild<QLabel*>(QLatin1String(name));
+    }
+    // Move mode, with slot 2 on /dev/shm where the machine has it: across volumes a move
+    // copies. None when there is no such volume.
+    std::unique_ptr<QTemporaryDir> moveToOtherVolume() {
+        QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("Label1")), Qt::LeftButton);
+        auto card = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
+        if (!card->isValid()) return nullptr;
+        chooseSlotFolder(1, card->path());
+        window->activateWindow();
+        return card;
+    }
+    static bool isEmpty(const QTemporaryDir& folder) {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            .isEmpty();
     }
     QStringList inTarget() const {
         return QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -179,12 +197,8 @@ TEST_F(TransferQueueWindowTest, TheNextPictureIsShownWhileTheCopyRunsAndTheQueue
 
 TEST_F(TransferQueueWindowTest, EscStopsTheRunningMoveAndTheWaitingOneAndBothLinesComeBack) {
     openReady();
-    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("Label1")), Qt::LeftButton);
-    // Across volumes a move copies: the slot on /dev/shm where the machine has one.
-    QTemporaryDir card(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
-    if (!card.isValid()) GTEST_SKIP() << "no /dev/shm for a second volume";
-    chooseSlotFolder(1, card.path());
-    window->activateWindow();
+    const std::unique_ptr<QTemporaryDir> card = moveToOtherVolume();
+    if (!card) GTEST_SKIP() << "no /dev/shm for a second volume";
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
     files()->setFocus();
@@ -201,9 +215,7 @@ TEST_F(TransferQueueWindowTest, EscStopsTheRunningMoveAndTheWaitingOneAndBothLin
     settle();
     EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f00.jpg")));
     EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/f01.jpg")));
-    EXPECT_TRUE(QDir(card.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+    EXPECT_TRUE(isEmpty(*card));
     EXPECT_GE(files()->lineOf(FileName::fromText("f00.jpg")), 0);
     EXPECT_GE(files()->lineOf(FileName::fromText("f01.jpg")), 0);
     EXPECT_FALSE(label("queueLine")->isVisible());
@@ -232,12 +244,8 @@ TEST_F(TransferQueueWindowTest, UndoTakesBackTheWaitingTransferFirst) {
 
 TEST_F(TransferQueueWindowTest, ExitWithACopyRunningLeavesNoHalfFileAndKeepsTheMovedSource) {
     openReady();
-    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("Label1")), Qt::LeftButton);
-    // Across volumes a move copies: the slot on /dev/shm where the machine has one.
-    QTemporaryDir card(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
-    if (!card.isValid()) GTEST_SKIP() << "no /dev/shm for a second volume";
-    chooseSlotFolder(1, card.path());
-    window->activateWindow();
+    const std::unique_ptr<QTemporaryDir> card = moveToOtherVolume();
+    if (!card) GTEST_SKIP() << "no /dev/shm for a second volume";
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     holdAt(Operation::SourceCopied, QStringLiteral("f00.jpg"));
     files()->setFocus();
@@ -248,9 +256,7 @@ TEST_F(TransferQueueWindowTest, ExitWithACopyRunningLeavesNoHalfFileAndKeepsTheM
     EXPECT_EQ(platform.endCalls, 1);
     gate.open();
     waitFor([this] { return window->session().queue().idle(); }, "the stopped copy");
-    EXPECT_TRUE(QDir(card.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+    EXPECT_TRUE(isEmpty(*card));
     EXPECT_EQ(readFile(source + QStringLiteral("/f00.jpg")).isEmpty(), false);
 }
 
