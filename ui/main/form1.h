@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QSet>
 
 #include <array>
 #include <atomic>
@@ -247,11 +246,14 @@ private:
     };
     std::vector<Result> results_;
     bool showingResult_ = false;
-    // The file selected right after each queued transfer: the user is still there if it is
-    // still selected when the transfer ends.
-    QHash<int, FileName> selectedAfter_;
-    // The transfers asked for on the list's last line: their result says so.
-    QSet<int> askedOnLastLine_;
+    // What the window was at when it queued each transfer not yet ended.
+    struct AskedTransfer {
+        // The file selected right after: the user is still there if it is still selected when
+        // the transfer ends.
+        FileName selectedAfter;
+        bool onLastLine = false;  // asked for on the list's last line: its result says so
+    };
+    QHash<int, AskedTransfer> asked_;
     // Every picture sent this run and its slot, oldest first.
     std::vector<std::pair<FileName, int>> sent_;
     std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty

@@ -89,8 +89,8 @@ void Form1::CopyCmd_Click(int Index) {
     if (filList->listCount() > 0) {
         filList->setSelected(std::clamp(asked.lineToSelect, 0, filList->listCount() - 1), true);
     }
-    selectedAfter_[asked.id] = filList->fileName();
-    if (subject.selectedLine == subject.lineCount - 1) askedOnLastLine_.insert(asked.id);
+    asked_.insert(asked.id, AskedTransfer{filList->fileName(),
+                                          subject.selectedLine == subject.lineCount - 1});
     // Copy mode on the last line stays on the picture shown: it is not decoded again.
     if (filList->fileName() != subject.name || filList->path() != subject.sourceFolder) {
         ShowPreview();
@@ -127,8 +127,9 @@ void Form1::showResults() {
 
 void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
     const TransferRequest& request = transfer.request;
-    const FileName selectedAfter = selectedAfter_.take(transfer.id);
-    const bool lastLine = askedOnLastLine_.remove(transfer.id);
+    const AskedTransfer asked = asked_.take(transfer.id);
+    const FileName& selectedAfter = asked.selectedAfter;
+    const bool lastLine = asked.onLastLine;
     updateUndoAction();
     // The list's last picture sent: the user hears that the folder is worked through.
     showTransferStatus(
@@ -194,6 +195,7 @@ void Form1::M_Edit_Undo_Click() {
     updateUndoAction();
     showQueueStatus();
     if (step != UndoStep::DroppedWaiting || !dropped) return;
+    asked_.remove(dropped->id);
     // It never ran: its picture is where it was, and is shown again.
     const StatusText text = droppedTransferStatus(dropped->request);
     statusLine->setTexts(text.line, text.detail);
@@ -245,6 +247,7 @@ void Form1::selectRestored(const HistoryEntry& entry) {
 void Form1::cancelTransfers() {
     const std::vector<QueuedTransfer> dropped = session_.cancelTransfers();
     for (const QueuedTransfer& transfer : dropped) {
+        asked_.remove(transfer.id);
         if (transfer.request.move) putLineBack(transfer.request);
     }
     updateUndoAction();
