@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +25,9 @@ namespace {
 
 // An arrow key pans an eighth of the view.
 constexpr double kArrowStep = 1.0 / 8;
+
+// Posted to start the decode ahead; the view has no other event of its own.
+constexpr QEvent::Type kStartAhead = QEvent::User;
 
 // Runs on a worker: the picture at the view's device size `box`.
 LoadedPicture decodeFittedTo(PictureDecoder& decoder, const FileName& path, QSize box) {
@@ -90,7 +95,7 @@ void LargeView::showFile(const FileName& path, const FileIdentity& identity) {
         return;
     }
     if (showAheadPicture(identity)) return;
-    if (aheads_.isBusy() && aheadAsked_ == path && aheadBox_ == deviceSize()) {
+    if (aheadComing() && aheadAsked_ == path && aheadBox_ == deviceSize()) {
         waitingForAhead_ = generation_;
         waitedIdentity_ = identity;
         return;
@@ -113,9 +118,29 @@ void LargeView::decodeAhead(const FileName& path) {
     if (path.isEmpty() || !isVisible()) return;
     const QSize box = deviceSize();
     if (ahead_ && ahead_->path == path && ahead_->box == box) return;
-    if (aheads_.isBusy() && aheadAsked_ == path && aheadBox_ == box) return;
+    if (aheadComing() && aheadAsked_ == path && aheadBox_ == box) return;
     aheadAsked_ = path;
     aheadBox_ = box;
+    if (aheadScheduled_) return;
+    aheadScheduled_ = true;
+    // Started after the paint the file just shown asked for (its update is posted at low
+    // priority too, and before), so that the decode does not slow that paint down.
+    QCoreApplication::postEvent(this, new QEvent(kStartAhead), Qt::LowEventPriority);
+}
+
+void LargeView::customEvent(QEvent* event) {
+    if (event->type() != kStartAhead) {
+        QWidget::customEvent(event);
+        return;
+    }
+    aheadScheduled_ = false;
+    const FileName path = aheadAsked_;
+    const QSize box = aheadBox_;
+    if (path.isEmpty() || (ahead_ && ahead_->path == path && ahead_->box == box)) {
+        // Nothing to decode: a file shown that waited for this decode decodes on its own.
+        if (waitingForAhead_ == generation_) decodeFitted();
+        return;
+    }
     // The identity goes back beside the picture; the decode's hand-over orders it.
     auto identity = std::make_shared<FileIdentity>();
     aheads_.request(
@@ -130,8 +155,8 @@ void LargeView::decodeAhead(const FileName& path) {
                 ahead_ = Ahead{path, box, *identity, picture};
             }
             if (waitingForAhead_ != generation_) return;
-            // The decode of the file shown may be the one that starts now, after this.
-            if (path != path_ && aheadAsked_ == path_ && aheads_.isBusy()) return;
+            // The decode of the file shown may be the one that starts after this.
+            if (path != path_ && aheadAsked_ == path_ && aheadComing()) return;
             waitingForAhead_ = -1;
             if (!showAheadPicture(waitedIdentity_)) decodeFitted();
         });

@@ -55,7 +55,7 @@ public:
         return fitted_.sizeInBytes() + part_.sizeInBytes() +
                (ahead_ ? ahead_->picture.image.sizeInBytes() : 0);
     }
-    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy() || aheads_.isBusy(); }
+    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy() || aheadComing(); }
     // The view's size in device pixels.
     QSize deviceSize() const;
 
@@ -74,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     struct Ahead {
@@ -86,6 +87,7 @@ private:
     void decodeFitted();
     // Takes the fitted picture in as the current file's (`generation`).
     void showFittedPicture(int generation, const LoadedPicture& picture);
+    bool aheadComing() const { return aheadScheduled_ || aheads_.isBusy(); }
     // Shows the picture decoded ahead if it is the current file's, as `identity` says.
     bool showAheadPicture(const FileIdentity& identity);
     // Decodes the 1:1 part around the centre unless the one held or coming covers the view.
@@ -120,6 +122,7 @@ private:
     std::optional<Ahead> ahead_;  // the picture decoded ahead
     FileName aheadAsked_;         // and what was asked for last
     QSize aheadBox_;
+    bool aheadScheduled_ = false;  // its decode starts once the events before it are done
     // The file shown waits for the decode ahead of it that runs, rather than decoding again.
     int waitingForAhead_ = -1;  // its generation
     FileIdentity waitedIdentity_;

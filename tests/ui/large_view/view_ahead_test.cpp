@@ -148,6 +148,14 @@ TEST_F(ViewAheadTest, AFileShownWhileItsDecodeAheadRunsWaitsForItRatherThanDecod
     EXPECT_EQ(view.file(), next);
 }
 
+TEST_F(ViewAheadTest, AFileShownBeforeItsDecodeAheadHasStartedWaitsForIt) {
+    view.decodeAhead(next);
+    view.showFile(next, platform.pictureIdentity(next));
+    settle();
+    EXPECT_EQ(platform.calls(Operation::LoadPicture, next), 1);
+    EXPECT_TRUE(near(middle(), qRgb(30, 30, 220))) << std::hex << middle();
+}
+
 TEST_F(ViewAheadTest, OnlyThePictureAskedForLastIsKept) {
     const FileName other = write(QStringLiteral("other.jpg"), QSize(1200, 800), qRgb(200, 200, 30));
     view.decodeAhead(next);
