@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Renders the main window, with a sample folder open and a picture previewed, into a PNG; with
 // a control's name, that control has the focus, as after Tab; with --marks, five slots have
-// their folders and a few pictures have been copied, one of them to two slots.
+// their folders and a few pictures have been copied, one of them to two slots (and the status
+// area below the window, with what was done, the slots' forecast and the picture's facts, is
+// written on its own too if a second file is named).
 // Usage: zubrik-screenshot OUTPUT.png [CONTROL]
-//        zubrik-screenshot --marks OUTPUT.png
+//        zubrik-screenshot --marks OUTPUT.png [STATUS-AREA.png]
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -89,9 +92,11 @@ bool sortAFew(zubrik::Form1& window, const QDir& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool marks = argc == 3 && std::strcmp(argv[1], "--marks") == 0;
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [CONTROL]\n       %s --marks OUTPUT.png\n",
+    const bool marks = argc >= 3 && std::strcmp(argv[1], "--marks") == 0;
+    if (argc != 2 && argc != 3 && !(marks && argc == 4)) {
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT.png [CONTROL]\n       %s --marks OUTPUT.png "
+                     "[STATUS-AREA.png]\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -101,6 +106,9 @@ int main(int argc, char** argv) {
     const char* outputArgument = marks ? argv[2] : argv[1];
     // Made absolute before the sample folder becomes the current one.
     const QString output = QFileInfo(QString::fromLocal8Bit(outputArgument)).absoluteFilePath();
+    const QString statusOutput = marks && argc == 4
+                                     ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath()
+                                     : QString();
 
     QTemporaryDir folder;
     const QColor skies[] = {QColor(0x40, 0x80, 0xe0), QColor(0xe0, 0x80, 0x40),
@@ -144,6 +152,10 @@ int main(int argc, char** argv) {
     }
     if (!window.grab().save(output)) {
         std::fprintf(stderr, "cannot write %s\n", outputArgument);
+        return 1;
+    }
+    if (!statusOutput.isEmpty() && !window.statusBar()->grab().save(statusOutput)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;
