@@ -24,6 +24,8 @@ screenshot:
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring.png 'SendCmd(1)'
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring-hidpi.png 'SendCmd(1)'
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot --marks docs/marks.png
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot --marks docs/marks-hidpi.png docs/status-area-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-view-screenshot docs/large-view-fitted.png docs/large-view-1to1.png
 
 deb:

@@ -3,19 +3,26 @@
 #include "bench/view_rows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "bench/jpeg_files.h"
 #include "bench/measure.h"
 #include "bench/memory_probe.h"
 #include "bench/photo_pixels.h"
+#include "bench/settle.h"
 #include "platform/pictures/real_picture_decoder.h"
+#include "tests/support/real_platform.h"
+#include "ui/controls/file_list.h"
 #include "ui/large_view/large_view.h"
+#include "ui/main/form1.h"
 
 namespace zubrik::bench {
 
@@ -27,6 +34,9 @@ constexpr int kRuns = 15;
 constexpr double kFitBar = 1.3;
 constexpr double kPartBar = 0.6;
 constexpr int kPans = 16;
+constexpr int kAheadPictures = 8;  // seven steps down a folder, walked twice
+constexpr int kAheadRounds = 2;
+constexpr double kAheadBarMs = 15;
 
 // Four times the view's pixels at four bytes each, in MB of 1024 x 1024 bytes.
 constexpr double kMemoryBarMb = 4.0 * kView.width() * kView.height() * 4 / (1024 * 1024);
@@ -48,7 +58,28 @@ void press(LargeView& view, int key) {
 
 FileName nameOf(const QString& path) { return FileName::fromText(path); }
 
-void addFitRow(LargeView& view, const QString& photo, Report& report) {
+// Notes a paint of the view that shows what `wanted` waits for; the paint itself is done once
+// the event that brought it has been handled.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& view) : view_(view) { view.installEventFilter(this); }
+    std::function<bool()> wanted;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_ && event->type() == QEvent::Paint && wanted && wanted()) {
+            painted = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget& view_;
+};
+
+// The fitted decode's median, for the rows that follow.
+double addFitRow(LargeView& view, const QString& photo, Report& report) {
     const std::string name = "8 large view 6000 x 4000 q90 fitted to 1920 x 1080";
     std::vector<double> fits, quarters;
     for (int run = 0; run < kRuns; ++run) {
@@ -68,12 +99,89 @@ void addFitRow(LargeView& view, const QString& photo, Report& report) {
     if (view.fittedPicture().size() != QSize(1620, 1080)) {
         report.add(
             {name, "not measured", "the view showed no fitted picture", "-", "-", Holds::No});
-        return;
+        return 0;
     }
     const double ratio = medianRatio(fits, quarters);
     report.add({name, formatMs(median(fits)),
                 "libjpeg 1/4 in-process " + formatMs(median(quarters)), formatTimes(ratio),
                 "≤ 1.3 x", holdsIf(ratio <= kFitBar)});
+    return median(fits);
+}
+
+// The view opened from the main window on a folder of 24 MP photos: Down, at a user's pace
+// (the next picture decoded ahead, for the preview and for the view), until the view has
+// painted the next photo.
+void addAheadRow(const QString& folder, double fitMs, Report& report) {
+    const std::string name = "8 same view from the window: Down, next photo decoded ahead, painted";
+    const std::string bar = "≤ " + formatMs(kAheadBarMs);
+    const QString source = folder + QStringLiteral("/view-ahead");
+    bool written = QDir().mkpath(source);
+    for (int i = 0; written && i < kAheadPictures; ++i) {
+        written = writeJpeg(source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+                            PhotoPixels(6000, 4000, 21 + uint32_t(i)), 90);
+    }
+    if (!written) {
+        report.add(
+            {name, "not measured", "the pictures could not be written", "-", bar, Holds::No});
+        return;
+    }
+    RealPlatform platform;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(source);
+    Form1 window(platform, platform, platform);
+    QDir::setCurrent(previous);
+    window.show();
+    window.dirList_Change();
+    auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
+    window.openLargeView();
+    LargeView* view = window.largeViewWindow();
+    if (list == nullptr || view == nullptr || !untilSettled(window)) {
+        report.add({name, "not measured", "the window did not settle", "-", bar, Holds::No});
+        return;
+    }
+    view->showNormal();
+    view->resize(kView);
+    PaintWatch watch(*view);
+    std::vector<double> steps;
+    const auto atRest = [&] {
+        const bool settled = untilSettled(window);
+        window.previews().waitUntilIdle();
+        return settled && settle(*view) && untilSettled(window);
+    };
+    for (int round = 0; round < kAheadRounds; ++round) {
+        list->setSelected(0, true);
+        window.filList_Click();
+        for (int line = 1; line < kAheadPictures; ++line) {
+            if (!atRest() || view->deviceSize() != kView) break;
+            const FileName next = list->path().joined(list->fileNameAt(line));
+            const qint64 before = view->fittedPicture().cacheKey();
+            watch.painted = false;
+            watch.wanted = [&] {
+                return view->file() == next && !view->fittedPicture().isNull() &&
+                       view->fittedPicture().cacheKey() != before;
+            };
+            const Clock::time_point start = Clock::now();
+            press(*view, Qt::Key_Down);
+            if (!runUntil([&] { return watch.painted; })) break;
+            steps.push_back(millisecondsSince(start));
+        }
+    }
+    watch.wanted = nullptr;
+    if (int(steps.size()) != kAheadRounds * (kAheadPictures - 1)) {
+        report.add({name, "not measured",
+                    view->deviceSize() != kView ? "the view is not 1920 x 1080"
+                                                : "the walk did not finish",
+                    "-", bar, Holds::No});
+        return;
+    }
+    // Judged on the median, as the window's user-paced rows are; the slowest is told beside it.
+    const double slowest = *std::max_element(steps.begin(), steps.end());
+    const double middle = median(steps);
+    report.add({name,
+                formatMs(middle) + " (slowest " + formatMs(slowest) + " of " +
+                    std::to_string(steps.size()) + ")",
+                "fitted decode on the key " + formatMs(fitMs), formatFaster(fitMs / middle), bar,
+                holdsIf(middle <= kAheadBarMs)});
 }
 
 void addPartRow(const QString& photo, Report& report) {
@@ -190,7 +298,8 @@ void addViewRows(const QString& folder, Report& report) {
     view.showFile(nameOf(photo));
     settle(view);
     decodeJpegScaled(photo, 4);
-    addFitRow(view, photo, report);
+    const double fitMs = addFitRow(view, photo, report);
+    addAheadRow(folder, fitMs, report);
     addPartRow(photo, report);
     addMemoryRow(photo, warmUp, report);
 }

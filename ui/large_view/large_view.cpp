@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QScreen>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "ui/large_view/enlarge.h"
 #include "ui/large_view/view_geometry.h"
@@ -21,6 +25,21 @@ namespace {
 
 // An arrow key pans an eighth of the view.
 constexpr double kArrowStep = 1.0 / 8;
+
+// Posted to start the decode ahead; the view has no other event of its own.
+constexpr QEvent::Type kStartAhead = QEvent::User;
+
+// Runs on a worker: the picture at the view's device size `box`.
+LoadedPicture decodeFittedTo(PictureDecoder& decoder, const FileName& path, QSize box) {
+    LoadedPicture picture = decoder.loadPicture(
+        path, [box](QSize natural) { return decodeSizeForFit(natural, fitInside(natural, box)); });
+    // What the DCT scale left short is made up here, on the worker.
+    const QSize fitted = fitInside(picture.naturalSize, box);
+    if (!picture.image.isNull() && !fitted.isEmpty() && picture.image.size() != fitted) {
+        picture.image = enlarged(picture.image, fitted);
+    }
+    return picture;
+}
 
 }  // namespace
 
@@ -55,9 +74,10 @@ QSize LargeView::deviceSize() const {
     return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
 }
 
-void LargeView::showFile(const FileName& path) {
+void LargeView::showFile(const FileName& path, const FileIdentity& identity) {
     path_ = path;
     ++generation_;
+    waitingForAhead_ = -1;
     // The pictures of the file before stay on screen until this one's come.
     partComing_ = {};
     fits_.dropWaiting();
@@ -70,7 +90,76 @@ void LargeView::showFile(const FileName& path) {
         update();
         return;
     }
+    if (!isVisible() || !identity.exists) {
+        decodeFitted();
+        return;
+    }
+    if (showAheadPicture(identity)) return;
+    if (aheadComing() && aheadAsked_ == path && aheadBox_ == deviceSize()) {
+        waitingForAhead_ = generation_;
+        waitedIdentity_ = identity;
+        return;
+    }
     decodeFitted();
+}
+
+bool LargeView::showAheadPicture(const FileIdentity& identity) {
+    if (!ahead_ || ahead_->path != path_ || ahead_->box != deviceSize() ||
+        !(ahead_->identity == identity)) {
+        return false;
+    }
+    const LoadedPicture picture = std::move(ahead_->picture);
+    ahead_.reset();
+    showFittedPicture(generation_, picture);
+    return true;
+}
+
+void LargeView::decodeAhead(const FileName& path) {
+    if (path.isEmpty() || !isVisible()) return;
+    const QSize box = deviceSize();
+    if (ahead_ && ahead_->path == path && ahead_->box == box) return;
+    if (aheadComing() && aheadAsked_ == path && aheadBox_ == box) return;
+    aheadAsked_ = path;
+    aheadBox_ = box;
+    if (aheadScheduled_) return;
+    aheadScheduled_ = true;
+    // Started after the paint the file just shown asked for (its update is posted at low
+    // priority too, and before), so that the decode does not slow that paint down.
+    QCoreApplication::postEvent(this, new QEvent(kStartAhead), Qt::LowEventPriority);
+}
+
+void LargeView::customEvent(QEvent* event) {
+    if (event->type() != kStartAhead) {
+        QWidget::customEvent(event);
+        return;
+    }
+    aheadScheduled_ = false;
+    const FileName path = aheadAsked_;
+    const QSize box = aheadBox_;
+    if (path.isEmpty() || (ahead_ && ahead_->path == path && ahead_->box == box)) {
+        // Nothing to decode: a file shown that waited for this decode decodes on its own.
+        if (waitingForAhead_ == generation_) decodeFitted();
+        return;
+    }
+    // The identity goes back beside the picture; the decode's hand-over orders it.
+    auto identity = std::make_shared<FileIdentity>();
+    aheads_.request(
+        [this, path, box, identity] {
+            // Looked at before the decode: a file changed during it is not taken for this one.
+            *identity = decoder_.pictureIdentity(path);
+            return decodeFittedTo(decoder_, path, box);
+        },
+        [this, path, box, identity](const LoadedPicture& picture) {
+            const bool good = picture.error == ErrorNumber::Success && !picture.image.isNull();
+            if (good && path == aheadAsked_ && box == aheadBox_) {
+                ahead_ = Ahead{path, box, *identity, picture};
+            }
+            if (waitingForAhead_ != generation_) return;
+            // The decode of the file shown may be the one that starts after this.
+            if (path != path_ && aheadAsked_ == path_ && aheadComing()) return;
+            waitingForAhead_ = -1;
+            if (!showAheadPicture(waitedIdentity_)) decodeFitted();
+        });
 }
 
 void LargeView::setStatus(const QString& text) {
@@ -86,41 +175,35 @@ void LargeView::placeStatus() {
 }
 
 void LargeView::decodeFitted() {
+    waitingForAhead_ = -1;
     if (path_.isEmpty() || !isVisible()) return;
     const QSize box = deviceSize();
     const int generation = generation_;
-    fits_.request(
-        [this, path = path_, box] {
-            LoadedPicture picture = decoder_.loadPicture(path, [box](QSize natural) {
-                return decodeSizeForFit(natural, fitInside(natural, box));
-            });
-            // What the DCT scale left short is made up here, on the worker.
-            const QSize fitted = fitInside(picture.naturalSize, box);
-            if (!picture.image.isNull() && !fitted.isEmpty() && picture.image.size() != fitted) {
-                picture.image = enlarged(picture.image, fitted);
-            }
-            return picture;
-        },
-        [this, generation](const LoadedPicture& picture) {
-            if (generation != generation_) return;
-            const bool newFile = generation != fittedGeneration_;
-            fittedGeneration_ = generation;
-            const bool good = picture.error == ErrorNumber::Success && !picture.image.isNull();
-            natural_ = good ? picture.naturalSize : QSize();
-            fitted_ = good ? picture.image : QImage();
-            if (newFile) {
-                // A part of the same place of the file before is not this file's.
-                part_ = {};
-                partRect_ = {};
-                if (actual_ && good) {
-                    centre_ = clampedCentre(QPointF(relativeCentre_.x() * natural_.width(),
-                                                    relativeCentre_.y() * natural_.height()),
-                                            natural_, deviceSize());
-                }
-            }
-            decodePartIfNeeded();
-            update();
-        });
+    fits_.request([this, path = path_, box] { return decodeFittedTo(decoder_, path, box); },
+                  [this, generation](const LoadedPicture& picture) {
+                      showFittedPicture(generation, picture);
+                  });
+}
+
+void LargeView::showFittedPicture(int generation, const LoadedPicture& picture) {
+    if (generation != generation_) return;
+    const bool newFile = generation != fittedGeneration_;
+    fittedGeneration_ = generation;
+    const bool good = picture.error == ErrorNumber::Success && !picture.image.isNull();
+    natural_ = good ? picture.naturalSize : QSize();
+    fitted_ = good ? picture.image : QImage();
+    if (newFile) {
+        // A part of the same place of the file before is not this file's.
+        part_ = {};
+        partRect_ = {};
+        if (actual_ && good) {
+            centre_ = clampedCentre(QPointF(relativeCentre_.x() * natural_.width(),
+                                            relativeCentre_.y() * natural_.height()),
+                                    natural_, deviceSize());
+        }
+    }
+    decodePartIfNeeded();
+    update();
 }
 
 void LargeView::decodePartIfNeeded() {
@@ -313,6 +396,9 @@ void LargeView::resizeEvent(QResizeEvent* event) {
     if (!natural_.isEmpty()) centre_ = clampedCentre(centre_, natural_, deviceSize());
     decodeFitted();
     decodePartIfNeeded();
+    // The picture ahead is of the view's old size: the next file is decoded at the new one.
+    if (ahead_ && ahead_->box != deviceSize()) ahead_.reset();
+    if (!aheadAsked_.isEmpty()) decodeAhead(aheadAsked_);
 }
 
 void LargeView::closeEvent(QCloseEvent* event) {
@@ -321,6 +407,10 @@ void LargeView::closeEvent(QCloseEvent* event) {
     ++generation_;
     fits_.dropWaiting();
     parts_.dropWaiting();
+    aheads_.dropWaiting();
+    ahead_.reset();
+    aheadAsked_ = {};
+    waitingForAhead_ = -1;
     fitted_ = {};
     part_ = {};
     partRect_ = {};

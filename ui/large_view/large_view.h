@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
 #include "ui/large_view/latest_decode.h"
@@ -19,7 +21,8 @@ namespace zubrik {
 // that sort (1 to 5, Up and Down when fitted, Ctrl+Z) are passed on as signals.
 //
 // What it holds is the fitted picture (at most the view's device pixels) and the 1:1 part (at
-// most 1.21 times them); while a new part decodes, one more of those.
+// most 1.21 times them); while a new part decodes, one more of those; and one fitted picture
+// decoded ahead, of the file likely to be shown next.
 class LargeView : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +31,12 @@ public:
     // Shows the window maximised on the screen given (the primary one when none).
     void openOn(QScreen* screen);
     // Shows the file fitted, or at 1:1 at the same place of it if the view is at 1:1; an empty
-    // name shows nothing.
-    void showFile(const FileName& path);
+    // name shows nothing. `identity` is the file as the caller knows it: the picture decoded
+    // ahead stands for the file, and is shown at once, only if it was decoded from that file.
+    void showFile(const FileName& path, const FileIdentity& identity = {});
+    // Decodes the file fitted to the view on a worker of its own, for a showFile to come; the
+    // picture of the file asked for last is kept.
+    void decodeAhead(const FileName& path);
     void setStatus(const QString& text);
 
     FileName file() const { return path_; }
@@ -44,8 +51,11 @@ public:
     const QImage& actualPart() const { return part_; }
     // The natural rectangle actualPart() shows.
     QRect actualPartRect() const { return partRect_; }
-    qint64 heldBytes() const { return fitted_.sizeInBytes() + part_.sizeInBytes(); }
-    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy(); }
+    qint64 heldBytes() const {
+        return fitted_.sizeInBytes() + part_.sizeInBytes() +
+               (ahead_ ? ahead_->picture.image.sizeInBytes() : 0);
+    }
+    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy() || aheadComing(); }
     // The view's size in device pixels.
     QSize deviceSize() const;
 
@@ -64,9 +74,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
+    struct Ahead {
+        FileName path;
+        QSize box;  // the view's device pixels it was fitted to
+        FileIdentity identity;
+        LoadedPicture picture;
+    };
+
     void decodeFitted();
+    // Takes the fitted picture in as the current file's (`generation`).
+    void showFittedPicture(int generation, const LoadedPicture& picture);
+    bool aheadComing() const { return aheadScheduled_ || aheads_.isBusy(); }
+    // Shows the picture decoded ahead if it is the current file's, as `identity` says.
+    bool showAheadPicture(const FileIdentity& identity);
     // Decodes the 1:1 part around the centre unless the one held or coming covers the view.
     void decodePartIfNeeded();
     void showActualSize(QPointF naturalPoint);
@@ -95,6 +118,14 @@ private:
     QLabel* status_ = nullptr;
     LatestDecode fits_;
     LatestDecode parts_;
+    LatestDecode aheads_;
+    std::optional<Ahead> ahead_;  // the picture decoded ahead
+    FileName aheadAsked_;         // and what was asked for last
+    QSize aheadBox_;
+    bool aheadScheduled_ = false;  // its decode starts once the events before it are done
+    // The file shown waits for the decode ahead of it that runs, rather than decoding again.
+    int waitingForAhead_ = -1;  // its generation
+    FileIdentity waitedIdentity_;
 };
 
 }  // namespace zubrik

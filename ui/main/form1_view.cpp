@@ -6,7 +6,9 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <vector>
 
+#include "sorting/lines_ahead.h"
 #include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
@@ -71,6 +73,9 @@ void Form1::openLargeView() {
 
 void Form1::showInLargeView() {
     if (largeView == nullptr || !largeView->isVisible()) return;
+    // The picture asked for comes soon and is shown then; until it does, the view keeps the one
+    // before rather than going black.
+    if (waitingForPreview_ && !quietRecheck_) return;
     const bool shown = state_.picLoaded && filList->listIndex() >= 0;
     const FileName file = shown ? filList->path().joined(filList->fileName()) : FileName();
     const QString status = shown ? filList->fileName().shown() : QString();
@@ -80,9 +85,20 @@ void Form1::showInLargeView() {
     // Called after every preview and after every act passed on from the view: the same file
     // under the same name is not decoded twice.
     const ShownInLargeView now{file, shown ? state_.previewedFile : FileIdentity()};
-    if (now.file == shownInLargeView_.file && now.identity == shownInLargeView_.identity) return;
-    shownInLargeView_ = now;
-    largeView->showFile(file);
+    if (!(now.file == shownInLargeView_.file && now.identity == shownInLargeView_.identity)) {
+        shownInLargeView_ = now;
+        largeView->showFile(file, now.identity);
+    }
+    // The picture the next key or transfer is likeliest to show, as the preview's.
+    if (!shown) return;
+    const int line = filList->listIndex();
+    for (const int ahead :
+         linesAhead(session_.move(), line, filList->listCount(), session_.nowListIndex())) {
+        // On the last line the next transfer leads to the line itself, which is shown already.
+        if (ahead == line) continue;
+        largeView->decodeAhead(filList->path().joined(filList->fileNameAt(ahead)));
+        break;
+    }
 }
 
 }  // namespace zubrik

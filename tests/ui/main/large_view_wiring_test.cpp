@@ -148,6 +148,26 @@ TEST_F(LargeViewWiringTest, UpAndDownInTheViewWalkTheListAndTheViewFollows) {
     EXPECT_TRUE(window->state().picLoaded);
 }
 
+TEST_F(LargeViewWiringTest, TheNextPictureIsDecodedAheadForTheViewAndShownWithoutADecode) {
+    openOnFirst();
+    openView();
+    for (int line = 1; line <= 2; ++line) {
+        SCOPED_TRACE(line);
+        // Both the preview's and the view's decodes ahead done.
+        settle();
+        window->previews().waitUntilIdle();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !view()->isDecoding(); }, 20000));
+        const int decodes = platform.calls(Operation::LoadPicture, sourceFile(line));
+        ASSERT_GE(decodes, 2) << "the preview's and the view's";
+        QTest::keyClick(view(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(view()->file(), sourceFile(line));
+        EXPECT_TRUE(near(shownColour(), kColours[line]));
+        // Nor is the picture shown decoded ahead again, on the last line.
+        EXPECT_EQ(platform.calls(Operation::LoadPicture, sourceFile(line)), decodes);
+    }
+}
+
 TEST_F(LargeViewWiringTest, TheNumberKeysAndCtrlZInTheViewTransferAndUndo) {
     openOnFirst();
     openView();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Run at the device pixel ratio QT_SCALE_FACTOR gives (1 and 2: see CMakeLists.txt).
 #include <QBuffer>
 #include <QLabel>
 #include <QStatusBar>
@@ -11,6 +12,25 @@
 
 namespace zubrik {
 namespace {
+
+qreal expectedRatio() {
+    bool ok = false;
+    const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? factor : 1.0;
+}
+
+// Which of four text colours a pixel is drawn in, smoothed edges included; -1 for none.
+int inkOf(QRgb pixel) {
+    const int r = qRed(pixel);
+    const int g = qGreen(pixel);
+    const int b = qBlue(pixel);
+    constexpr int kClear = 40;
+    if (r > g + kClear && r > b + kClear) return 0;
+    if (g > r + kClear && g > b + kClear) return 1;
+    if (b > r + kClear && b > g + kClear) return 2;
+    if (r > g + kClear && b > g + kClear && std::abs(r - b) < kClear) return 3;
+    return -1;
+}
 
 // The status area below the window: each text in its own place, the picture's facts, and
 // what is said of a picture that cannot be shown.
@@ -66,6 +86,65 @@ TEST_F(StatusAreaTest, LongTextsKeepTheirOwnPlacesAndAreWholeInTheirTooltips) {
         EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("…"))) << names[i];
         EXPECT_EQ(label->text(), longText);
         EXPECT_EQ(label->toolTip(), longText + QStringLiteral("\n/詳しい/場所"));
+    }
+}
+
+TEST_F(StatusAreaTest, EachTextIsDrawnWhollyInItsOwnPlaceAndNowhereElse) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    openOn(source);
+    const qreal ratio = window->devicePixelRatioF();
+    ASSERT_DOUBLE_EQ(ratio, expectedRatio());
+    // Each line in a colour of its own, so that the pixels say whose text they are.
+    const std::vector<const char*> names{"statusLine", "queueLine", "forecastLine", "factsLine"};
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255),
+                              QColor(255, 0, 255)};
+    const QString longText = QStringLiteral("とても長い状態の文です。").repeated(20);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QPalette palette = line(names[i])->palette();
+        palette.setColor(QPalette::WindowText, colours[i]);
+        line(names[i])->setPalette(palette);
+        line(names[i])->setTexts(longText);
+        line(names[i])->show();
+    }
+    QTest::qWait(1);
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), (QSizeF(window->size()) * ratio).toSize());
+    const auto device = [ratio](const QRect& r) {
+        return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                     QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
+    };
+    std::vector<int> inside(names.size(), 0);
+    std::vector<int> outside(names.size(), 0);
+    std::vector<int> rightmost(names.size(), -1);
+    const QRect bar = device(inWindow(window->statusBar())) & shot.rect();
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            const int ink = inkOf(shot.pixel(x, y));
+            if (ink < 0) continue;
+            // In its own place, and in no other line's.
+            bool own = false;
+            bool other = false;
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                const bool in = device(inWindow(line(names[j]))).contains(x, y);
+                (j == std::size_t(ink) ? own : other) |= in;
+            }
+            if (own && !other) {
+                ++inside[std::size_t(ink)];
+                rightmost[std::size_t(ink)] = std::max(rightmost[std::size_t(ink)], x);
+            } else {
+                ++outside[std::size_t(ink)];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const QRect place = device(inWindow(line(names[i])));
+        // Its text is there, with more than a few glyphs' worth of ink ...
+        EXPECT_GT(inside[i], place.height() * place.height()) << "its text is not drawn";
+        // ... drawn nowhere but in its place, and in no part of it that is another's ...
+        EXPECT_EQ(outside[i], 0);
+        // ... and ending before the place does: cut off by its edge, the ellipsis would be lost.
+        EXPECT_LT(rightmost[i], place.right());
     }
 }
 
