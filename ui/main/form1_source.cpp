@@ -107,9 +107,8 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         state_.previewedFile = {};
         // The box says only that a picture is faulty: the status line says which, so that the
         // user can deal with it in a file manager.
-        statusLine->setTexts(
-            QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown()),
-            path.shown());
+        pictureNote_ = QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown());
+        statusLine->setTexts(pictureNote_, path.shown());
         factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
@@ -126,6 +125,19 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
+    if (picture.completeness == Completeness::CutShort) {
+        // Shown with what it has, the rest grey; sorting it stays the user's choice.
+        pictureNote_ =
+            QStringLiteral("画像の終わりが欠けています: %1").arg(filList->fileName().shown());
+        statusLine->setTexts(pictureNote_, path.shown());
+    } else {
+        // A note on the picture before is not left beside this one; what else was said
+        // since, a transfer's result, stays.
+        if (!pictureNote_.isEmpty() && statusLine->text() == pictureNote_) {
+            statusLine->setTexts({});
+        }
+        pictureNote_.clear();
+    }
     factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
     showClashForecast();
     showInLargeView();
