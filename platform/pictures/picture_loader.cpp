@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/pictures/bmp_reader.h"
+#include "platform/pictures/gif_first_frame.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_region.h"
@@ -177,10 +178,15 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
         if (hasTooManyScans(walk)) return failed(ErrorNumber::InvalidPicture);
     }
     const bool endMarkerFound = walk && walk->endMarkerFound;
-    // Qt's reader keeps libjpeg's warnings to itself.
+    // Qt's reader keeps libjpeg's warnings to itself, and says nothing of a GIF cut short.
+    const bool gif = reader.format() == "gif";
     const auto checked = [&](LoadedPicture picture) {
-        if (jpeg && !endMarkerFound && picture.error == ErrorNumber::Success) {
-            picture.completeness = jpegCompleteness(file, reader.size());
+        if (picture.error != ErrorNumber::Success) return picture;
+        if (jpeg && !endMarkerFound) picture.completeness = jpegCompleteness(file, reader.size());
+        if (gif && lookFromStart(file, [](QFile& from) {
+                       return gifFirstFrameCutShort(from);
+                   }).value_or(false)) {
+            picture.completeness = Completeness::CutShort;
         }
         return picture;
     };

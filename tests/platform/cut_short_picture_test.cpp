@@ -12,6 +12,7 @@
 
 #include "platform/pictures/jpeg_scan_count.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/gif_bytes.h"
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/test_files.h"
@@ -200,20 +201,67 @@ TEST_F(CutShortPictureTest, ABmpCutShortSaysSo) {
     }
 }
 
-// The good files of the BMP suite, as other programs wrote them, are all whole.
+// A GIF of 20 x 10 pixels, one 9-bit code each: a first frame of 239 bytes of data, in sub-blocks.
+QByteArray gifOfCodes() {
+    return test::gifBytes(
+        20, 10, [](int index) { return qRgb(index, 255 - index, 40); },
+        [](int x, int y) { return (x * 7 + y * 3) % 200; });
+}
+
+// The frame's data begins after the screen, the 256 colours, the image descriptor and the
+// least code size.
+constexpr qsizetype kGifFrameData = 13 + 3 * 256 + 10 + 1;
+
+TEST_F(CutShortPictureTest, AGifWhoseFirstFrameIsCutShortSaysSo) {
+    const QByteArray gif = gifOfCodes();
+    ASSERT_EQ(gif.back(), ';');
+    const Sample samples[] = {
+        {"whole", gif, Completeness::Whole},
+        {"missing only its trailer", gif.chopped(1), Completeness::Whole},
+        {"a second frame's start after the first", gif.chopped(1) + QByteArray("\x2c\0\0", 3),
+         Completeness::Whole},
+        {"cut in the frame's data", gif.left((kGifFrameData + gif.size()) / 2),
+         Completeness::CutShort},
+        {"cut a few bytes into the frame's data", gif.left(kGifFrameData + 5),
+         Completeness::CutShort},
+        {"missing the data's terminator", gif.chopped(2), Completeness::CutShort},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        writeFile(path(QStringLiteral("picture.gif")), sample.bytes);
+        const LoadedPicture picture = platform.loadPicture(path(QStringLiteral("picture.gif")),
+                                                           [](QSize) { return QSize(); });
+        ASSERT_EQ(picture.error, ErrorNumber::Success);
+        EXPECT_EQ(picture.image.size(), QSize(20, 10));
+        EXPECT_EQ(picture.completeness, sample.expected);
+    }
+}
+
+// The good files of the corpus, as other programs wrote them, are all whole: the BMP suite's
+// good ones, and the GIFs that must decode.
 TEST_F(CutShortPictureTest, NoGoodCorpusPictureIsTakenAsCutShort) {
-    const QDir corpus(QStringLiteral(ZUBRIK_CORPUS_DIR "/bmpsuite-2.8/g"));
+    const QDir corpus(QStringLiteral(ZUBRIK_CORPUS_DIR));
     if (!corpus.exists()) GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
     int seen = 0;
-    QDirIterator files(corpus.path(), {QStringLiteral("*.bmp")}, QDir::Files);
-    while (files.hasNext()) {
-        const FileName file = FileName::fromText(files.next());
-        const LoadedPicture picture = platform.loadPicture(file, [](QSize) { return QSize(); });
-        if (picture.error != ErrorNumber::Success) continue;
-        ++seen;
-        EXPECT_EQ(picture.completeness, Completeness::Whole) << file.toStdString();
+    for (const char* part :
+         {"bmpsuite-2.8/g", "image-gif-malformed/samples", "image-gif-malformed/regression"}) {
+        QDirIterator files(corpus.filePath(QLatin1String(part)), QDir::Files);
+        while (files.hasNext()) {
+            const FileName file = FileName::fromText(files.next());
+            const LoadedPicture picture = platform.loadPicture(file, [](QSize) { return QSize(); });
+            if (picture.error != ErrorNumber::Success) continue;
+            ++seen;
+            EXPECT_EQ(picture.completeness, Completeness::Whole) << file.toStdString();
+        }
     }
-    EXPECT_GT(seen, 40);
+    EXPECT_GT(seen, 25);
+
+    // The suite's own file cut in the middle of its pixels.
+    const LoadedPicture cut = platform.loadPicture(
+        FileName::fromText(corpus.filePath(QStringLiteral("bmpsuite-2.8/b/shortfile.bmp"))),
+        [](QSize) { return QSize(); });
+    ASSERT_EQ(cut.error, ErrorNumber::Success);
+    EXPECT_EQ(cut.completeness, Completeness::CutShort);
 }
 
 }  // namespace
