@@ -19,6 +19,13 @@ namespace zubrik {
 namespace {
 constexpr int kPreviewLeft = 144;
 constexpr int kPreviewTop = 32;
+
+// A note on the picture that was shown is not left beside the next one; what else was said
+// since, a transfer's result, stays.
+void dropPictureNote(ElidedLabel& statusLine, QString& note) {
+    if (!note.isEmpty() && statusLine.text() == note) statusLine.setTexts({});
+    note.clear();
+}
 }  // namespace
 
 void Form1::DrvList_Change() {
@@ -68,6 +75,7 @@ void Form1::ShowPreview() {
     state_.previewedFile = {};
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
+        dropPictureNote(*statusLine, pictureNote_);
         waitingForPreview_ = false;
         factsLine->setTexts({});
         showClashForecast();
@@ -131,12 +139,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
             QStringLiteral("画像の終わりが欠けています: %1").arg(filList->fileName().shown());
         statusLine->setTexts(pictureNote_, path.shown());
     } else {
-        // A note on the picture before is not left beside this one; what else was said
-        // since, a transfer's result, stays.
-        if (!pictureNote_.isEmpty() && statusLine->text() == pictureNote_) {
-            statusLine->setTexts({});
-        }
-        pictureNote_.clear();
+        dropPictureNote(*statusLine, pictureNote_);
     }
     factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
     showClashForecast();

@@ -91,6 +91,17 @@ TEST_F(CutShortPreviewTest, TheNoteGoesWithThePicture) {
     EXPECT_TRUE(statusLine()->text().isEmpty()) << statusLine()->text().toStdString();
 }
 
+TEST_F(CutShortPreviewTest, AnEmptyFolderLeavesNoNoteBehind) {
+    select(1);
+    ASSERT_EQ(statusLine()->text(), kCutNote);
+    const QString empty = path(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(empty)));
+    settle();
+    ASSERT_EQ(files()->listCount(), 0);
+    EXPECT_TRUE(statusLine()->text().isEmpty()) << statusLine()->text().toStdString();
+}
+
 // It is the user's file: it is sent like any other, and the transfer's line stays once the
 // next picture is shown.
 TEST_F(CutShortPreviewTest, TheIncompletePictureIsSortedAsAnyOther) {
