@@ -168,7 +168,10 @@ void run(Decode& d) {
         std::copy_n(row[0] + std::size_t(skipColumns) * 4, std::size_t(right - left) * 4,
                     d.result.image.scanLine(y - top));
     }
-    d.result.cutShort = d.source.ranOut && (d.error.madeUpData || progressionUnfinished(d.info));
+    // The arithmetic decoder takes zeros past the end without a warning: a file of that coding
+    // that ran out is taken as cut short, though it may lack only its end marker.
+    d.result.cutShort = d.source.ranOut &&
+                        (d.error.madeUpData || progressionUnfinished(d.info) || d.info.arith_code);
     d.result.verdict = JpegRegionVerdict::Decoded;
 }
 

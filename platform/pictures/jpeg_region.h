@@ -19,7 +19,8 @@ struct JpegRegion {
     QImage image;      // the part asked for, at 1/shrink, in stored orientation
     // The file ended before the picture's data did, and libjpeg made up what it needed to
     // decode: the rest is grey, or a progressive picture lacks detail. Known for the rows read
-    // (a progressive picture is read whole); a file lacking only its end marker is whole.
+    // (a progressive picture is read whole); a file lacking only its end marker is whole,
+    // unless it is arithmetic-coded.
     bool cutShort = false;
 };
 

@@ -104,6 +104,21 @@ std::vector<Sample> jpegSamples() {
     };
 }
 
+// A 16 x 16 picture of noise, arithmetic-coded (as libjpeg's cjpeg -arithmetic writes it):
+// Qt's writer cannot make one. Its scan's coded data runs from byte 203 to the end marker.
+QByteArray arithmeticJpeg() {
+    return QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b"
+        "0b0c1912130f141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e3334"
+        "32ffdb0043010909090c0b0c180d0d1832211c21323232323232323232323232323232323232323232323232"
+        "3232323232323232323232323232323232323232323232323232ffc900110800100010030122000211010311"
+        "01ffcc000a0010100501101105ffda000c03010002110311003f00fe725644f1966817b3b27a9bdfb955ba3f"
+        "9d27d550805e9b468c87a4d225df041da2a3f59d42f521c03bab62937b83bf314979ff00f2d446356de0ff00"
+        "438a2861806795e503d1b1df0102c204920276dcf523b70c046a562f16ad8b0ea86831ca8016b01f8a75a16f"
+        "db1ee74782c47e512819625d35a543da26b3e5395fa314f1ecb80dbaa187ea4126b9afc4ad61b16e3847d4d4"
+        "7b32dd502b66125ef5c3c4948589e44426c4a2a9b4ffd9");
+}
+
 using CutShortPictureTest = test::PlatformTest;
 
 // Each asked size takes another way through the decoder: 1:1 and a size of no DCT scale
@@ -120,6 +135,29 @@ TEST_F(CutShortPictureTest, AJpegCutShortShowsWhatItHasAndSaysSo) {
                                                                [&](QSize) { return asked; });
             ASSERT_EQ(picture.error, ErrorNumber::Success);
             EXPECT_EQ(picture.naturalSize, QSize(kWidth, kHeight));
+            EXPECT_EQ(picture.image.size(), asked);
+            EXPECT_EQ(picture.completeness, sample.expected);
+        }
+    }
+}
+
+// The arithmetic decoder gives no warning when it takes zeros past the end: a file of that
+// coding that ends without its end marker is taken as cut short, even if only that is missing.
+TEST_F(CutShortPictureTest, AnArithmeticCodedJpegCutShortSaysSo) {
+    const QByteArray jpeg = arithmeticJpeg();
+    const Sample samples[] = {
+        {"whole", jpeg, Completeness::Whole},
+        {"cut in the middle of the scan data", jpeg.left((203 + jpeg.size()) / 2),
+         Completeness::CutShort},
+        {"missing only the end marker", jpeg.chopped(2), Completeness::CutShort},
+    };
+    for (const Sample& sample : samples) {
+        writeFile(path(QStringLiteral("picture.jpg")), sample.bytes);
+        for (const QSize asked : {QSize(16, 16), QSize(8, 8), QSize(10, 10)}) {
+            SCOPED_TRACE(testing::Message() << sample.name << " at " << asked.width());
+            const LoadedPicture picture = platform.loadPicture(path(QStringLiteral("picture.jpg")),
+                                                               [&](QSize) { return asked; });
+            ASSERT_EQ(picture.error, ErrorNumber::Success);
             EXPECT_EQ(picture.image.size(), asked);
             EXPECT_EQ(picture.completeness, sample.expected);
         }
