@@ -57,8 +57,9 @@ bool hasTooManyScans(const std::optional<JpegWalk>& walk) {
 }
 
 // Whether a JPEG that has no end marker also lacks picture data, told by a decode at 1/8
-// that counts what libjpeg had to make up: a few milliseconds for a photo, paid only by files
-// that end without their end marker. One it does not decode (CMYK) is taken as cut short.
+// that counts what libjpeg had to make up. Only files without the marker pay for it, and a
+// preview kept pays once: a 6000 x 4000 photo of 9.7 MB took 253 ms instead of 169 ms
+// (measured on a busy machine). One it does not decode (CMYK) is taken as cut short.
 Completeness jpegCompleteness(QFile& file, QSize header) {
     const JpegRegion check = decodeJpegRegion(file, QRect(QPoint(0, 0), header), 8);
     return check.verdict == JpegRegionVerdict::Decoded && !check.cutShort ? Completeness::Whole
