@@ -22,8 +22,9 @@ constexpr qint64 kReadBytes = qint64{256} * 1024;
 bool isUsable(QSize size) { return size.isValid() && !size.isEmpty(); }
 
 // Feeds the stored rows, read a block at a time, through the filter. A file cut short gives
-// zero bytes for what is missing: black, or transparent where there is alpha.
-void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) {
+// zero bytes for what is missing: black, or transparent where there is alpha. True when it
+// was: a file that lacks no more than the last row's padding is whole.
+bool streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) {
     const qint64 rowBytes = layout.rowBytes;
     const qint64 rowsAtOnce = std::max<qint64>(1, kReadBytes / rowBytes);
     std::vector<std::uint8_t> block(std::size_t(rowsAtOnce * rowBytes));
@@ -32,6 +33,9 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
     std::vector<std::uint8_t> converted(
         direct ? 0 : std::size_t(layout.width) * converter.channels() + 1);
     bool ended = layout.pixelsAt >= device.size() || !device.seek(layout.pixelsAt);
+    const qint64 lastRowPixelBytes = (qint64(layout.width) * layout.bitsPerPixel + 7) / 8;
+    const qint64 needed = (qint64(layout.height) - 1) * rowBytes + lastRowPixelBytes;
+    qint64 gotInAll = 0;
     for (qint64 row = 0; row < layout.height; row += rowsAtOnce) {
         const qint64 rows = std::min<qint64>(rowsAtOnce, layout.height - row);
         const qint64 wanted = rows * rowBytes;
@@ -39,6 +43,7 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
         if (!ended) {
             got = std::max<qint64>(0, device.read(reinterpret_cast<char*>(block.data()), wanted));
             ended = got < wanted;
+            gotInAll += got;
         }
         std::fill(block.begin() + got, block.begin() + wanted, 0);
         for (qint64 i = 0; i < rows; ++i) {
@@ -51,6 +56,7 @@ void streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
             }
         }
     }
+    return gotInAll < needed;
 }
 
 }  // namespace
@@ -79,16 +85,17 @@ BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor
     const bool opaque = !runLength && !converter.hasAlpha();
     AreaShrink shrink(natural, shrunk, channels, opaque, layout.topDown);
     if (!shrink.isReady()) return {BmpVerdict::Faulty, {}, {}};
+    bool cutShort = false;
     if (runLength) {
         // Codes that would start past the end are none: every pixel is skipped.
         if (!device.seek(std::min(layout.pixelsAt, device.size()))) {
             return {BmpVerdict::Faulty, {}, {}};
         }
-        decodeRle(device, layout, [&shrink](const std::uint32_t* row) {
+        cutShort = decodeRle(device, layout, [&shrink](const std::uint32_t* row) {
             shrink.addRow(reinterpret_cast<const std::uint8_t*>(row));
         });
     } else {
-        streamRows(device, layout, shrink);
+        cutShort = streamRows(device, layout, shrink);
     }
     QImage image = shrink.finish();
     if (image.isNull()) return {BmpVerdict::Faulty, {}, {}};
@@ -96,7 +103,7 @@ BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull()) return {BmpVerdict::Faulty, {}, {}};
     }
-    return {BmpVerdict::Decoded, natural, image};
+    return {BmpVerdict::Decoded, natural, image, cutShort};
 }
 
 }  // namespace zubrik

@@ -19,6 +19,7 @@ struct BmpPicture {
     BmpVerdict verdict = BmpVerdict::NotHandled;
     QSize naturalSize;
     QImage image;
+    bool cutShort = false;  // the file ended before its pixels did
 };
 
 // Reads a BMP from the start of the device straight at the size sizeFor asks for (natural

@@ -71,14 +71,20 @@ private:
 
 }  // namespace
 
-void decodeRle(QIODevice& device, const BmpLayout& layout,
+bool decodeRle(QIODevice& device, const BmpLayout& layout,
                const std::function<void(const std::uint32_t* row)>& takeRow) {
     const bool fourBits = layout.storage == BmpStorage::Rle4;
     ByteSource bytes(device);
     RowWriter rows(layout, takeRow);
     unsigned char count = 0;
     unsigned char value = 0;
-    while (!rows.done() && bytes.next(count) && bytes.next(value)) {
+    bool ended = false;  // by its end code, or by its last line
+    bool cutShort = false;
+    const auto read = [&bytes, &cutShort](unsigned char& byte) {
+        cutShort = !bytes.next(byte);
+        return !cutShort;
+    };
+    while (!(ended = rows.done()) && read(count) && read(value)) {
         if (count > 0) {  // a run: one index, or two alternating in RLE4
             for (int i = 0; i < count; ++i) {
                 rows.put(fourBits ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
@@ -88,11 +94,12 @@ void decodeRle(QIODevice& device, const BmpLayout& layout,
         if (value == 0) {
             rows.endLine();
         } else if (value == 1) {
+            ended = true;
             break;
         } else if (value == 2) {
             unsigned char right = 0;
             unsigned char up = 0;
-            if (!bytes.next(right) || !bytes.next(up)) break;
+            if (!read(right) || !read(up)) break;
             rows.moveBy(right, up);
         } else {  // that many indices as they stand, padded to a whole 16-bit word
             const int pixels = value;
@@ -100,19 +107,22 @@ void decodeRle(QIODevice& device, const BmpLayout& layout,
             unsigned char byte = 0;
             for (int i = 0; i < pixels; ++i) {
                 if (!fourBits) {
-                    if (!bytes.next(byte)) break;
+                    if (!read(byte)) break;
                     rows.put(byte);
                 } else if (i % 2 == 0) {
-                    if (!bytes.next(byte)) break;
+                    if (!read(byte)) break;
                     rows.put(byte >> 4);
                 } else {
                     rows.put(byte & 0x0F);
                 }
             }
+            if (cutShort) break;
+            // The pad byte carries nothing: a file that ends without it lacks no pixel.
             if (stored % 2 == 1 && !bytes.skip(1)) break;
         }
     }
     rows.endPicture();
+    return cutShort && !ended;
 }
 
 }  // namespace zubrik

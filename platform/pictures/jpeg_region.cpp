@@ -7,6 +7,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace zubrik {
 
@@ -21,6 +23,7 @@ constexpr int kMargin = 4;
 struct DeviceSource {
     jpeg_source_mgr manager{};
     QIODevice* device = nullptr;
+    bool ranOut = false;  // libjpeg asked for more than the file holds
     JOCTET buffer[kReadBytes];
 };
 
@@ -32,6 +35,7 @@ boolean fillInput(j_decompress_ptr info) {
     const qint64 got = source->device->read(reinterpret_cast<char*>(source->buffer), kReadBytes);
     if (got <= 0) {
         // A file cut short ends as if its end marker came next: libjpeg fills the rest grey.
+        source->ranOut = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         source->manager.bytes_in_buffer = 2;
@@ -60,12 +64,39 @@ void skipInput(j_decompress_ptr info, long count) {
 struct ErrorJump {
     jpeg_error_mgr manager{};
     std::jmp_buf jump{};
+    // Coded data was needed after the file had ended, and libjpeg took zeros for it. The same
+    // warning for a marker met inside a scan, with data still to come, is not counted: it is
+    // damage the decoder recovers from at the next restart marker, not a file cut short.
+    bool madeUpData = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr info) {
     std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
 }
 void keepQuiet(j_common_ptr) {}
+
+// Warnings have level -1, traces 0 and up. Extraneous bytes between segments are not counted:
+// many cameras' files have them and show whole.
+void noteWarning(j_common_ptr info, int level) {
+    if (level >= 0 || !info->is_decompressor || info->err->msg_code != JWRN_HIT_MARKER) return;
+    const auto* source =
+        reinterpret_cast<const DeviceSource*>(reinterpret_cast<j_decompress_ptr>(info)->src);
+    if (source != nullptr && source->ranOut) {
+        reinterpret_cast<ErrorJump*>(info->err)->madeUpData = true;
+    }
+}
+
+// A progressive picture is whole once every coefficient of every component has come to its
+// last bit; scans missing at the end leave some short, and the picture less sharp.
+bool progressionUnfinished(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode || info.coef_bits == nullptr) return false;
+    for (int component = 0; component < info.num_components; ++component) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (info.coef_bits[component][k] != 0) return true;
+        }
+    }
+    return false;
+}
 
 // Everything the decode changes lives here, in the caller's frame, so that nothing with a
 // destructor is passed over when libjpeg jumps out of an error.
@@ -137,6 +168,10 @@ void run(Decode& d) {
         std::copy_n(row[0] + std::size_t(skipColumns) * 4, std::size_t(right - left) * 4,
                     d.result.image.scanLine(y - top));
     }
+    // The arithmetic decoder takes zeros past the end without a warning: a file of that coding
+    // that ran out is taken as cut short, though it may lack only its end marker.
+    d.result.cutShort = d.source.ranOut &&
+                        (d.error.madeUpData || progressionUnfinished(d.info) || d.info.arith_code);
     d.result.verdict = JpegRegionVerdict::Decoded;
 }
 
@@ -148,6 +183,7 @@ JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink) {
     d->info.err = jpeg_std_error(&d->error.manager);
     d->error.manager.error_exit = errorExit;
     d->error.manager.output_message = keepQuiet;
+    d->error.manager.emit_message = noteWarning;
     d->source.device = &device;
     d->source.manager.init_source = initSource;
     d->source.manager.fill_input_buffer = fillInput;

@@ -17,6 +17,11 @@ struct JpegRegion {
     JpegRegionVerdict verdict = JpegRegionVerdict::NotHandled;
     QSize storedSize;  // the frame's size, as stored (before any turn)
     QImage image;      // the part asked for, at 1/shrink, in stored orientation
+    // The file ended before the picture's data did, and libjpeg made up what it needed to
+    // decode: the rest is grey, or a progressive picture lacks detail. Known for the rows read
+    // (a progressive picture is read whole); a file lacking only its end marker is whole,
+    // unless it is arithmetic-coded.
+    bool cutShort = false;
 };
 
 // Decodes only the part `stored` (stored coordinates, clipped to the frame) of the JPEG at

@@ -19,29 +19,35 @@ bool carriesNoSegment(unsigned char marker) {
 
 }  // namespace
 
-int jpegScanCount(QIODevice& device, int enough) {
+int jpegScanCount(QIODevice& device, int enough) { return walkJpeg(device, enough).scans; }
+
+JpegWalk walkJpeg(QIODevice& device, int enough) {
     ByteSource bytes(device);
     unsigned char byte = 0;
+    JpegWalk walk;
     if (!bytes.next(byte) || byte != kMarkerPrefix || !bytes.next(byte) || byte != kStartOfImage) {
-        return 0;
+        return walk;
     }
-    int scans = 0;
+    int& scans = walk.scans;
     while (scans <= enough) {
-        if (!bytes.skipPast(kMarkerPrefix)) return scans;
+        if (!bytes.skipPast(kMarkerPrefix)) return walk;
         do {  // any number of fill bytes may precede a marker
-            if (!bytes.next(byte)) return scans;
+            if (!bytes.next(byte)) return walk;
         } while (byte == kMarkerPrefix);
         // 0xFF 0x00 is a coded 0xFF inside a scan, not a marker.
         if (byte == 0x00 || carriesNoSegment(byte)) continue;
-        if (byte == kEndOfImage) return scans;
+        if (byte == kEndOfImage) {
+            walk.endMarkerFound = true;
+            return walk;
+        }
         unsigned char high = 0;
         unsigned char low = 0;
-        if (!bytes.next(high) || !bytes.next(low)) return scans;
+        if (!bytes.next(high) || !bytes.next(low)) return walk;
         const int length = (high << 8) | low;
-        if (length < 2 || !bytes.skip(length - 2)) return scans;
+        if (length < 2 || !bytes.skip(length - 2)) return walk;
         if (byte == kStartOfScan) ++scans;
     }
-    return scans;
+    return walk;
 }
 
 }  // namespace zubrik

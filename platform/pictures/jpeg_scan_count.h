@@ -19,4 +19,14 @@ constexpr int kMostJpegScans = 256;
 // once the count passes `enough`, so a file made only of scans costs no more than reading it.
 int jpegScanCount(QIODevice& device, int enough = kMostJpegScans);
 
+struct JpegWalk {
+    int scans = 0;
+    // The walk came to an end-of-image marker. A file without one ends before its picture
+    // does, or lacks no more than that marker: only a decode can tell which.
+    bool endMarkerFound = false;
+};
+
+// The same walk, telling also how it ended.
+JpegWalk walkJpeg(QIODevice& device, int enough = kMostJpegScans);
+
 }  // namespace zubrik

@@ -15,10 +15,15 @@
 
 namespace zubrik {
 
+// Whether the file held all of its picture. One cut short (a card pulled during a write, a
+// download broken off) still shows what it has, the rest filled in by the decoder.
+enum class Completeness { Whole, CutShort };
+
 struct LoadedPicture {
     ErrorNumber error = ErrorNumber::Success;
-    QSize naturalSize;  // the size as shown, orientation applied
-    QImage image;       // decoded at the size asked for
+    QSize naturalSize;                                // the size as shown, orientation applied
+    QImage image;                                     // decoded at the size asked for
+    Completeness completeness = Completeness::Whole;  // told by loadPicture only
 };
 
 // Given a picture's natural size, the size in device pixels to decode it at.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/pictures/bmp_reader.h"
+#include "platform/pictures/gif_first_frame.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_region.h"
@@ -51,9 +52,18 @@ auto lookFromStart(QFile& file, Look look) -> std::optional<decltype(look(file))
 
 // Each scan of a progressive JPEG costs a pass over all of its blocks: a file of one scan
 // repeated thousands of times would hold the decoder for minutes.
-bool hasTooManyScans(QFile& file) {
-    const auto scans = lookFromStart(file, [](QFile& from) { return jpegScanCount(from); });
-    return !scans || *scans > kMostJpegScans;
+bool hasTooManyScans(const std::optional<JpegWalk>& walk) {
+    return !walk || walk->scans > kMostJpegScans;
+}
+
+// Whether a JPEG that has no end marker also lacks picture data, told by a decode at 1/8
+// that counts what libjpeg had to make up. Only files without the marker pay for it, and a
+// preview kept pays once: a 6000 x 4000 photo of 9.7 MB took 253 ms instead of 169 ms
+// (measured on a busy machine). One it does not decode (CMYK) is taken as cut short.
+Completeness jpegCompleteness(QFile& file, QSize header) {
+    const JpegRegion check = decodeJpegRegion(file, QRect(QPoint(0, 0), header), 8);
+    return check.verdict == JpegRegionVerdict::Decoded && !check.cutShort ? Completeness::Whole
+                                                                          : Completeness::CutShort;
 }
 
 // The largest JPEG previewed past the allocation limit. A sequential one is decoded at 1/8
@@ -73,7 +83,7 @@ JpegCoding codingPastTheLimit(QFile& file, const QImageReader& reader, QSize hea
 // A progressive JPEG past the limit: libjpeg would keep all of its coefficients (750 MB for
 // 16000 x 16000), so its preview comes from the block averages alone.
 LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QSize header,
-                                     const DecodeSizeFor& sizeFor) {
+                                     const DecodeSizeFor& sizeFor, bool endMarkerFound) {
     const auto transformation = reader.transformation();
     const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
     if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
@@ -85,7 +95,10 @@ LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QS
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
-    return LoadedPicture{ErrorNumber::Success, natural, image};
+    // libjpeg would need all of the coefficients to tell a file cut short from one that lacks
+    // only its end marker: without that marker it is taken as cut short.
+    return LoadedPicture{ErrorNumber::Success, natural, image,
+                         endMarkerFound ? Completeness::Whole : Completeness::CutShort};
 }
 
 // A JPEG asked for at exactly a half, a quarter or an eighth of its size (floored) is decoded
@@ -118,7 +131,8 @@ std::optional<LoadedPicture> decodeAtDctScale(QFile& file,
     if (whole.image.size() != stored) whole.image = whole.image.copy(QRect(QPoint(0, 0), stored));
     QImage image = upright(whole.image, transformation);
     if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
-    return LoadedPicture{ErrorNumber::Success, natural, image};
+    return LoadedPicture{ErrorNumber::Success, natural, image,
+                         whole.cutShort ? Completeness::CutShort : Completeness::Whole};
 }
 
 // Header sizes are not a bound for every format: decode whole, then measure and shrink.
@@ -148,7 +162,8 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     const BmpPicture bmp = readBmp(file, sizeFor, mostPixelsDecodedWhole());
     if (bmp.verdict == BmpVerdict::Faulty) return failed(ErrorNumber::InvalidPicture);
     if (bmp.verdict == BmpVerdict::Decoded) {
-        return LoadedPicture{ErrorNumber::Success, bmp.naturalSize, bmp.image};
+        return LoadedPicture{ErrorNumber::Success, bmp.naturalSize, bmp.image,
+                             bmp.cutShort ? Completeness::CutShort : Completeness::Whole};
     }
     if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
 
@@ -157,9 +172,25 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     reader.setAutoTransform(true);
     reader.setQuality(kSmoothScalingQuality);
     if (!reader.canRead()) return failed(ErrorNumber::InvalidPicture);
-    if (reader.format() == "jpeg" && hasTooManyScans(file)) {
-        return failed(ErrorNumber::InvalidPicture);
+    const bool jpeg = reader.format() == "jpeg";
+    std::optional<JpegWalk> walk;
+    if (jpeg) {
+        walk = lookFromStart(file, [](QFile& from) { return walkJpeg(from); });
+        if (hasTooManyScans(walk)) return failed(ErrorNumber::InvalidPicture);
     }
+    const bool endMarkerFound = walk && walk->endMarkerFound;
+    // Qt's reader keeps libjpeg's warnings to itself, and says nothing of a GIF cut short.
+    const bool gif = reader.format() == "gif";
+    const auto checked = [&](LoadedPicture picture) {
+        if (picture.error != ErrorNumber::Success) return picture;
+        if (jpeg && !endMarkerFound) picture.completeness = jpegCompleteness(file, reader.size());
+        if (gif && lookFromStart(file, [](QFile& from) {
+                       return gifFirstFrameCutShort(from);
+                   }).value_or(false)) {
+            picture.completeness = Completeness::CutShort;
+        }
+        return picture;
+    };
 
     const QSize header = reader.size();
     if (isUsable(header) && exceedsAllocationLimit(header)) {
@@ -167,18 +198,18 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
             case JpegCoding::Sequential:
                 break;  // Qt's reader decodes it small
             case JpegCoding::Progressive:
-                return decodeProgressiveSmall(file, reader, header, sizeFor);
+                return decodeProgressiveSmall(file, reader, header, sizeFor, endMarkerFound);
             case JpegCoding::Unknown:
                 return failed(ErrorNumber::InvalidPicture);
         }
     }
     if (!isUsable(header) || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        return decodeWhole(reader, sizeFor);
+        return checked(decodeWhole(reader, sizeFor));
     }
     const bool sideways = turnsSideways(reader.transformation());
     const QSize natural = sideways ? header.transposed() : header;
     const QSize wanted = sizeFor(natural);
-    if (reader.format() == "jpeg") {
+    if (jpeg) {
         if (const std::optional<LoadedPicture> direct =
                 decodeAtDctScale(file, reader.transformation(), header, wanted)) {
             return *direct;
@@ -191,7 +222,7 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     if (isUsable(wanted) && image.size() != wanted) {
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return LoadedPicture{ErrorNumber::Success, natural, image};
+    return checked(LoadedPicture{ErrorNumber::Success, natural, image});
 }
 
 // Measured with Qt 6.4.2: a 100-megapixel JPEG shown at the box size is decoded at 1/8 scale

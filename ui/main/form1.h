@@ -236,6 +236,8 @@ private:
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again
     FileName previewAsked_;
     PreviewScale previewScale_;
+    // What the status line says of the picture shown (damaged, cut short), while it says so.
+    QString pictureNote_;
     // Finished transfers and undos not shown yet, oldest first; a result's message box may
     // be open while the next arrives.
     struct Result {

@@ -19,6 +19,13 @@ namespace zubrik {
 namespace {
 constexpr int kPreviewLeft = 144;
 constexpr int kPreviewTop = 32;
+
+// A note on the picture that was shown is not left beside the next one; what else was said
+// since, a transfer's result, stays.
+void dropPictureNote(ElidedLabel& statusLine, QString& note) {
+    if (!note.isEmpty() && statusLine.text() == note) statusLine.setTexts({});
+    note.clear();
+}
 }  // namespace
 
 void Form1::DrvList_Change() {
@@ -68,6 +75,7 @@ void Form1::ShowPreview() {
     state_.previewedFile = {};
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
+        dropPictureNote(*statusLine, pictureNote_);
         waitingForPreview_ = false;
         factsLine->setTexts({});
         showClashForecast();
@@ -107,9 +115,8 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         state_.previewedFile = {};
         // The box says only that a picture is faulty: the status line says which, so that the
         // user can deal with it in a file manager.
-        statusLine->setTexts(
-            QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown()),
-            path.shown());
+        pictureNote_ = QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown());
+        statusLine->setTexts(pictureNote_, path.shown());
         factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
@@ -126,6 +133,14 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     Picture1->setPicture(picture.image);
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
+    if (picture.completeness == Completeness::CutShort) {
+        // Shown with what it has, the rest grey; sorting it stays the user's choice.
+        pictureNote_ =
+            QStringLiteral("画像の終わりが欠けています: %1").arg(filList->fileName().shown());
+        statusLine->setTexts(pictureNote_, path.shown());
+    } else {
+        dropPictureNote(*statusLine, pictureNote_);
+    }
     factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
     showClashForecast();
     showInLargeView();
