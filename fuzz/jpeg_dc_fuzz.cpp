@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QImage picture = zubrik::jpegDcPreview(buffer);
+    // A 476-byte file may claim 65,000 x 33,000 pixels; the reader's parsing is what is
+    // looked at here, not how long a picture that large takes.
+    constexpr qint64 kMostPixels = qint64{16000} * 16000;
+    const QImage picture = zubrik::jpegDcPreview(buffer, kMostPixels);
     if (!picture.isNull() && (picture.width() <= 0 || picture.height() <= 0)) {
         std::fprintf(stderr, "a picture without a size\n");
         std::abort();

@@ -141,7 +141,7 @@ int extend(int value, int size) {
 
 class Reader {
 public:
-    explicit Reader(ByteSource& bytes) : bytes_(bytes) {}
+    Reader(ByteSource& bytes, qint64 mostPixels) : bytes_(bytes), mostPixels_(mostPixels) {}
 
     bool read() {
         unsigned char byte = 0;
@@ -199,6 +199,7 @@ private:
                      bool refining);
 
     ByteSource& bytes_;
+    qint64 mostPixels_;
     Frame frame_;
     std::array<HuffmanTable, 4> dcTables_{};
     std::array<int, 4> quantDc_{};
@@ -230,8 +231,9 @@ bool Reader::takeFrame(const std::vector<unsigned char>& s) {
     frame_.height = (s[1] << 8) | s[2];
     frame_.width = (s[3] << 8) | s[4];
     const int count = s[5];
-    if (frame_.width == 0 || frame_.height == 0 || (count != 1 && count != kMostComponents) ||
-        s.size() < 6 + static_cast<size_t>(count) * 3) {
+    if (frame_.width == 0 || frame_.height == 0 ||
+        qint64{frame_.width} * frame_.height > mostPixels_ ||
+        (count != 1 && count != kMostComponents) || s.size() < 6 + static_cast<size_t>(count) * 3) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -433,9 +435,9 @@ QImage Reader::image() const {
 
 }  // namespace
 
-QImage jpegDcPreview(QIODevice& device) {
+QImage jpegDcPreview(QIODevice& device, qint64 mostPixels) {
     ByteSource bytes(device);
-    Reader reader(bytes);
+    Reader reader(bytes, mostPixels);
     if (!reader.read()) return {};
     return reader.image();
 }

@@ -87,7 +87,7 @@ LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QS
     const auto transformation = reader.transformation();
     const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
     if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
-    QImage image = jpegDcPreview(file);
+    QImage image = jpegDcPreview(file, kLargestJpegPastTheLimit);
     if (image.isNull()) return failed(ErrorNumber::InvalidPicture);
     image = upright(image, transformation);
     const QSize wanted = sizeFor(natural);

@@ -467,9 +467,11 @@ TEST(JpegDcPreviewTest, ReadsOnlyProgressiveHuffmanPicturesAndRefusesCutOnes) {
         const char* name;
         QByteArray bytes;
         QSize size;  // 0 x 0: refused
+        qint64 mostPixels = 64 * 48;
     };
     const std::vector<Case> cases{
         {"progressive", progressive, QSize(8, 6)},
+        {"progressive of a pixel more than allowed", progressive, QSize(0, 0), 64 * 48 - 1},
         {"baseline", encoded(picture, "JPEG"), QSize(0, 0)},
         {"cut before the first scan", progressive.left(progressive.indexOf("\xFF\xDA")),
          QSize(0, 0)},
@@ -480,7 +482,7 @@ TEST(JpegDcPreviewTest, ReadsOnlyProgressiveHuffmanPicturesAndRefusesCutOnes) {
         QByteArray bytes = c.bytes;
         QBuffer buffer(&bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_EQ(jpegDcPreview(buffer).size(), c.size) << c.name;
+        EXPECT_EQ(jpegDcPreview(buffer, c.mostPixels).size(), c.size) << c.name;
     }
 }
 
