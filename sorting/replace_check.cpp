@@ -13,9 +13,15 @@ ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target
     // A slot at the picture's own folder: the taken name is the picture itself.
     if (source.cleaned() == target.cleaned()) return ReplaceFinding{.sameFile = true};
     const Pair pair{source.bytes(), target.bytes()};
-    if (const auto found = known_.constFind(pair);
-        found != known_.constEnd() && found->generation == generation) {
-        return found->finding;
+    const QByteArray folderKey = target.cleaned().folder().bytes();
+    Folder& folder = folders_[folderKey];
+    // The folder was read again: what was learned there may be of files replaced since.
+    if (folder.generation != generation) {
+        folder.generation = generation;
+        folder.known.clear();
+    }
+    if (const auto found = folder.known.constFind(pair); found != folder.known.constEnd()) {
+        return *found;
     }
     const ReplaceFinding notYet{.known = false};
     if (const auto found = asked_.constFind(pair);
@@ -26,7 +32,7 @@ ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target
     {
         // Handed to the worker under the lock rather than inside the pool's job.
         const std::lock_guard lock(mutex_);
-        todo_.push_back(Job{pair, Answer{generation, {}}});
+        todo_.push_back(Job{folderKey, pair, generation, {}});
     }
     pool_.start([this] {
         Job job;
@@ -35,8 +41,8 @@ ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target
             job = todo_.front();
             todo_.pop_front();
         }
-        job.answer.finding = lookAtReplace(files_, FileName::fromBytes(job.pair.first),
-                                           FileName::fromBytes(job.pair.second));
+        job.finding = lookAtReplace(files_, FileName::fromBytes(job.pair.first),
+                                    FileName::fromBytes(job.pair.second));
         {
             const std::lock_guard lock(mutex_);
             done_.push_back(job);
@@ -61,9 +67,11 @@ void ReplaceCheck::takeAnswers() {
     for (const Job& job : answers) {
         const auto asked = asked_.find(job.pair);
         // Asked again for a newer generation: the answer to that one is still to come.
-        if (asked == asked_.end() || *asked != job.answer.generation) continue;
+        if (asked == asked_.end() || *asked != job.generation) continue;
         asked_.erase(asked);
-        known_.insert(job.pair, job.answer);
+        const auto folder = folders_.find(job.folder);
+        if (folder == folders_.end() || folder->generation != job.generation) continue;
+        folder->known.insert(job.pair, job.finding);
         learned = true;
     }
     if (learned) emit changed();

@@ -35,21 +35,24 @@ signals:
 
 private:
     using Pair = std::pair<QByteArray, QByteArray>;
-    struct Answer {
+    // The answers about one slot folder's files, while its names are as read at generation.
+    struct Folder {
         int generation = 0;
-        ReplaceFinding finding;
+        QHash<Pair, ReplaceFinding> known;
     };
     struct Job {
+        QByteArray folder;
         Pair pair;
-        Answer answer;
+        int generation = 0;
+        ReplaceFinding finding;
     };
     // Called by name from the worker: its answers wait in done_, under the lock.
     Q_INVOKABLE void takeAnswers();
 
     FileSystem& files_;
-    QHash<Pair, Answer> known_;
-    QHash<Pair, int> asked_;    // the generation each pair on its way was asked for
-    mutable std::mutex mutex_;  // guards todo_ and done_
+    QHash<QByteArray, Folder> folders_;  // by the target folder's cleaned path
+    QHash<Pair, int> asked_;             // the generation each pair on its way was asked for
+    mutable std::mutex mutex_;           // guards todo_ and done_
     std::deque<Job> todo_;
     std::vector<Job> done_;
     QThreadPool pool_;
