@@ -12,7 +12,6 @@
 
 #include "tests/support/gate.h"
 #include "tests/support/test_files.h"
-#include "tests/support/wait_until.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
 
@@ -137,7 +136,7 @@ struct CueCase {
     bool noRoomInTrash = false;
     // Expected, once the look is done:
     Look look = Look::Kept;
-    const char* says = "";
+    const char* says = nullptr;  // in the cue's tooltip
 };
 
 std::ostream& operator<<(std::ostream& out, const CueCase& c) { return out << c.what; }
@@ -169,22 +168,23 @@ TEST_P(ReplaceCueLookTest, DownGoesOnWhileTheReplaceIsLookedAtAndTheCueFollowsTh
             EXPECT_TRUE(forecast->text().isEmpty()) << forecast->text().toStdString();
             break;
     }
-    EXPECT_TRUE(cue->toolTip().contains(QString::fromUtf8(c.says))) << cue->toolTip().toStdString();
+    if (c.says != nullptr) {
+        EXPECT_TRUE(cue->toolTip().contains(QString::fromUtf8(c.says)))
+            << cue->toolTip().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplaceCueLookTest,
-    ::testing::Values(CueCase{.what = "kept in the trash",
-                              .look = Look::Kept,
-                              .says = "元のファイルはごみ箱へ・元に戻せます"},
-                      CueCase{.what = "no room in the trash",
-                              .noRoomInTrash = true,
-                              .look = Look::NotKept,
-                              .says = "ごみ箱に入れる空き容量がないため元のファイルは残らず"},
-                      CueCase{.what = "the picture itself",
-                              .linkToSource = true,
-                              .look = Look::Hidden,
-                              .says = ""}));
+    ::testing::Values(
+        CueCase{.what = "kept in the trash",
+                .look = Look::Kept,
+                .says = "元のファイルはごみ箱へ・元に戻せます"},
+        CueCase{.what = "no room in the trash",
+                .noRoomInTrash = true,
+                .look = Look::NotKept,
+                .says = "ごみ箱に入れる空き容量がないため元のファイルは残らず"},
+        CueCase{.what = "the picture itself", .linkToSource = true, .look = Look::Hidden}));
 
 TEST_F(ReplaceCueTest, ATargetReplacedAfterTheAnswerIsLookedAtAgain) {
     openAtFirst();
