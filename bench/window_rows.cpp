@@ -27,6 +27,7 @@
 #include "bench/rows.h"
 #include "bench/settle.h"
 #include "bench/timing_platform.h"
+#include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
 #include "tests/support/real_platform.h"
@@ -425,6 +426,112 @@ void addSlowVolumeRows(const QString& photo, Report& report) {
                 stallBar(), holdsIf(longestStall <= kStallBarMs)});
 }
 
+// Down through ten photos on the slow volume with overwrite on and each name taken in all five
+// slots: every cue asks whether the file there is the picture itself and whether the trash can
+// keep it. Against those checks made on the GUI thread, as the cue made them before.
+void addSlowOverwriteRow(const QString& photo, Report& report) {
+    const std::string name = "9 Down, overwrite, name taken in 5 slots, slow volume, 24 MP";
+    const QString skip = test::FailingVolume::skipReason();
+    if (!skip.isEmpty()) {
+        report.add(
+            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
+        return;
+    }
+    test::FailingVolume volume(
+        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
+    if (!volume.isMounted()) {
+        notMeasured(report, name, "no mount: " + volume.error().toStdString(), stallBar());
+        return;
+    }
+    const QStringList names = numberedNames(QStringLiteral("DSC_%1.jpg"), kSlowWalk + 1, 1);
+    bool made = linkNamed(photo, volume.backingPath() + QStringLiteral("/source"), names);
+    QStringList slotFolders;
+    for (int slot = 0; made && slot < kSlotCount; ++slot) {
+        const QString behind = volume.backingPath() + QStringLiteral("/slot-%1").arg(slot);
+        made = QDir().mkpath(behind);
+        for (const QString& taken : names) {
+            made = made && writeBytes(behind + QLatin1Char('/') + taken, QByteArray("old"));
+        }
+        slotFolders.append(volume.path() + QStringLiteral("/slot-%1").arg(slot));
+    }
+    if (!made) {
+        notMeasured(report, name, "the folders could not be made", stallBar());
+        return;
+    }
+    const QString source = volume.path() + QStringLiteral("/source");
+    // What the five cues' checks cost on the GUI thread, for the first picture.
+    std::vector<double> onGui;
+    {
+        RealPlatform real;
+        Destinations destinations;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            destinations.setFolder(slot, FileName::fromText(slotFolders[slot]));
+        }
+        for (int run = 0; run < 3; ++run) {
+            onGui.push_back(timeMs([&] {
+                for (int slot = 0; slot < kSlotCount; ++slot) {
+                    forecastSlot(real, destinations, slot, FileName::fromText(source),
+                                 FileName::fromText(names.first()), true, NumberingLimits{});
+                }
+            }));
+        }
+    }
+    Window window(source, slotFolders, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), stallBar());
+        return;
+    }
+    window.form().findChild<QCheckBox*>(QStringLiteral("Check2"))->setChecked(true);
+    if (!window.settle()) {
+        notMeasured(report, name, "the window did not settle", stallBar());
+        return;
+    }
+    std::vector<double> shows;
+    double longestStall = 0;
+    TimingPlatform::HeldBy heldBy;
+    bool shown = true;
+    bool told = true;
+    for (int step = 1; step <= kSlowWalk && shown; ++step) {
+        const qint64 before = window.pictureKey();
+        window.platform().resetSpent();
+        StallProbe probe;
+        probe.start();
+        const Clock::time_point start = Clock::now();
+        pressDown(*window.list());
+        shown = runUntil([&] { return window.pictureShownSince(before); });
+        shows.push_back(millisecondsSince(start));
+        shown = shown && window.settle();
+        probe.stop();
+        longestStall = std::max(longestStall, probe.longestMs());
+        heldBy = longer(heldBy, window.platform().longestOnGuiThread());
+        shown = shown && window.list()->listIndex() == step;
+        // Once settled every cue tells the replace as looked at.
+        const SlotForecasts forecasts =
+            window.form().session().forecast(FileName::fromText(source), window.list()->fileName());
+        for (const SlotForecast& forecast : forecasts) {
+            told = told && (forecast.clash == Clash::Replaced ||
+                            forecast.clash == Clash::ReplacedNotKept);
+        }
+        window.form().previews().waitUntilIdle();
+    }
+    if (!shown || !told) {
+        notMeasured(report, name,
+                    shown ? "a cue did not tell the replace" : "a picture was not shown",
+                    stallBar());
+        return;
+    }
+    const double showMs = median(shows);
+    const double slowest = *std::max_element(shows.begin(), shows.end());
+    report.add({name + ": to next picture",
+                formatMs(showMs) + " (slowest " + formatMs(slowest) + ")",
+                "the five cues' checks on the GUI thread " + formatMs(median(onGui)), "-",
+                "≤ " + formatMs(kClickBarMs) + " each", holdsIf(slowest <= kClickBarMs)});
+    report.add({name + ": longest stall", formatMs(longestStall),
+                "the five cues' checks on the GUI thread " + formatMs(median(onGui)) + "; " +
+                    onGuiThread(heldBy),
+                "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
+}
+
 // A 200 MP photo at the end of a folder of small pictures, clicked in the file list.
 void addHugePictureRow(const QString& base, Report& report) {
     const std::string name = "9 click on a 12000 x 16700 JPEG (200 MP)";
@@ -625,6 +732,8 @@ void addWindowRows(const QString& folder, Report& report) {
     addNumberedSlotsRow(base, photo, report);
     std::fprintf(stderr, "bench:   a slow volume\n");
     addSlowVolumeRows(photo, report);
+    std::fprintf(stderr, "bench:   overwrite on the slow volume\n");
+    addSlowOverwriteRow(photo, report);
     std::fprintf(stderr, "bench:   a 200 MP picture\n");
     addHugePictureRow(base, report);
     std::fprintf(stderr, "bench:   keys held\n");

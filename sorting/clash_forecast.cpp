@@ -14,24 +14,30 @@ SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, i
         none.targetName = name;
         return none;
     }
-    return forecastSlot(
-        files, [&files](const FileName& path) { return files.exists(path); },
-        destinations.folder(slot), sourceFolder, name, overwrite, numbering);
+    return forecastSlot([&files](const FileName& path) { return files.exists(path); },
+                        [&files](const FileName& source, const FileName& target) {
+                            return lookAtReplace(files, source, target);
+                        },
+                        destinations.folder(slot), sourceFolder, name, overwrite, numbering);
 }
 
-SlotForecast forecastSlot(FileSystem& files, const NameTaken& taken, const FileName& folder,
+SlotForecast forecastSlot(const NameTaken& taken, const LookAtReplace& look, const FileName& folder,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering) {
     SlotForecast forecast;
     forecast.targetName = name;
     if (name.isEmpty()) return forecast;
     const TargetPlan plan =
-        planTarget(files, taken, folder, sourceFolder, name, overwrite, numbering);
+        planTarget(taken, look, folder, sourceFolder, name, overwrite, numbering);
     switch (plan.kind) {
         case TargetKind::Free:
         case TargetKind::SameFile:
             break;
         case TargetKind::Replaced:
+            if (plan.unchecked) {
+                forecast.clash = Clash::ReplacedUnchecked;
+                break;
+            }
             forecast.trash = plan.trash;
             forecast.clash =
                 plan.trash == TrashCheck::Keeps ? Clash::Replaced : Clash::ReplacedNotKept;

@@ -5,15 +5,19 @@
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/numbered_path.h"
+#include "sorting/target_plan.h"
 
 namespace zubrik {
 
 class Destinations;
 
 enum class Clash {
-    None,             // the slot has no folder, or the name is free there
-    Numbered,         // the name is taken: the copy will get the next free number
-    Replaced,         // the name is taken: the file there will be replaced (and kept in the trash)
+    None,      // the slot has no folder, or the name is free there
+    Numbered,  // the name is taken: the copy will get the next free number
+    Replaced,  // the name is taken: the file there will be replaced (and kept in the trash)
+    // Replaced, unless it is the source itself; whether the trash can keep the file there is
+    // still being looked at, and nothing is promised about it meanwhile.
+    ReplacedUnchecked,
     ReplacedNotKept,  // replaced, and lost: the trash cannot keep it (SlotForecast::trash says why)
     NumbersRanOut,
 };
@@ -31,8 +35,9 @@ struct SlotForecast {
 SlotForecast forecastSlot(FileSystem& files, const Destinations& destinations, int slot,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering);
-// The same into a folder, with the names taken there told by `taken`.
-SlotForecast forecastSlot(FileSystem& files, const NameTaken& taken, const FileName& folder,
+// The same into a folder, with the names taken there told by `taken` and a replace looked at
+// by `look`.
+SlotForecast forecastSlot(const NameTaken& taken, const LookAtReplace& look, const FileName& folder,
                           const FileName& sourceFolder, const FileName& name, bool overwrite,
                           const NumberingLimits& numbering);
 

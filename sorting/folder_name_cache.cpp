@@ -64,6 +64,7 @@ void FolderNameCache::added(const FileName& path) {
     const FileName cleaned = path.cleaned();
     const auto found = folders_.find(cleaned.folder().bytes());
     if (found == folders_.end()) return;
+    ++found->generation;
     found->names.insert(cleaned.lastPart().bytes());
     found->folded.insert(foldedName(cleaned.lastPart()));
 }
@@ -71,6 +72,11 @@ void FolderNameCache::added(const FileName& path) {
 void FolderNameCache::reread(const FileName& folder) {
     const QByteArray key = keyOf(folder);
     if (folders_.contains(key)) read(key);
+}
+
+int FolderNameCache::generation(const FileName& folder) const {
+    const auto found = folders_.constFind(keyOf(folder));
+    return found == folders_.constEnd() ? 0 : found->generation;
 }
 
 bool FolderNameCache::idle() const {
@@ -125,6 +131,7 @@ void FolderNameCache::apply(const QByteArray& key, const FolderNames& listing) {
     Folder& folder = found.value();
     folder.reading = false;
     folder.known = true;
+    ++folder.generation;
     // A folder that cannot be read (not there yet) has its names looked up one by one.
     folder.readable = listing.error == ErrorNumber::Success;
     folder.names.clear();

@@ -41,6 +41,9 @@ public:
     void added(const FileName& path);
     // Reads the folder again (an undo took a file away).
     void reread(const FileName& folder);
+    // Changes whenever the folder's names are read again or a transfer of ours adds one: what
+    // was learned of a file there before may be of a file replaced since.
+    int generation(const FileName& folder) const;
     // No folder is being read, and no change waits to be read.
     bool idle() const;
 
@@ -54,6 +57,7 @@ private:
         bool readable = false;  // else its names are looked up one by one
         bool reading = false;
         bool readAgain = false;  // changed while it was being read
+        int generation = 0;
         QSet<QByteArray> names;
         QSet<QString> folded;  // the names with their case folded
     };

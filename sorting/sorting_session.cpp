@@ -12,6 +12,7 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
       numbering_{.digits = 4, .highest = 9990, .dot = "."},
       names_(files),
       same_(files),
+      replace_(files),
       queue_(files) {
     // Before the window's cue looks at the folder: what a killed run left there goes first.
     connect(&destinations_, &Destinations::changed, this, [this](int slot) {
@@ -24,6 +25,7 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
         emit forecastChanged();
     });
     connect(&same_, &SameContentCheck::changed, this, &SortingSession::forecastChanged);
+    connect(&replace_, &ReplaceCheck::changed, this, &SortingSession::forecastChanged);
     connect(&queue_, &TransferQueue::transferFinished, this, &SortingSession::finished);
     connect(&queue_, &TransferQueue::undoFinished, this, [this](const UndoOutcome& outcome) {
         if (outcome.entry.finalPath.isEmpty()) {
@@ -139,9 +141,12 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
         if (!destinations_.hasFolder(i) || name.isEmpty()) continue;
         const FileName folder = destinations_.folder(i);
         if (!names_.known(folder)) continue;
-        forecast = forecastSlot(
-            files_, [this](const FileName& path) { return names_.taken(path); }, folder,
-            sourceFolder, name, overwrite_, numbering_);
+        const int generation = names_.generation(folder);
+        forecast = forecastSlot([this](const FileName& path) { return names_.taken(path); },
+                                [this, generation](const FileName& source, const FileName& target) {
+                                    return replace_.look(source, target, generation);
+                                },
+                                folder, sourceFolder, name, overwrite_, numbering_);
         if (forecast.clash != Clash::None && forecast.clash != Clash::NumbersRanOut) {
             forecast.sameContent =
                 same_.compare(sourceFolder.joined(name), folder.joined(name)) == Sameness::Same;

@@ -14,6 +14,7 @@
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
 #include "sorting/folder_name_cache.h"
+#include "sorting/replace_check.h"
 #include "sorting/same_content.h"
 #include "sorting/transfer.h"
 #include "sorting/transfer_queue.h"
@@ -92,7 +93,7 @@ public:
     UndoStep queueUndo(std::optional<QueuedTransfer>* dropped = nullptr);
     bool canUndo() const { return queue_.canUndo(); }
     // Nothing is queued, running or being handed back, and every slot's folder has been read.
-    bool idle() const { return queue_.idle() && names_.idle() && same_.idle(); }
+    bool idle() const { return queue_.idle() && names_.idle() && same_.idle() && replace_.idle(); }
     // Stops the running copy and drops the waiting transfers, returned oldest first.
     std::vector<QueuedTransfer> cancelTransfers();
 
@@ -125,6 +126,8 @@ private:
     FolderNameCache names_;
     // Asked by the forecast, which only reads what is known; comparing is the worker's.
     mutable SameContentCheck same_;
+    // The same for what an overwrite would find: the source itself, and the trash's say.
+    mutable ReplaceCheck replace_;
     TransferQueue queue_;
 };
 

@@ -207,6 +207,10 @@ QString clashDetail(int slot, const SlotForecast& forecast, bool move) {
             return QStringLiteral(
                        "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
                 .arg(key, forecast.targetName.shown());
+        case Clash::ReplacedUnchecked:
+            // Nothing said of the trash until it is known.
+            return QStringLiteral("%1: 同じ名前の %2 を上書きします")
+                .arg(key, forecast.targetName.shown());
         case Clash::ReplacedNotKept:
             return QStringLiteral(
                        "%1: 同じ名前の %2 "

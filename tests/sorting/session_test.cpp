@@ -11,6 +11,7 @@
 #include "sorting/sorting_session.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace zubrik {
 namespace {
@@ -249,6 +250,30 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionForecastTest,
                                                         QStringLiteral("photo0001.jpg")},
                                            ForecastCase{"replaced", true, Clash::Replaced,
                                                         QStringLiteral("photo.jpg")}));
+
+// A replace of ours puts another file under the name: what the cue learned of the file there
+// before is not told of the new one, even before the folder's watch reads it again.
+TEST_F(SessionTest, TheFileOurOwnReplacePutThereIsLookedAtAgain) {
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), someBytes(900, 7));
+    const FileName there = test::pathIn(slotFolder, QStringLiteral("photo.jpg"));
+    writeFile(there, someBytes(700, 8));
+    session.setOverwrite(true);
+    const FileName photo = FileName::fromText(QStringLiteral("photo.jpg"));
+    const auto lookedAt = [&] {
+        const Clash clash = session.forecast(source, photo)[1].clash;
+        return clash == Clash::Replaced || clash == Clash::ReplacedNotKept;
+    };
+    ASSERT_TRUE(test::waitUntil(lookedAt));
+    const int looks = platform.calls(Operation::IsSameFile, there);
+
+    // In copy mode the picture stays, and its name there is now our copy.
+    ASSERT_EQ(transferLine(1, 0).outcome.result, TransferResult::Done);
+    const int transferLooks = platform.calls(Operation::IsSameFile, there) - looks;
+    EXPECT_EQ(session.forecast(source, photo)[1].clash, Clash::ReplacedUnchecked);
+    EXPECT_FALSE(session.idle());
+    ASSERT_TRUE(test::waitUntil(lookedAt));
+    EXPECT_GE(platform.calls(Operation::IsSameFile, there), looks + transferLooks + 1);
+}
 
 TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     int told = 0;

@@ -69,6 +69,11 @@ FileIdentity RecordingPlatform::identify(const FileName& path) {
     return RealPlatform::identify(path);
 }
 
+bool RecordingPlatform::isSameFile(const FileName& first, const FileName& second) {
+    if (enter(Operation::IsSameFile, second)) return false;
+    return RealPlatform::isSameFile(first, second);
+}
+
 TrashResult RecordingPlatform::keepInTrash(const FileName& path) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::KeepInTrash, path)) {
         return TrashResult{*failure, {}};

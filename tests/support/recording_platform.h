@@ -40,6 +40,7 @@ enum class Operation {
     DeleteMovedSource,  // a move across volumes deletes its source
     NamesIn,            // the names of a slot's folder are read for its cue
     PictureIdentity,    // the file a picture stands for is looked at
+    IsSameFile,         // recorded with the second path; a staged failure answers "not the same"
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -79,6 +80,7 @@ public:
 
     bool exists(const FileName& path) override;
     FileIdentity identify(const FileName& path) override;
+    bool isSameFile(const FileName& first, const FileName& second) override;
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
     ErrorNumber clearAttributes(const FileName& path) override;

@@ -98,6 +98,17 @@ TEST(StatusText, TheForecastTellsAReplaceThatLosesTheOldFile) {
                        "残らず・元に戻せません）"));
 }
 
+// Until the trash has been looked at, the cue says the replace and nothing of the old file.
+TEST(StatusText, AReplaceNotYetLookedAtPromisesNothing) {
+    const FileName name = FileName::fromText(QStringLiteral("a.jpg"));
+    EXPECT_EQ(forecastDetail(4, SlotForecast{Clash::ReplacedUnchecked, name}, false),
+              QStringLiteral("5: 同じ名前の a.jpg を上書きします"));
+    SlotForecast same{Clash::ReplacedUnchecked, name};
+    same.sameContent = true;
+    EXPECT_EQ(forecastDetail(0, same, false),
+              QStringLiteral("1: 同じ名前の a.jpg を上書きします・同じ内容のファイルがあります"));
+}
+
 // The line keeps its short mark; its tooltip says in full that the old file is gone.
 TEST(StatusText, AReplaceTheTrashCouldNotTakeIsToldInFull) {
     const TransferRequest request{.sourceFolder = FileName::fromText(QStringLiteral("/pictures")),

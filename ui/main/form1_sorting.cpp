@@ -36,6 +36,8 @@ QColor cueColour(Clash clash) {
         case Clash::Numbered:
             return QColor(0xf0, 0xa0, 0x00);
         case Clash::Replaced:
+        // The replace is certain; only what becomes of the old file is still being looked at.
+        case Clash::ReplacedUnchecked:
             return QColor(0xd0, 0x20, 0x20);
         case Clash::ReplacedNotKept:
             // Purple: apart from both the orange and the red, a replace that cannot be undone.
