@@ -79,9 +79,12 @@ FileList::Handed FileList::handOver(quint64 ticket, quint64 base, std::vector<Li
     }
     kept_.push_back(Reading{ticket, std::move(lines)});
     if (kept_.size() > kKeptReadings) {
-        kept_.erase(std::min_element(
-            kept_.begin(), kept_.end(),
-            [](const Reading& a, const Reading& b) { return a.ticket < b.ticket; }));
+        // The oldest but the one the lines shown stand on: a reading taken later would be
+        // compared with it.
+        const auto older = [base](const Reading& a, const Reading& b) {
+            return (a.ticket != base && a.ticket < b.ticket) || b.ticket == base;
+        };
+        kept_.erase(std::min_element(kept_.begin(), kept_.end(), older));
     }
     return handed;
 }
