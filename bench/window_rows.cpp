@@ -577,8 +577,8 @@ void addFollowRows(const QString& folder, Report& report) {
     QObject::connect(&list, &FileList::changedOutside, &list, [&changes] { ++changes; });
     constexpr int kRuns = 5;
     constexpr int kFromOutside = 10;
-    double longestAdded = 0;
-    double longestRemoved = 0;
+    std::vector<double> added;  // each run's longest stall
+    std::vector<double> removed;
     bool inStep = list.listCount() == kLargeFolderFiles;
     for (int run = 0; run < kRuns && inStep; ++run) {
         // Spread over the list, between the lines there.
@@ -601,8 +601,7 @@ void addFollowRows(const QString& folder, Report& report) {
                          return changes > changesBefore && list.listCount() == expected;
                      });
             probe.stop();
-            double& longest = adding ? longestAdded : longestRemoved;
-            longest = std::max(longest, probe.longestMs());
+            (adding ? added : removed).push_back(probe.longestMs());
         }
     }
     if (!inStep ||
@@ -612,8 +611,11 @@ void addFollowRows(const QString& folder, Report& report) {
         notMeasured(report, name, "the lines did not come in step", stallBar());
         return;
     }
+    const double longestAdded = *std::max_element(added.begin(), added.end());
+    const double longestRemoved = *std::max_element(removed.begin(), removed.end());
     report.add({name + ": longest stall", formatMs(longestAdded),
-                "the ten taken away again " + formatMs(longestRemoved) + "; " +
+                "median of the runs " + formatMs(median(added)) + "; the ten taken away again " +
+                    formatMs(longestRemoved) + " (median " + formatMs(median(removed)) + "); " +
                     std::to_string(kRuns) + " runs",
                 "-", stallBar(), holdsIf(std::max(longestAdded, longestRemoved) <= kStallBarMs)});
 }
