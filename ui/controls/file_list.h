@@ -126,12 +126,15 @@ private:
     // comes to the GUI thread.
     //
     // Each reading, and each listing made on the GUI thread, has a ticket. The worker keeps
-    // the last readings it made (and is given a copy of a listing made here), so that it has
-    // the reading the lines shown stand on (base_) and can hand over the lines that came and
-    // went since. The lines shown are that reading with our own changes on top (addName /
-    // removeName), noted by name in own_. A change of ours made before a reading was asked for
-    // is in that reading; one made since stays as it is. The reading taken, own_ then holds
-    // only the changes made since it was asked for.
+    // the last readings it made (kept_, touched by its jobs alone) and is given a copy of a
+    // listing made here, so that it has the reading the lines shown stand on (base_, passed
+    // with the job) and can hand over the lines that came and went since. Only copies cross
+    // between the threads; their strings are shared, never written. The lines shown are that
+    // reading with our own changes on top (addName / removeName), noted by name in own_. A
+    // change of ours made before a reading was asked for is in that reading; one made since
+    // stays as we made it. The reading taken, own_ holds only the changes made since it was
+    // asked for. When the worker no longer has the base, or too many lines differ, it hands
+    // over the whole reading and the lines are brought in step here, as for a listing.
     struct Reading {
         quint64 ticket = 0;
         std::vector<Line> lines;
