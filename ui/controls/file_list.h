@@ -154,7 +154,7 @@ private:
     // Lines taken in full: our own changes since the reading was asked for go on top.
     void showReading(quint64 ticket, std::vector<Line> lines, Awaited what);
     // After the lines shown were set to a reading: our changes since it was asked for again.
-    void reapplyOwnChanges(std::vector<std::pair<Line, bool>> shownBefore);
+    void reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shownBefore);
     // A listing made on the GUI thread: the worker is given a copy to compare against.
     void baseListed(const std::vector<Line>& lines);
     // On the worker: compares a reading with the one the GUI thread stands on.

@@ -146,17 +146,17 @@ void FileList::showReading(quint64 ticket, std::vector<Line> lines, Awaited what
     const FileName selectedName = fileName();
     const int selectedLine = listIndex();
     showLines(std::move(lines));
-    reapplyOwnChanges(std::move(shownBefore));
+    reapplyOwnChanges(shownBefore);
     keepSelected(selectedName, selectedLine);
 }
 
-void FileList::reapplyOwnChanges(std::vector<std::pair<Line, bool>> shownBefore) {
+void FileList::reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shownBefore) {
     std::vector<Line> removals;
     std::vector<Line> insertions;
-    for (auto& [line, shown] : shownBefore) {
+    for (const auto& [line, shown] : shownBefore) {
         const bool inBase = shows(line);
         if (shown != inBase) (shown ? insertions : removals).push_back(line);
-        own_.insert(line.name, OwnChange{std::move(line), inBase, true});
+        own_.insert(line.name, OwnChange{line, inBase, true});
     }
     std::sort(removals.begin(), removals.end(), lineLess);
     std::sort(insertions.begin(), insertions.end(), lineLess);
@@ -240,9 +240,8 @@ void FileList::editLines(const std::vector<Line>& removals, std::vector<Line> in
         std::vector<std::size_t> rows;
         rows.reserve(removals.size());
         for (const Line& line : removals) rows.push_back(placeOf(line));
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            delete takeItem(static_cast<int>(*row));
-        }
+        // From the last, so that the rows still to go keep their numbers.
+        for (std::size_t k = rows.size(); k-- > 0;) delete takeItem(static_cast<int>(rows[k]));
         std::size_t next = 0;
         std::size_t write = rows.front();
         for (std::size_t read = rows.front(); read < lines_.size(); ++read) {

@@ -35,11 +35,14 @@ QStringList lines(const FileList& list) {
 
 class FileListLargeFollowTest : public testing::Test {
 public:
-    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        dir_ = folder_.path();
+    }
     void TearDown() override { platform_.beforeOperation = nullptr; }
 
-    QString path(const QString& name) const { return folder_.filePath(name); }
-    FileName root() const { return FileName::fromText(folder_.path()); }
+    QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
+    FileName root() const { return FileName::fromText(dir_); }
     void write(const QString& name) {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
@@ -72,6 +75,7 @@ public:
     }
 
     QTemporaryDir folder_;
+    QString dir_;  // the folder listed: folder_ or one in it
     RecordingPlatform platform_;
 };
 
@@ -160,56 +164,72 @@ TEST_F(FileListLargeFollowTest, ChangesFromOutsideEndInStepWithAFreshListing) {
 }
 
 // Our own addName / removeName while the worker reads: a change made since the reading was
-// asked for stays as we made it, one made before gives way to what the folder holds.
+// asked for stays as we made it, one made before gives way to what the folder holds; whether
+// the reading comes as the lines that changed or, for a burst, whole.
 TEST_F(FileListLargeFollowTest, OurOwnChangesWhileAReadingRunsAreKept) {
-    addMany(2000, QStringLiteral("pic"));
-    write("queued.jpg");
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("elsewhere"));
-    // Before the list: it outlives the list's worker.
-    test::Gate gate;
-    FileList list(platform_);
-    open(list, "pic_02000.jpg");
-    QSignalSpy clicks(&list, &FileList::clicked);
-    QSignalSpy changes(&list, &FileList::changedOutside);
-    QThread* const gui = QThread::currentThread();
-    platform_.beforeOperation = [&gate, gui](Operation operation, const FileName&) {
-        if (operation == Operation::ListFolder && QThread::currentThread() != gui) gate.pass();
+    struct Case {
+        const char* name;
+        int fromOutside;  // files made while the reading is held
     };
-    const auto shown = [&list](const char* name) {
-        return list.lineOf(FileName::fromText(name)) >= 0;
-    };
+    const std::vector<Case> cases = {{"a few files from outside", 1},
+                                     {"a burst from outside, taken whole", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_ = folder_.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(dir_ + QStringLiteral("/elsewhere")));
+        addMany(2000, QStringLiteral("pic"));
+        write("queued.jpg");
+        // Before the list: it outlives the list's worker.
+        test::Gate gate;
+        FileList list(platform_);
+        open(list, "pic_02000.jpg");
+        QSignalSpy clicks(&list, &FileList::clicked);
+        QSignalSpy changes(&list, &FileList::changedOutside);
+        QThread* const gui = QThread::currentThread();
+        platform_.beforeOperation = [&gate, gui](Operation operation, const FileName&) {
+            if (operation == Operation::ListFolder && QThread::currentThread() != gui) gate.pass();
+        };
+        const auto shown = [&list](const QString& name) {
+            return list.lineOf(FileName::fromText(name)) >= 0;
+        };
 
-    write("came.jpg");
-    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
-    // A move still queued takes its picture off at once; a copy into the folder puts its
-    // line in before the file is seen there.
-    list.removeName(FileName::fromText("queued.jpg"));
-    list.addName(FileName::fromText("copied.jpg"));
-    gate.open();
+        for (int i = 0; i < c.fromOutside; ++i) {
+            write(QStringLiteral("came_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        }
+        ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+        // A move still queued takes its picture off at once; a copy into the folder puts its
+        // line in before the file is seen there.
+        list.removeName(FileName::fromText("queued.jpg"));
+        list.addName(FileName::fromText("copied.jpg"));
+        gate.open();
 
-    ASSERT_TRUE(waitUntil([&] { return changes.count() > 0; }));
-    EXPECT_TRUE(shown("came.jpg"));
-    EXPECT_FALSE(shown("queued.jpg"));
-    EXPECT_TRUE(shown("copied.jpg"));
-    EXPECT_EQ(list.fileName(), FileName::fromText("pic_02000.jpg"));
+        ASSERT_TRUE(waitUntil([&] { return changes.count() > 0; }));
+        EXPECT_EQ(list.listCount(), 2000 + c.fromOutside + 1);
+        EXPECT_TRUE(
+            shown(QStringLiteral("came_%1.jpg").arg(c.fromOutside - 1, 3, 10, QLatin1Char('0'))));
+        EXPECT_FALSE(shown("queued.jpg"));
+        EXPECT_TRUE(shown("copied.jpg"));
+        EXPECT_EQ(list.fileName(), FileName::fromText("pic_02000.jpg"));
 
-    // The move and the copy done: the folder read again agrees with our lines.
-    rename("queued.jpg", "elsewhere/queued.jpg");
-    write("copied.jpg");
-    QStringList expected = fresh();
-    ASSERT_TRUE(waitUntil([&] { return lines(list) == expected; }))
-        << list.listCount() << " lines, " << expected.size() << " expected";
+        // The move and the copy done: the folder read again agrees with our lines.
+        rename("queued.jpg", "elsewhere/queued.jpg");
+        write("copied.jpg");
+        QStringList expected = fresh();
+        ASSERT_TRUE(waitUntil([&] { return lines(list) == expected; }))
+            << list.listCount() << " lines, " << expected.size() << " expected";
 
-    // A line of ours whose file never came goes with the next reading.
-    list.addName(FileName::fromText("ghost.jpg"));
-    EXPECT_TRUE(shown("ghost.jpg"));
-    write("later.jpg");
-    expected = fresh();
-    ASSERT_TRUE(waitUntil([&] { return lines(list) == expected; }))
-        << list.listCount() << " lines, " << expected.size() << " expected";
-    EXPECT_FALSE(shown("ghost.jpg"));
-    EXPECT_EQ(list.fileName(), FileName::fromText("pic_02000.jpg"));
-    EXPECT_EQ(clicks.count(), 0);
+        // A line of ours whose file never came goes with the next reading.
+        list.addName(FileName::fromText("ghost.jpg"));
+        EXPECT_TRUE(shown("ghost.jpg"));
+        write("later.jpg");
+        expected = fresh();
+        ASSERT_TRUE(waitUntil([&] { return lines(list) == expected; }))
+            << list.listCount() << " lines, " << expected.size() << " expected";
+        EXPECT_FALSE(shown("ghost.jpg"));
+        EXPECT_EQ(list.fileName(), FileName::fromText("pic_02000.jpg"));
+        EXPECT_EQ(clicks.count(), 0);
+        platform_.beforeOperation = nullptr;
+    }
 }
 
 }  // namespace
