@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     Report report;
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
     // --view: the large view's rows; --window: the rows of the window that never waits;
-    // --clicks: the click and key rows.
+    // --clicks: the click and key rows; --follow: the large list following its folder.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--moves") addMoveRows(folder, report);
     if (only.empty() || only == "--view") addViewRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);
+    if (only == "--follow") addFollowRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

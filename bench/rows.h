@@ -16,5 +16,6 @@ void addForecastRows(const QString& folder, Report& report);  // the slot cues' 
 void addMoveRows(const QString& folder, Report& report);      // the content check of a move
 void addFactsRows(const QString& folder, Report& report);     // the EXIF read of a photo
 void addWindowRows(const QString& folder, Report& report);    // the window held the least
+void addFollowRows(const QString& folder, Report& report);    // a large list following its folder
 
 }  // namespace zubrik::bench

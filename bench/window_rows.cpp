@@ -718,6 +718,76 @@ void addHeldKeyRow(const QString& base, const QString& photo, Report& report) {
 
 }  // namespace
 
+// A list of 10^5 lines following its folder: ten files made there from outside, then those
+// ten taken away again, each time until the lines are in step. The reading is the worker's;
+// the stall is what bringing the lines in step costs the window.
+void addFollowRows(const QString& folder, Report& report) {
+    const QString base = folder + QStringLiteral("/window");
+    const std::string name = "9 file list of 10^5 lines, 10 files from outside";
+    const QString followed = base + QStringLiteral("/followed");
+    bool made = QDir().mkpath(followed);
+    for (int i = 0; made && i < kLargeFolderFiles; ++i) {
+        made = writeBytes(followed + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
+                          QByteArray());
+    }
+    if (!made) {
+        notMeasured(report, name, "the folder could not be made", stallBar());
+        return;
+    }
+    RealPlatform real;
+    FileList list(real);
+    list.resize(273, 400);
+    list.show();
+    list.setPath(FileName::fromText(followed));
+    list.setSelected(kLargeFolderFiles / 2, true);
+    QApplication::processEvents();
+    int changes = 0;
+    QObject::connect(&list, &FileList::changedOutside, &list, [&changes] { ++changes; });
+    constexpr int kRuns = 5;
+    constexpr int kFromOutside = 10;
+    std::vector<double> added;  // each run's longest stall
+    std::vector<double> removed;
+    bool inStep = list.listCount() == kLargeFolderFiles;
+    for (int run = 0; run < kRuns && inStep; ++run) {
+        // Spread over the list, between the lines there.
+        QStringList names;
+        for (int i = 0; i < kFromOutside; ++i) {
+            names.append(followed + QStringLiteral("/IMG_%1_%2.jpg")
+                                        .arg(i * (kLargeFolderFiles / kFromOutside) + run * 7, 6,
+                                             10, QLatin1Char('0'))
+                                        .arg(run));
+        }
+        for (const bool adding : {true, false}) {
+            for (const QString& path : names) {
+                inStep = inStep && (adding ? writeBytes(path, QByteArray()) : QFile::remove(path));
+            }
+            const int expected = kLargeFolderFiles + (adding ? kFromOutside : 0);
+            const int changesBefore = changes;
+            StallProbe probe;
+            probe.start();
+            inStep = inStep && runUntil([&] {
+                         return changes > changesBefore && list.listCount() == expected;
+                     });
+            probe.stop();
+            (adding ? added : removed).push_back(probe.longestMs());
+        }
+    }
+    if (!inStep ||
+        list.fileNameAt(list.listIndex()) !=
+            FileName::fromText(
+                QStringLiteral("IMG_%1.jpg").arg(kLargeFolderFiles / 2, 6, 10, QLatin1Char('0')))) {
+        notMeasured(report, name, "the lines did not come in step", stallBar());
+        return;
+    }
+    const double longestAdded = *std::max_element(added.begin(), added.end());
+    const double longestRemoved = *std::max_element(removed.begin(), removed.end());
+    report.add({name + ": longest stall", formatMs(longestAdded),
+                "median of the runs " + formatMs(median(added)) + "; the ten taken away again " +
+                    formatMs(longestRemoved) + " (median " + formatMs(median(removed)) + "); " +
+                    std::to_string(kRuns) + " runs",
+                "-", stallBar(), holdsIf(std::max(longestAdded, longestRemoved) <= kStallBarMs)});
+}
+
 void addWindowRows(const QString& folder, Report& report) {
     const QString base = folder + QStringLiteral("/window");
     const QString photo = base + QStringLiteral("/photo.jpg");
@@ -728,6 +798,8 @@ void addWindowRows(const QString& folder, Report& report) {
     }
     std::fprintf(stderr, "bench:   a folder of 10^5 files\n");
     addLargeFolderRows(base, report);
+    std::fprintf(stderr, "bench:   a list of 10^5 lines following its folder\n");
+    addFollowRows(folder, report);
     std::fprintf(stderr, "bench:   five slots of numbered names\n");
     addNumberedSlotsRow(base, photo, report);
     std::fprintf(stderr, "bench:   a slow volume\n");

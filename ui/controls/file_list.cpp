@@ -27,19 +27,19 @@ QString sortKey(const QString& text) {
     return key;
 }
 
-// Name order: case ignored, then by case so that the order is total, then by the name itself,
-// since two names whose bytes differ can read alike. The folded keys are made once per line,
-// as a large folder is sorted on every transfer.
-bool lineLess(const FileList::Line& a, const FileList::Line& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.text != b.text) return a.text < b.text;
-    return a.name < b.name;
-}
-
 // Long enough to take a burst of changes in one reading, short enough to look immediate.
 constexpr int kFollowDelayMs = 100;
 
 }  // namespace
+
+// Name order: case ignored, then by case so that the order is total, then by the name itself,
+// since two names whose bytes differ can read alike. The folded keys are made once per line,
+// as a large folder is sorted on every transfer.
+bool FileList::lineLess(const Line& a, const Line& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.text != b.text) return a.text < b.text;
+    return a.name < b.name;
+}
 
 FileList::FileList(FolderSource& folders, QWidget* parent)
     : QListWidget(parent), folders_(folders) {
@@ -78,69 +78,6 @@ void FileList::setPath(const FileName& path, Listing how) {
     listInBackground(Awaited::Folder);
 }
 
-void FileList::listInBackground(Awaited what) {
-    awaited_ = what;
-    const quint64 ticket = ++ticket_;
-    // What a follow-up reading is compared with, on the worker; a folder's first reading has
-    // nothing to compare.
-    const bool follow = what == Awaited::Follow;
-    const quint64 shownSum = namesSum_;
-    const std::size_t shownCount = lines_.size();
-    // The job holds copies only: the pattern is built again on the worker, not shared with it.
-    worker_.run([this, ticket, follow, shownSum, shownCount, &folders = folders_, path = path_,
-                 pattern = pattern_.text()] {
-        std::vector<Line> lines = listLines(folders, path, NamePattern(pattern));
-        if (follow && lines.size() == shownCount && sumOf(lines) == shownSum) {
-            // The lines shown are the folder's already: none is handed over, and the old ones
-            // are freed here rather than on the GUI thread.
-            handed_.put(Handed{ticket, {}, true});
-        } else {
-            handed_.put(Handed{ticket, std::move(lines), false});
-        }
-        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
-    });
-}
-
-quint64 FileList::sumOf(const std::vector<Line>& lines) {
-    quint64 sum = 0;
-    for (const Line& line : lines) sum += qHash(line.name.bytes());
-    return sum;
-}
-
-void FileList::takeListing() {
-    std::optional<Handed> handed = handed_.take();
-    // Taken by an earlier call already, or older than a reading asked for since.
-    if (!handed || handed->ticket != ticket_) return;
-    const Awaited what = std::exchange(awaited_, Awaited::Nothing);
-    if (what == Awaited::Folder) {
-        showFolderLines(std::move(handed->lines));
-        emit listed();
-    } else if (handed->unchanged) {
-        // A file may have been rewritten under its name: the window looks at its picture.
-        emit changedOutside(false);
-    } else {
-        showFollowed(std::move(handed->lines));
-    }
-}
-
-void FileList::watchFolder() {
-    followTimer_.stop();
-    // The old watch goes first: a folder's watch must not outlive its listing.
-    watch_.reset();
-    if (path_.isEmpty()) return;
-    // The first change of a burst starts the wait and later ones ride along, so a steady
-    // stream of new files still shows within a moment rather than once it ends.
-    watch_ = folders_.watchFolder(path_, [this] {
-        if (!followTimer_.isActive()) followTimer_.start();
-    });
-}
-
-void FileList::followFolder() {
-    // A folder whose first lines are still to come is read again as such: listed() is still
-    // owed for it.
-    listInBackground(awaited_ == Awaited::Folder ? Awaited::Folder : Awaited::Follow);
-}
-
 FileList::Line FileList::lineFor(const FileName& name) {
     QString text = name.shown();
     QString key = sortKey(text);
@@ -156,7 +93,8 @@ std::vector<FileList::Line> FileList::listLines(FolderSource& folders, const Fil
     const FolderListing listing =
         folders.listFiles(path, [&pattern](const FileName& name) { return pattern.matches(name); });
     if (listing.error != ErrorNumber::Success) return lines;
-    lines.reserve(listing.files.size());
+    // Room for files that come later, so that a few more do not move every line.
+    lines.reserve(listing.files.size() + listing.files.size() / 16 + 16);
     for (const FileName& name : listing.files) {
         lines.push_back(lineFor(name));
     }
@@ -177,7 +115,6 @@ void FileList::showLines(std::vector<Line> lines) {
         lines_ = std::move(lines);
         setUpdatesEnabled(true);
     }
-    namesSum_ = sumOf(lines_);
     changingByCode_ = wasChanging;
 }
 
@@ -185,7 +122,9 @@ void FileList::readFolder() {
     // Lines read now stand for the folder as it is: whatever the worker still reads is older.
     ++ticket_;
     awaited_ = Awaited::Nothing;
-    showFolderLines(listLines(folders_, path_, pattern_));
+    std::vector<Line> lines = listLines(folders_, path_, pattern_);
+    baseListed(lines);
+    showFolderLines(std::move(lines));
 }
 
 void FileList::showFolderLines(std::vector<Line> lines) {
@@ -196,34 +135,6 @@ void FileList::showFolderLines(std::vector<Line> lines) {
     changingByCode_ = wasChanging;
 }
 
-void FileList::showFollowed(std::vector<Line> lines) {
-    const FileName selectedName = fileName();
-    const int selectedLine = listIndex();
-    showLines(std::move(lines));
-    bool gone = false;
-    if (!selectedName.isEmpty()) {
-        const int now = lineOf(selectedName);
-        gone = now < 0;
-        // By name: lines above it may have come or gone.
-        const int line = gone ? std::min(selectedLine, count() - 1) : now;
-        if (line >= 0 && !selected(line)) {
-            setSelected(line, true);
-        }
-    }
-    emit changedOutside(gone);
-}
-
-void FileList::reread(Listing how) {
-    followTimer_.stop();
-    if (how == Listing::InBackground) {
-        followFolder();
-        return;
-    }
-    ++ticket_;
-    awaited_ = Awaited::Nothing;
-    showFollowed(listLines(folders_, path_, pattern_));
-}
-
 void FileList::addName(const FileName& name) {
     Line line = lineFor(name);
     if (!pattern_.matches(line.name, line.text)) return;
@@ -232,9 +143,9 @@ void FileList::addName(const FileName& name) {
     const int row = static_cast<int>(place - lines_.begin());
     const bool wasChanging = std::exchange(changingByCode_, true);
     // The selection model moves the selected line down with the lines below the new one.
-    insertItem(row, newItem(line));
-    namesSum_ += qHash(line.name.bytes());
+    noteOwnChange(line, false);
     lines_.insert(place, std::move(line));
+    insertItem(row, newItem(lines_[static_cast<std::size_t>(row)]));
     changingByCode_ = wasChanging;
 }
 
@@ -244,7 +155,7 @@ void FileList::removeName(const FileName& name) {
     const bool wasSelected = selected(row);
     const bool wasChanging = std::exchange(changingByCode_, true);
     delete takeItem(row);
-    namesSum_ -= qHash(lines_[static_cast<std::size_t>(row)].name.bytes());
+    noteOwnChange(lines_[static_cast<std::size_t>(row)], true);
     lines_.erase(lines_.begin() + row);
     changingByCode_ = wasChanging;
     // As when it goes from outside: the line now in its place, rather than whatever the view
@@ -295,8 +206,8 @@ bool FileList::applyChanges(const std::vector<Line>& lines) {
             delete takeItem(row);
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
         } else if (line == lines_.size() || lineLess(lines[j], lines_[line])) {
-            insertItem(row, newItem(lines[j]));
             lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(line), lines[j]);
+            insertItem(row, newItem(lines_[line]));
             ++line;
             ++j;
         } else {
@@ -328,10 +239,19 @@ int FileList::listIndex() const {
 int FileList::listCount() const { return count(); }
 
 int FileList::lineOf(const FileName& name) const {
-    for (std::size_t line = 0; line < lines_.size(); ++line) {
-        if (lines_[line].name == name) return static_cast<int>(line);
-    }
-    return -1;
+    if (name.isEmpty()) return -1;
+    const Line line = lineFor(name);
+    return shows(line) ? static_cast<int>(placeOf(line)) : -1;
+}
+
+std::size_t FileList::placeOf(const Line& line) const {
+    return static_cast<std::size_t>(std::lower_bound(lines_.begin(), lines_.end(), line, lineLess) -
+                                    lines_.begin());
+}
+
+bool FileList::shows(const Line& line) const {
+    const std::size_t place = placeOf(line);
+    return place < lines_.size() && lines_[place].name == line.name;
 }
 
 bool FileList::selected(int line) const {

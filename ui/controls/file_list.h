@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
 #include <QListWidget>
 #include <QTimer>
 
@@ -104,6 +105,9 @@ private:
     void showFolderLines(std::vector<Line> lines);
     // Shows the folder read again keeping the selection, and tells.
     void showFollowed(std::vector<Line> lines);
+    // After the lines changed for a reading: the file that was selected, by name, or the line
+    // now in its place; then tells.
+    void keepSelected(const FileName& name, int line);
     void watchFolder();
     // Has the worker read the folder again, for a change from outside.
     void followFolder();
@@ -113,6 +117,54 @@ private:
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
+    static bool lineLess(const Line& a, const Line& b);
+    // The line's place in the sorted lines: where it is or would go.
+    std::size_t placeOf(const Line& line) const;
+    bool shows(const Line& line) const;
+
+    // A follow-up reading of a large folder is compared on the worker, and only what differs
+    // comes to the GUI thread.
+    //
+    // Each reading, and each listing made on the GUI thread, has a ticket. The worker keeps
+    // the last readings it made (kept_, touched by its jobs alone) and is given a copy of a
+    // listing made here, so that it has the reading the lines shown stand on (base_, passed
+    // with the job) and can hand over the lines that came and went since. Only copies cross
+    // between the threads; their strings are shared, never written. The lines shown are that
+    // reading with our own changes on top (addName / removeName), noted by name in own_. A
+    // change of ours made before a reading was asked for is in that reading; one made since
+    // stays as we made it. The reading taken, own_ holds only the changes made since it was
+    // asked for. When the worker no longer has the base, or too many lines differ, it hands
+    // over the whole reading and the lines are brought in step here, as for a listing.
+    struct Reading {
+        quint64 ticket = 0;
+        std::vector<Line> lines;
+    };
+    struct OwnChange {
+        Line line;                // as added, or as it was removed
+        bool inBase = false;      // shown in the reading the lines stand on
+        bool sinceAsked = false;  // made after the reading on its way was asked for
+    };
+    void noteOwnChange(const Line& line, bool wasShown);
+    // The lines that went and came, and our own changes that the reading overtakes; the
+    // selection kept as for any change from outside.
+    void applyEdits(std::vector<Line>& gone, std::vector<Line>& came);
+    // Inserts and removes the lines with one item operation each, the lines' vector shifted
+    // once; both sorted, every removed line shown, no inserted one.
+    void editLines(const std::vector<Line>& removals, std::vector<Line> insertions);
+    // Lines taken in full: our own changes since the reading was asked for go on top.
+    void showReading(quint64 ticket, std::vector<Line> lines, Awaited what);
+    // After the lines shown were set to a reading: our changes since it was asked for again.
+    void reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shownBefore);
+    // A listing made on the GUI thread: the worker is given a copy to compare against.
+    void baseListed(const std::vector<Line>& lines);
+    // On the worker: compares a reading with the one the GUI thread stands on.
+    struct Handed;
+    Handed handOver(quint64 ticket, quint64 base, std::vector<Line> lines);
+    // The lines that went and came between two sorted readings; false, the two half filled,
+    // past the most worth handing over one by one. The lines of after that were in before
+    // take before's strings, so that the readings kept share one copy of the names.
+    static bool differences(const std::vector<Line>& before, std::vector<Line>& after,
+                            std::vector<Line>& gone, std::vector<Line>& came);
     static QListWidgetItem* newItem(const Line& line);
 
     FolderSource& folders_;
@@ -126,17 +178,21 @@ private:
     QTimer followTimer_;
     Awaited awaited_ = Awaited::Nothing;
     quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
+    quint64 base_ = 0;    // the reading or listing the lines shown stand on
+    QHash<FileName, OwnChange> own_;
     struct Handed {
         quint64 ticket = 0;
-        std::vector<Line> lines;
-        bool unchanged = false;  // the same names as the lines shown: nothing to bring in step
+        bool full = true;
+        std::vector<Line> lines;  // full: every line; otherwise the lines that came
+        std::vector<Line> gone;
     };
-    // The names of the lines shown, summed as hashes and counted: a follow-up reading after a
-    // change of our own (a picture moved out and already taken off) is told apart on the worker
-    // without a line compared on the GUI thread.
-    static quint64 sumOf(const std::vector<Line>& lines);
-    quint64 namesSum_ = 0;
     Handover<Handed> handed_;
+    // The edits' vectors go back to the worker to be freed there. Freeing a block of the
+    // worker's heap here can set the allocator sorting through all the small blocks the
+    // worker freed while reading (the names of a whole folder), holding the window meanwhile.
+    Handover<Handed> spent_;
+    Handover<Reading> given_;    // a listing made here, for the worker to keep
+    std::vector<Reading> kept_;  // the worker's alone: its last readings
     // Last: it waits for a running job before the rest of the list goes.
     ListingWorker worker_;
 };
