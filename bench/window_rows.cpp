@@ -139,7 +139,9 @@ public:
             form_->session().destinations().setFolder(i, FileName::fromText(slotFolders[i]));
         }
         if (move) form_->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
-        // The folder opened again shows its first picture, as after a folder change.
+        // Once read on the lists' workers, the folder opened again shows its first picture, as
+        // after a folder change.
+        settle();
         form_->dirList_Change();
         form_->activateWindow();
         // The keys are the window's shortcuts: they need it active.

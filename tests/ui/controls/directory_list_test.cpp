@@ -206,6 +206,8 @@ TEST_F(DirectoryListTest, DoubleClickOrEnterOpensTheLinesFolder) {
             QTest::keyClick(&list, c.how == How::Return ? Qt::Key_Return : Qt::Key_Enter,
                             c.how == How::Enter ? Qt::KeypadModifier : Qt::NoModifier);
         }
+        // Read on the worker: the folder opens once its subfolders are there.
+        ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
         EXPECT_EQ(list.path(), c.expected);
         EXPECT_EQ(changes.count(), 1);
         EXPECT_EQ(folderOf(list.currentItem()), c.expected);
