@@ -431,7 +431,7 @@ void addSlowVolumeRows(const QString& photo, Report& report) {
 // does: the longest the event loop is held until the folder is shown with its first picture,
 // against the time its two readings (subfolders, then pictures) take by themselves.
 void addSlowFolderOpenRow(const QString& base, Report& report) {
-    const std::string name = "opening a 1,000-file folder, slow volume (5 ms, 20 MB/s)";
+    const std::string name = "9 opening a 1,000-file folder, slow volume (5 ms, 20 MB/s)";
     const QString skip = test::FailingVolume::skipReason();
     if (!skip.isEmpty()) {
         report.add(
