@@ -80,26 +80,21 @@ void Form2::buildControls() {
 }
 
 void Form2::Form_Load() {
-    if (slotFolder_) {
-        // A slot whose folder has gone opens at the nearest folder that is still there.
-        openNearest(*slotFolder_);
-    }
-    if (dirList2->path().isEmpty()) {
-        dirList2->setPath(currentFolder());
-    }
-    // With nothing open the drive list still shows where the dialog tried to open.
-    DrvList2->setDrive(dirList2->path().isEmpty() ? currentFolder() : dirList2->path());
+    // Read on the list's worker: a slot whose folder has gone opens at the nearest folder that
+    // is still there, and a slot without one at the process's current folder.
+    std::vector<FileName> tried;
+    if (slotFolder_) tried = withParents(*slotFolder_);
+    tried.push_back(currentFolder());
+    DrvList2->setDrive(tried.front());
+    startRequest_ = dirList2->open(tried);
 }
 
-void Form2::openNearest(const FileName& path) {
-    FileName folder = path.cleaned();
-    while (!dirList2->setPath(folder)) {
-        const FileName parent = folder.folder();
-        if (parent == folder) {
-            return;
-        }
-        folder = parent;
+std::vector<FileName> Form2::withParents(const FileName& path) {
+    std::vector<FileName> chain{path.cleaned()};
+    while (!chain.back().isRoot() && chain.back().folder() != chain.back()) {
+        chain.push_back(chain.back().folder());
     }
+    return chain;
 }
 
 void Form2::DrvList2_Change() {
@@ -120,16 +115,13 @@ void Form2::CmdOk2_Click() {
     const FileName path = dirList2->path();
     if (path.isEmpty()) return;
     // Read again on the worker: the folder itself, or else the nearest parent that is there.
-    std::vector<FileName> nearest{path};
-    while (!nearest.back().isRoot() && nearest.back().folder() != nearest.back()) {
-        nearest.push_back(nearest.back().folder());
-    }
     okWaiting_ = true;
     okFolder_ = path;
-    okCheck_ = dirList2->open(nearest);
+    okCheck_ = dirList2->open(withParents(path));
 }
 
 void Form2::dirList2_Opened(quint64 request) {
+    if (request == startRequest_) DrvList2->setDrive(dirList2->path());
     if (!std::exchange(okWaiting_, false)) return;
     if (request == okCheck_ && dirList2->path() != okFolder_) {
         DrvList2->setDrive(dirList2->path());
@@ -140,7 +132,8 @@ void Form2::dirList2_Opened(quint64 request) {
 }
 
 void Form2::dirList2_OpenFailed(quint64 request) {
-    DrvList2->setDrive(dirList2->path());
+    // With nothing open the drive list still shows where the dialog tried to open.
+    DrvList2->setDrive(request == startRequest_ ? currentFolder() : dirList2->path());
     if (!std::exchange(okWaiting_, false)) return;
     if (request == okCheck_) {
         showFolderGone(true);

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <optional>
+#include <vector>
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
@@ -38,8 +39,9 @@ protected:
 
 private:
     void buildControls();
-    // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
-    void openNearest(const FileName& path);
+    // The folder and its parents, nearest first: what the list opens when the folder may have
+    // gone.
+    static std::vector<FileName> withParents(const FileName& path);
     // Says that the folder OK was given has gone; off once the user opens a folder.
     void showFolderGone(bool gone);
     // The answers of the folder list to an open: OK waits for them.
@@ -64,6 +66,7 @@ private:
     // okFolder_) or for the folder the user was opening.
     bool okWaiting_ = false;
     quint64 okCheck_ = 0;
+    quint64 startRequest_ = 0;  // the folder the dialog opens at
     FileName okFolder_;
 };
 

@@ -202,5 +202,31 @@ TEST_F(FolderOpenTest, OkIsAnsweredOnceTheFolderHasBeenLookedAt) {
     }
 }
 
+// The dialog shows at once and opens at the slot's folder once that has been read.
+TEST_F(FolderOpenTest, TheDialogOpensAtTheSlotsFolderOnceItHasBeenRead) {
+    const QString deep = path(QStringLiteral("a/b"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    open();
+    chooseSlotFolder(2, deep);
+    settle();
+    const FileName folder = FileName::fromText(deep);
+    test::HeldFolder held(platform, folder);
+    withDialog(2, [&](QDialog& dialog) {
+        auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
+        ASSERT_TRUE(held.reached());
+        EXPECT_TRUE(eventsGoOn());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(folders->count(), 0);
+
+        held.release();
+        ASSERT_TRUE(test::waitUntil([&] { return !folders->isListing(); }));
+        EXPECT_EQ(folders->path(), folder);
+        EXPECT_EQ(dialog.findChild<DriveList*>(QStringLiteral("DrvList2"))->drive(),
+                  control<DriveList>("drvList")->drive());
+        choose(dialog, {}, "CmdCancel2");
+    });
+    EXPECT_EQ(held.readOnGuiThread(), 0);
+}
+
 }  // namespace
 }  // namespace zubrik
