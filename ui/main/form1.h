@@ -177,6 +177,8 @@ private:
     void showClashForecast();
     // Selects and previews the picture an undo brought back.
     void selectRestored(const HistoryEntry& entry);
+    // The same in the folder open now, read again.
+    void showRestoredHere(const FileName& name);
     void updateUndoAction();
     // Results are shown one at a time: a message box of one must not open another's.
     void transferFinished(const QueuedTransfer& transfer, const TransferOutcome& outcome);

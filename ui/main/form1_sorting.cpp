@@ -231,12 +231,16 @@ void Form1::selectRestored(const HistoryEntry& entry) {
         onListed_ = OnListed{dirList->open(folder), folder, entry.name, true};
         return;
     }
+    showRestoredHere(entry.name);
+}
+
+void Form1::showRestoredHere(const FileName& name) {
     if (dirList->path() == filList->path()) {
         filList->refresh();
     } else {
         filList->setPath(dirList->path());
     }
-    showFolderAtLine(restoredLine(entry.name));
+    showFolderAtLine(restoredLine(name));
 }
 
 void Form1::cancelTransfers() {

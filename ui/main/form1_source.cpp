@@ -32,7 +32,7 @@ void Form1::dirList_OpenFailed(quint64 request) {
     if (!onListed_ || onListed_->request != request) return;
     const OnListed pending = *std::exchange(onListed_, std::nullopt);
     // An undo whose folder cannot be opened shows the open one as it is now.
-    if (pending.restoring) relistFolderAtLine(restoredLine(pending.restored));
+    if (pending.restoring) showRestoredHere(pending.restored);
 }
 
 void Form1::filList_Listed() {
