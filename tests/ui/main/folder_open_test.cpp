@@ -122,35 +122,56 @@ TEST_F(FolderOpenTest, AFolderOpenedIsShownThenListedThenPreviewed) {
     EXPECT_EQ(held.readOnGuiThread(), 0);
 }
 
-// A volume picked whose root cannot be read: the window goes on while it is tried, and then
-// the drive list shows the open folder's volume again, silently.
+// Picks, in the drive list given, the line of the volume labelled CARD.
+void pickCard(DriveList& drives) {
+    int cardLine = -1;
+    for (int i = 0; i < drives.count(); ++i) {
+        if (drives.itemText(i).contains(QStringLiteral("CARD"))) cardLine = i;
+    }
+    ASSERT_GE(cardLine, 0);
+    drives.showPopup();
+    drives.view()->setCurrentIndex(drives.model()->index(cardLine, 0));
+    QTest::keyClick(drives.view(), Qt::Key_Return);
+}
+
+// A volume picked whose root cannot be read, in the window and in the dialog: the events go on
+// while it is tried, and then the drive list shows the open folder's volume again, silently.
 TEST_F(FolderOpenTest, AVolumeThatCannotBeOpenedPutsTheDriveListBack) {
     const FileName card = FileName::fromText(path(QStringLiteral("card not there")));
     platform.extraVolumes = {Volume{card, QStringLiteral("CARD")}};
     writePicture(path(QStringLiteral("a.jpg")), 8, 8, "JPEG");
     open();
-    auto* drives = control<DriveList>("drvList");
-    const FileName before = drives->drive();
-    ASSERT_NE(before, card);
-    int cardLine = -1;
-    for (int i = 0; i < drives->count(); ++i) {
-        if (drives->itemText(i).contains(QStringLiteral("CARD"))) cardLine = i;
+    const auto tryTheCard = [&](DriveList& drives, DirectoryList& folders) {
+        const FileName before = drives.drive();
+        ASSERT_NE(before, card);
+        test::HeldFolder held(platform, card);
+        pickCard(drives);
+        ASSERT_TRUE(held.reached());
+        EXPECT_TRUE(eventsGoOn());
+        EXPECT_EQ(drives.drive(), card);
+
+        held.release();
+        ASSERT_TRUE(test::waitUntil([&] { return !folders.isListing(); }));
+        EXPECT_EQ(drives.drive(), before);
+        EXPECT_EQ(folders.path(), here());
+        EXPECT_EQ(held.readOnGuiThread(), 0);
+    };
+    {
+        SCOPED_TRACE("the window");
+        tryTheCard(*control<DriveList>("drvList"), *control<DirectoryList>("dirList"));
+        settle();
+        EXPECT_EQ(lines(), QStringList{"a.jpg"});
     }
-    ASSERT_GE(cardLine, 0);
-    test::HeldFolder held(platform, card);
-
-    drives->showPopup();
-    drives->view()->setCurrentIndex(drives->model()->index(cardLine, 0));
-    QTest::keyClick(drives->view(), Qt::Key_Return);
-    ASSERT_TRUE(held.reached());
-    EXPECT_TRUE(eventsGoOn());
-    EXPECT_EQ(drives->drive(), card);
-
-    held.release();
-    settle();
-    EXPECT_EQ(drives->drive(), before);
-    EXPECT_EQ(control<DirectoryList>("dirList")->path(), here());
-    EXPECT_EQ(lines(), QStringList{"a.jpg"});
+    {
+        SCOPED_TRACE("the dialog");
+        withDialog(0, [&](QDialog& dialog) {
+            settle();
+            tryTheCard(*dialog.findChild<DriveList*>(QStringLiteral("DrvList2")),
+                       *dialog.findChild<DirectoryList*>(QStringLiteral("dirList2")));
+            EXPECT_TRUE(dialog.isVisible());
+            choose(dialog, {}, "CmdCancel2");
+        });
+    }
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
