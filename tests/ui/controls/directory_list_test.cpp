@@ -532,5 +532,23 @@ TEST_F(DirectoryListTest, AnOpenOfTheSameFolderRereadsItAndARelativeOneStartsAtT
     EXPECT_EQ(changes.count(), 1);
 }
 
+// A folder opened on the worker is watched, once, when it is shown: subfolders made there from
+// outside come.
+TEST_F(DirectoryListTest, AFolderOpenedInTheBackgroundIsFollowed) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    list.open(top_);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return platform_.calls(Operation::WatchFolder, top_) > 0; }));
+    EXPECT_EQ(platform_.calls(Operation::WatchFolder, top_), 1);
+
+    ASSERT_TRUE(test::makeFolder(in(top_, "new")));
+    QList<FileName> expected = chainTo(top_);
+    expected << mid_ << in(top_, "new");
+    EXPECT_TRUE(test::waitUntil([&] { return folders(list) == expected; }))
+        << texts(list).join(u' ').toStdString();
+    EXPECT_EQ(list.path(), top_);
+}
+
 }  // namespace
 }  // namespace zubrik
