@@ -82,6 +82,8 @@ int aheadMemoryMain(int argc, char** argv) {
     QDir::setCurrent(previous);
     window.previews().setDecodingAhead(ahead);
     window.show();
+    // The start folder is read on the lists' workers first.
+    runUntil([&window] { return window.settled(); });
     window.dirList_Change();
     untilSettled(window);
     window.previews().waitUntilIdle();

@@ -108,6 +108,8 @@ public:
         if (action == Action::Move) {
             window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
         }
+        // The start folder is read on the lists' workers first.
+        runUntil([&window] { return window.settled(); });
         window.dirList_Change();
         times.allShown = untilPictureShown(window);
         auto* list = window.findChild<FileList*>(QStringLiteral("filList"));

@@ -137,7 +137,8 @@ FolderListing TimingPlatform::listFiles(const FileName& path, const FileNameFilt
 
 std::unique_ptr<FolderWatch> TimingPlatform::watchFolder(const FileName& path,
                                                          std::function<void()> changed) {
-    return inner_.watchFolder(path, std::move(changed));
+    // Setting a watch looks the folder up, which a slow volume answers late too.
+    return timed(Listing, [&] { return inner_.watchFolder(path, std::move(changed)); });
 }
 
 std::vector<Volume> TimingPlatform::mountedVolumes() {

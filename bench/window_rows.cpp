@@ -31,6 +31,7 @@
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
 #include "tests/support/real_platform.h"
+#include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
@@ -45,6 +46,7 @@ constexpr int kLargeFolderClicks = 8;
 constexpr int kNumberedPictures = 10;
 constexpr int kNumberedPerPicture = 900;  // ten pictures: 9,000 names in each slot
 constexpr int kSlowWalk = 10;
+constexpr int kSlowFolderFiles = 1000;
 constexpr int kHeldPresses = 20;
 constexpr int kHeldRounds = 3;
 constexpr int kStrikeLimit = 10000000;
@@ -142,7 +144,9 @@ public:
             form_->session().destinations().setFolder(i, FileName::fromText(slotFolders[i]));
         }
         if (move) form_->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
-        // The folder opened again shows its first picture, as after a folder change.
+        // Once read on the lists' workers, the folder opened again shows its first picture, as
+        // after a folder change.
+        settle();
         form_->dirList_Change();
         form_->activateWindow();
         // The keys are the window's shortcuts: they need it active.
@@ -532,6 +536,68 @@ void addSlowOverwriteRow(const QString& photo, Report& report) {
                 "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
 }
 
+// A folder of 1,000 pictures on the slow volume opened from the folder list, as a double-click
+// does: the longest the event loop is held until the folder is shown with its first picture,
+// against the time its two readings (subfolders, then pictures) take by themselves.
+void addSlowFolderOpenRow(const QString& base, Report& report) {
+    const std::string name = "9 opening a 1,000-file folder, slow volume (5 ms, 20 MB/s)";
+    const QString skip = test::FailingVolume::skipReason();
+    if (!skip.isEmpty()) {
+        report.add(
+            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
+        return;
+    }
+    test::FailingVolume volume(
+        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
+    if (!volume.isMounted()) {
+        notMeasured(report, name, "no mount: " + volume.error().toStdString(), stallBar());
+        return;
+    }
+    const QString start = base + QStringLiteral("/open-from");
+    const QString small = base + QStringLiteral("/small.jpg");
+    if (!writeBytes(small, smallJpeg()) ||
+        !linkNamed(small, volume.backingPath() + QStringLiteral("/many"),
+                   numberedNames(QStringLiteral("DSC_%1.jpg"), kSlowFolderFiles)) ||
+        !QDir().mkpath(start)) {
+        notMeasured(report, name, "the folders could not be made", stallBar());
+        return;
+    }
+    const FileName many = FileName::fromText(volume.path() + QStringLiteral("/many"));
+    Window window(start, {}, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), stallBar());
+        return;
+    }
+    auto* folders = window.form().findChild<DirectoryList*>(QStringLiteral("dirList"));
+    window.platform().resetSpent();
+    StallProbe probe;
+    probe.start();
+    const Clock::time_point opened = Clock::now();
+    folders->open(many);
+    const bool shown = runUntil([&] {
+        return folders->path() == many && window.list()->listCount() == kSlowFolderFiles &&
+               window.form().settled() && window.form().state().picLoaded;
+    });
+    const double shownMs = millisecondsSince(opened);
+    probe.stop();
+    const TimingPlatform::HeldBy heldBy = window.platform().longestOnGuiThread();
+    if (!shown) {
+        notMeasured(report, name, "the folder was not shown", stallBar());
+        return;
+    }
+    RealPlatform real;
+    const Clock::time_point listing = Clock::now();
+    const bool listed = real.listFolder(many).error == ErrorNumber::Success &&
+                        real.listFiles(many, [](const FileName&) { return true; }).files.size() ==
+                            std::size_t(kSlowFolderFiles);
+    const double listingMs = millisecondsSince(listing);
+    report.add({name + ": longest stall to shown", formatMs(probe.longestMs()),
+                "shown after " + formatMs(shownMs) + "; the two readings by themselves " +
+                    (listed ? formatMs(listingMs) : std::string("failed")) + "; " +
+                    onGuiThread(heldBy),
+                "-", stallBar(), holdsIf(probe.longestMs() <= kStallBarMs)});
+}
+
 // A 200 MP photo at the end of a folder of small pictures, clicked in the file list.
 void addHugePictureRow(const QString& base, Report& report) {
     const std::string name = "9 click on a 12000 x 16700 JPEG (200 MP)";
@@ -806,6 +872,8 @@ void addWindowRows(const QString& folder, Report& report) {
     addSlowVolumeRows(photo, report);
     std::fprintf(stderr, "bench:   overwrite on the slow volume\n");
     addSlowOverwriteRow(photo, report);
+    std::fprintf(stderr, "bench:   a folder opened on the slow volume\n");
+    addSlowFolderOpenRow(base, report);
     std::fprintf(stderr, "bench:   a 200 MP picture\n");
     addHugePictureRow(base, report);
     std::fprintf(stderr, "bench:   keys held\n");

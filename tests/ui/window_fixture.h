@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -52,18 +53,29 @@ protected:
     }
 
     // Lets the window finish what it has started (the picture asked for, the transfers
-    // queued, the slots' folders being read), as a user who looks before the next act does.
+    // queued, the slots' folders being read, a folder being opened in it or in the folder
+    // dialog, or OK's look at the dialog's folder), as a user who looks before the next act
+    // does.
     void settle() const {
         if (!window) return;
         QElapsedTimer waited;
         waited.start();
-        while (!window->settled()) {
+        while (!window->settled() || dialogListing()) {
             if (waited.elapsed() > 30000) {
                 ADD_FAILURE() << "the window is still busy after 30 s";
                 return;
             }
             QTest::qWait(1);
         }
+    }
+
+    // A folder list of the open dialog is still reading.
+    static bool dialogListing() {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) return false;
+        const QList<DirectoryList*> lists = dialog->findChildren<DirectoryList*>();
+        return std::any_of(lists.begin(), lists.end(),
+                           [](const DirectoryList* list) { return list->isListing(); });
     }
 
     // Lets the window run until the condition holds, for states on the way to settling.
@@ -133,6 +145,8 @@ protected:
             ASSERT_TRUE(list->setPath(FileName::fromText(folder)));
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        // OK is answered once the list has looked at its folder.
+        EXPECT_TRUE(test::waitUntil([list] { return !list->isListing(); }));
     }
 
     // Gives a slot its folder through the dialog, as the user does.

@@ -75,29 +75,60 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
 
 FileName DirectoryList::path() const { return path_; }
 
+FileName DirectoryList::absolute(const FileName& path) {
+    // Joined by hand rather than through QDir::current(), which would lose a current folder's
+    // bytes that are not UTF-8.
+    return (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
+}
+
 bool DirectoryList::setPath(const FileName& path) {
     if (path.isEmpty()) {
         return false;
     }
-    // Joined by hand rather than through QDir::current(), which would lose a current folder's
-    // bytes that are not UTF-8.
-    const FileName folder = (path.isAbsolute() ? path : currentFolder().joined(path)).cleaned();
+    const FileName folder = absolute(path);
     std::vector<FileName> subfolders;
     if (!listSubfolders(folders_, folder, subfolders)) {
         return false;
     }
     // What the worker still reads is older than this.
     ++ticket_;
-    awaited_ = false;
-    fill(folder, subfolders);
+    awaited_ = Awaited::Nothing;
+    showOpened(folder, subfolders);
+    return true;
+}
 
+quint64 DirectoryList::open(const std::vector<FileName>& folders) {
+    std::vector<FileName> tried;
+    for (const FileName& folder : folders) {
+        if (!folder.isEmpty()) tried.push_back(absolute(folder));
+    }
+    followTimer_.stop();
+    const quint64 ticket = ++ticket_;
+    awaited_ = Awaited::Open;
+    // Even with nothing to try the answer comes queued, as every other answer does.
+    worker_.run([this, ticket, &source = folders_, tried = std::move(tried)] {
+        Handed handed{ticket, false, {}, {}};
+        for (const FileName& folder : tried) {
+            if (listSubfolders(source, folder, handed.subfolders)) {
+                handed.listed = true;
+                handed.folder = folder;
+                break;
+            }
+        }
+        handed_.put(std::move(handed));
+        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
+void DirectoryList::showOpened(const FileName& folder, const std::vector<FileName>& subfolders) {
+    fill(folder, subfolders);
     const bool moved = folder != path_;
     path_ = folder;
     if (moved) {
         watchFolder();
         emit changed();
     }
-    return true;
 }
 
 bool DirectoryList::listSubfolders(FolderSource& folders, const FileName& folder,
@@ -137,18 +168,18 @@ void DirectoryList::watchFolder() {
 
 void DirectoryList::reread(Listing how) {
     followTimer_.stop();
-    if (path_.isEmpty()) return;
+    if (path_.isEmpty() || awaited_ == Awaited::Open) return;
     const quint64 ticket = ++ticket_;
     if (how == Listing::Wait) {
-        awaited_ = false;
+        awaited_ = Awaited::Nothing;
         std::vector<FileName> subfolders;
         // An open folder that has gone keeps its lines: opening it says so when it is tried.
         if (listSubfolders(folders_, path_, subfolders)) showFollowed(subfolders);
         return;
     }
-    awaited_ = true;
+    awaited_ = Awaited::Follow;
     worker_.run([this, ticket, &folders = folders_, folder = path_] {
-        Handed handed{ticket, false, {}};
+        Handed handed{ticket, false, {}, {}};
         handed.listed = listSubfolders(folders, folder, handed.subfolders);
         handed_.put(std::move(handed));
         QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
@@ -158,8 +189,17 @@ void DirectoryList::reread(Listing how) {
 void DirectoryList::takeListing() {
     const std::optional<Handed> handed = handed_.take();
     if (!handed || handed->ticket != ticket_) return;
-    awaited_ = false;
-    if (handed->listed) showFollowed(handed->subfolders);
+    const Awaited what = std::exchange(awaited_, Awaited::Nothing);
+    if (what == Awaited::Follow) {
+        if (handed->listed) showFollowed(handed->subfolders);
+        return;
+    }
+    if (!handed->listed) {
+        emit openFailed(handed->ticket);
+        return;
+    }
+    showOpened(handed->folder, handed->subfolders);
+    emit opened(handed->ticket);
 }
 
 void DirectoryList::showFollowed(const std::vector<FileName>& subfolders) {
@@ -190,7 +230,7 @@ void DirectoryList::openLine(QListWidgetItem* item) {
     }
     // Opening refills the list and deletes the item, so its folder is copied out first.
     const FileName folder = FileName::fromBytes(item->data(kFolderRole).toByteArray());
-    setPath(folder);
+    open(folder);
 }
 
 void DirectoryList::fill(const FileName& folder, const std::vector<FileName>& subfolders) {

@@ -14,9 +14,10 @@ namespace zubrik {
 
 // The open folder with its parent folders above it, the root first, and its subfolders below
 // it, sorted by name; each line is indented one step deeper than the one it lies in. A
-// double-click or Enter on a line opens that folder. Each line's full path is its item's
-// Qt::UserRole data, as the path's bytes. Subfolders made or removed there from outside come
-// and go within a moment, the line the user is on kept.
+// double-click or Enter on a line opens that folder, read on the list's worker so that a slow
+// volume holds nothing up. Each line's full path is its item's Qt::UserRole data, as the path's
+// bytes. Subfolders made or removed there from outside come and go within a moment, the line
+// the user is on kept.
 class DirectoryList : public QListWidget {
     Q_OBJECT
 public:
@@ -25,16 +26,31 @@ public:
     // Path of the open folder, cleaned and absolute ('/' separators); empty until a folder is
     // opened.
     FileName path() const;
-    // Opens a folder. False, with nothing changed, when it cannot be opened. Raises changed()
-    // when the open folder is a different one afterwards; opening the same one re-reads it.
+    // Opens a folder here and now. False, with nothing changed, when it cannot be opened.
+    // Raises changed() when the open folder is a different one afterwards; opening the same
+    // one re-reads it. Whatever the worker still reads is dropped.
     bool setPath(const FileName& path);
-    // Reads the open folder's subfolders again, keeping the line the user is on (F5).
+    // Opens the first of the folders that can be opened (empty ones skipped), read on the
+    // worker: its lines and changed() come as setPath's do once it has been read, then
+    // opened(); when none can be opened, openFailed() with nothing changed. A newer open or
+    // setPath supersedes one still reading, whose signals then never come. Returns the number
+    // that the two signals carry.
+    quint64 open(const std::vector<FileName>& folders);
+    quint64 open(const FileName& folder) { return open(std::vector<FileName>{folder}); }
+    // Reads the open folder's subfolders again, keeping the line the user is on (F5). A
+    // folder being opened meanwhile is left to come: its lines will be fresher.
     void reread(Listing how = Listing::Wait);
-    // Subfolders read again for a change are still to come from the worker.
-    bool isListing() const { return awaited_; }
+    // A folder being opened, or the open folder's subfolders read again, is still to come
+    // from the worker.
+    bool isListing() const { return awaited_ != Awaited::Nothing; }
+    // A folder being opened is still to come.
+    bool isOpening() const { return awaited_ == Awaited::Open; }
 
 signals:
     void changed();
+    // The answers to open(), by its number: the folder is open and shown, or none could be.
+    void opened(quint64 request);
+    void openFailed(quint64 request);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +58,10 @@ protected:
 private:
     void openLine(QListWidgetItem* item);
     void fill(const FileName& folder, const std::vector<FileName>& subfolders);
+    // Cleaned and made absolute against the process's current folder.
+    static FileName absolute(const FileName& path);
+    // Shows a folder just read as the open one, raising changed() when it is another one.
+    void showOpened(const FileName& folder, const std::vector<FileName>& subfolders);
     // The subfolders sorted as shown; false when the folder cannot be listed. Callable on any
     // thread.
     static bool listSubfolders(FolderSource& folders, const FileName& folder,
@@ -56,11 +76,14 @@ private:
     FileName path_;
     std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
     QTimer followTimer_;                  // a burst of changes, read once
-    bool awaited_ = false;
+    // What a reading on the worker was asked for.
+    enum class Awaited { Nothing, Open, Follow };
+    Awaited awaited_ = Awaited::Nothing;
     quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
     struct Handed {
         quint64 ticket = 0;
         bool listed = false;
+        FileName folder;  // of an open: the one of the folders asked for that was read
         std::vector<FileName> subfolders;
     };
     Handover<Handed> handed_;

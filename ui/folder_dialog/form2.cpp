@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+#include <vector>
+
 #include "ui/app_icon.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -21,11 +24,11 @@ Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& 
     connect(DrvList2, &DriveList::changed, this, &Form2::DrvList2_Change);
     // As in the main window: with no folder to stay in, the shown volume picked again opens it.
     connect(DrvList2, &DriveList::pickedAgain, this, [this] {
-        if (!dirList2->setPath(dirList2->path())) {
-            DrvList2_Change();
-        }
+        dirList2->open({dirList2->path(), DrvList2->drive()});
     });
     connect(dirList2, &DirectoryList::changed, this, [this] { showFolderGone(false); });
+    connect(dirList2, &DirectoryList::opened, this, &Form2::dirList2_Opened);
+    connect(dirList2, &DirectoryList::openFailed, this, &Form2::dirList2_OpenFailed);
     // A double-click on the open folder itself opens it again without a change.
     connect(dirList2, &QListWidget::itemDoubleClicked, this, [this] { showFolderGone(false); });
     connect(CmdOk2, &QPushButton::clicked, this, &Form2::CmdOk2_Click);
@@ -77,48 +80,71 @@ void Form2::buildControls() {
 }
 
 void Form2::Form_Load() {
-    if (slotFolder_) {
-        // A slot whose folder has gone opens at the nearest folder that is still there.
-        openNearest(*slotFolder_);
-    }
-    if (dirList2->path().isEmpty()) {
-        dirList2->setPath(currentFolder());
-    }
-    // With nothing open the drive list still shows where the dialog tried to open.
-    DrvList2->setDrive(dirList2->path().isEmpty() ? currentFolder() : dirList2->path());
+    // Read on the list's worker: a slot whose folder has gone opens at the nearest folder that
+    // is still there, and a slot without one at the process's current folder.
+    std::vector<FileName> tried;
+    if (slotFolder_) tried = withParents(*slotFolder_);
+    tried.push_back(currentFolder());
+    DrvList2->setDrive(tried.front());
+    startRequest_ = dirList2->open(tried);
 }
 
-void Form2::openNearest(const FileName& path) {
-    FileName folder = path.cleaned();
-    while (!dirList2->setPath(folder)) {
-        const FileName parent = folder.folder();
-        if (parent == folder) {
-            return;
-        }
-        folder = parent;
+std::vector<FileName> Form2::withParents(const FileName& path) {
+    std::vector<FileName> chain{path.cleaned()};
+    while (!chain.back().isRoot() && chain.back().folder() != chain.back()) {
+        chain.push_back(chain.back().folder());
     }
+    return chain;
 }
 
 void Form2::DrvList2_Change() {
-    if (!dirList2->setPath(DrvList2->drive())) {
-        DrvList2->setDrive(dirList2->path());
-    }
+    // A volume that cannot be opened puts the list back (dirList2_OpenFailed).
+    dirList2->open(DrvList2->drive());
 }
 
 void Form2::CmdOk2_Click() {
     // Only a folder that is there now is taken. With none open, or the open one gone, the
     // slot keeps what it had and the dialog stays, showing where the user can go on from.
-    if (folderGone_) return;
-    const FileName path = dirList2->path();
-    if (!dirList2->setPath(path)) {
-        if (!path.isEmpty()) {
-            openNearest(path);
-            DrvList2->setDrive(dirList2->path());
-            showFolderGone(true);
-        }
+    if (folderGone_ || okWaiting_) return;
+    if (dirList2->isOpening()) {
+        // The folder the user is opening is the one OK is for: it is taken once it is read.
+        okWaiting_ = true;
+        okCheck_ = 0;
         return;
     }
-    chosenFolder_ = path;
+    const FileName path = dirList2->path();
+    if (path.isEmpty()) return;
+    // Read again on the worker: the folder itself, or else the nearest parent that is there.
+    okWaiting_ = true;
+    okFolder_ = path;
+    okCheck_ = dirList2->open(withParents(path));
+}
+
+void Form2::dirList2_Opened(quint64 request) {
+    if (request == startRequest_) DrvList2->setDrive(dirList2->path());
+    if (!std::exchange(okWaiting_, false)) return;
+    if (request == okCheck_ && dirList2->path() != okFolder_) {
+        DrvList2->setDrive(dirList2->path());
+        showFolderGone(true);
+        return;
+    }
+    takeOpenFolder();
+}
+
+void Form2::dirList2_OpenFailed(quint64 request) {
+    // With nothing open the drive list still shows where the dialog tried to open.
+    DrvList2->setDrive(request == startRequest_ ? currentFolder() : dirList2->path());
+    if (!std::exchange(okWaiting_, false)) return;
+    if (request == okCheck_) {
+        showFolderGone(true);
+        return;
+    }
+    // The folder the user was opening is not there: OK is for the open one, as it is now.
+    CmdOk2_Click();
+}
+
+void Form2::takeOpenFolder() {
+    chosenFolder_ = dirList2->path();
     accept();
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <optional>
+#include <vector>
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
@@ -18,7 +19,8 @@ class DriveList;
 
 // The destination folder dialog: made for one use, it opens at the slot's folder (if it has
 // one) and, on OK, holds the folder that is open in its list for the main window to take. OK
-// without a folder that can be opened now chooses nothing and leaves the dialog open.
+// without a folder that can be opened now chooses nothing and leaves the dialog open. The folder
+// is looked at on the list's worker: OK is answered once it has been read.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
@@ -37,10 +39,16 @@ protected:
 
 private:
     void buildControls();
-    // Opens the folder, or else its nearest parent that can be opened; nothing when none can.
-    void openNearest(const FileName& path);
+    // The folder and its parents, nearest first: what the list opens when the folder may have
+    // gone.
+    static std::vector<FileName> withParents(const FileName& path);
     // Says that the folder OK was given has gone; off once the user opens a folder.
     void showFolderGone(bool gone);
+    // The answers of the folder list to an open: OK waits for them.
+    void dirList2_Opened(quint64 request);
+    void dirList2_OpenFailed(quint64 request);
+    // The open folder, read just now, is the one chosen.
+    void takeOpenFolder();
 
     FileSystem& files_;
     std::optional<FileName> slotFolder_;
@@ -54,6 +62,12 @@ private:
     // The list shows the nearest parent of a folder gone at OK; OK takes it only once the
     // user has opened it.
     bool folderGone_ = false;
+    // OK was clicked and waits for the list: for the open folder read again (okCheck_, of
+    // okFolder_) or for the folder the user was opening.
+    bool okWaiting_ = false;
+    quint64 okCheck_ = 0;
+    quint64 startRequest_ = 0;  // the folder the dialog opens at
+    FileName okFolder_;
 };
 
 }  // namespace zubrik

@@ -65,13 +65,12 @@ void Form1::Form_Load() {
     applyModeCaptions(false);
 }
 
-// The lists start at the process's current folder with nothing selected or previewed; they
-// are filled before the handlers are connected so that nothing is previewed yet.
+// The lists start at the process's current folder with nothing selected or previewed. The
+// window shows at once; its folder is read on the lists' workers and shown when it comes.
 void Form1::openAtCurrentFolder() {
     const FileName current = currentFolder();
-    dirList->setPath(current);
+    onListed_ = OnListed{dirList->open(current), current.cleaned(), {}, false};
     drvList->setDrive(current);
-    filList->setPath(dirList->path());
 }
 
 void Form1::connectOptions() {
@@ -92,11 +91,10 @@ void Form1::connectHandlers() {
     // The shown volume picked again opens it when there is no folder to stay in: the start
     // folder could not be listed, or the open one has gone.
     connect(drvList, &DriveList::pickedAgain, this, [this] {
-        if (!dirList->setPath(dirList->path())) {
-            DrvList_Change();
-        }
+        dirList->open({dirList->path(), drvList->drive()});
     });
     connect(dirList, &DirectoryList::changed, this, &Form1::dirList_Change);
+    connect(dirList, &DirectoryList::openFailed, this, &Form1::dirList_OpenFailed);
     connect(filList, &FileList::clicked, this, &Form1::filList_Click);
     connect(&session_.destinations(), &Destinations::changed, this, &Form1::showSlotFolder);
     for (int i = 0; i < kSlotCount; ++i) {

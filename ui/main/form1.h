@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 #include "platform/files/file_system.h"
 #include "platform/pictures/picture_decoder.h"
@@ -75,6 +76,8 @@ public:
     void Label2_Click();
     void DrvList_Change();
     void dirList_Change();
+    // A folder asked to be opened could not be.
+    void dirList_OpenFailed(quint64 request);
     void filList_Click();
     void SendCmd_Click(int Index);
     void CopyCmd_Click(int Index);
@@ -139,6 +142,12 @@ private:
     // Starts decoding the pictures the next key or transfer may show.
     void decodePicturesAhead(const PreviewScale& scale);
 
+    // The lines of a folder just opened are there: the remembered line is selected and
+    // previewed, or, at start-up, nothing, or the picture an undo brought back.
+    void filList_Listed();
+    // The line of the picture an undo brought back, the remembered line when it is not listed.
+    int restoredLine(const FileName& name) const;
+
     // form1_watch.cpp
     // Before connectHandlers: a folder opened has its files listed on the worker before
     // dirList_Change looks at them.
@@ -167,6 +176,8 @@ private:
     void showClashForecast();
     // Selects and previews the picture an undo brought back.
     void selectRestored(const HistoryEntry& entry);
+    // The same in the folder open now, read again.
+    void showRestoredHere(const FileName& name);
     void updateUndoAction();
     // Results are shown one at a time: a message box of one must not open another's.
     void transferFinished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
@@ -231,6 +242,15 @@ private:
     };
     Handover<ArrivedPicture> arrived_;     // the newest picture a worker decoded for the window
     std::atomic<int> arrivalsPosted_ = 0;  // handed over and not taken yet
+    // What the lines of a folder being opened select when they come, when it is not the
+    // remembered line.
+    struct OnListed {
+        quint64 request = 0;  // the folder list's open
+        FileName folder;
+        FileName restored;       // the picture an undo brought back
+        bool restoring = false;  // else start-up: nothing is selected
+    };
+    std::optional<OnListed> onListed_;
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -229,21 +228,23 @@ void Form1::showUndoResult(const UndoOutcome& outcome) {
 }
 
 void Form1::selectRestored(const HistoryEntry& entry) {
-    const FileName listed = filList->path();
-    if (entry.sourceFolder.cleaned() != dirList->path()) {
-        // Quietly: the folder is listed and previewed once, below, at the restored line, not
-        // first at the remembered one.
-        const QSignalBlocker quiet(dirList);
-        dirList->setPath(entry.sourceFolder);
+    const FileName folder = entry.sourceFolder.cleaned();
+    if (folder != dirList->path()) {
+        // Opened as the user opens a folder; once its lines are there the restored picture is
+        // selected and previewed, not the remembered line.
+        onListed_ = OnListed{dirList->open(folder), folder, entry.name, true};
+        return;
     }
-    if (dirList->path() == listed) {
+    showRestoredHere(entry.name);
+}
+
+void Form1::showRestoredHere(const FileName& name) {
+    if (dirList->path() == filList->path()) {
         filList->refresh();
     } else {
         filList->setPath(dirList->path());
     }
-    // Only a transfer moves the remembered line: move mode goes on from where it was.
-    const int line = filList->lineOf(entry.name);
-    showFolderAtLine(line >= 0 ? line : session_.nowListIndex());
+    showFolderAtLine(restoredLine(name));
 }
 
 void Form1::cancelTransfers() {

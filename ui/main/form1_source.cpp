@@ -29,10 +29,34 @@ void dropPictureNote(ElidedLabel& statusLine, QString& note) {
 }  // namespace
 
 void Form1::DrvList_Change() {
-    // A volume that cannot be opened puts the list back, silently.
-    if (!dirList->setPath(drvList->drive())) {
-        drvList->setDrive(dirList->path());
+    // A volume that cannot be opened puts the list back, silently (dirList_OpenFailed).
+    dirList->open(drvList->drive());
+}
+
+void Form1::dirList_OpenFailed(quint64 request) {
+    // Nothing was opened: the drive list shows the open folder's volume again.
+    drvList->setDrive(dirList->path());
+    if (!onListed_ || onListed_->request != request) return;
+    const OnListed pending = *std::exchange(onListed_, std::nullopt);
+    // An undo whose folder cannot be opened shows the open one as it is now.
+    if (pending.restoring) showRestoredHere(pending.restored);
+}
+
+void Form1::filList_Listed() {
+    const std::optional<OnListed> pending = std::exchange(onListed_, std::nullopt);
+    // Lines of another folder, opened since, are shown as any folder opened is.
+    if (!pending || pending->folder != filList->path()) {
+        showFolderAtLine(session_.nowListIndex());
+        return;
     }
+    // At start-up nothing is selected or previewed.
+    if (pending->restoring) showFolderAtLine(restoredLine(pending->restored));
+}
+
+int Form1::restoredLine(const FileName& name) const {
+    // Only a transfer moves the remembered line: move mode goes on from where it was.
+    const int line = filList->lineOf(name);
+    return line >= 0 ? line : session_.nowListIndex();
 }
 
 void Form1::dirList_Change() { showFolderAtLine(session_.nowListIndex()); }

@@ -15,8 +15,7 @@ void Form1::connectFolderWatch() {
     // there the remembered line is selected and previewed.
     connect(dirList, &DirectoryList::changed, this,
             [this] { filList->setPath(dirList->path(), Listing::InBackground); });
-    connect(filList, &FileList::listed, this,
-            [this] { showFolderAtLine(session_.nowListIndex()); });
+    connect(filList, &FileList::listed, this, &Form1::filList_Listed);
     connect(filList, &FileList::changedOutside, this, &Form1::filList_ChangedOutside);
     auto* reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reread->setObjectName(QStringLiteral("RereadKey"));

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <mutex>
 
 #include "platform/file_name.h"
+#include "tests/support/held_folder.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
@@ -206,6 +208,8 @@ TEST_F(DirectoryListTest, DoubleClickOrEnterOpensTheLinesFolder) {
             QTest::keyClick(&list, c.how == How::Return ? Qt::Key_Return : Qt::Key_Enter,
                             c.how == How::Enter ? Qt::KeypadModifier : Qt::NoModifier);
         }
+        // Read on the worker: the folder opens once its subfolders are there.
+        ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
         EXPECT_EQ(list.path(), c.expected);
         EXPECT_EQ(changes.count(), 1);
         EXPECT_EQ(folderOf(list.currentItem()), c.expected);
@@ -349,6 +353,201 @@ TEST_F(DirectoryListTest, ABackgroundRereadOfAFolderLeftIsDropped) {
     EXPECT_EQ(folders(list), expected);
     EXPECT_EQ(list.path(), top_);
     EXPECT_EQ(fills.count(), 1);  // the later reading only
+}
+
+// A folder opened from a line is read on the worker: the window's events go on while it is
+// held, and the lines, changed() and opened() come once it is let go.
+TEST_F(DirectoryListTest, OpeningALineReadsTheFolderWhileTheEventsGoOn) {
+    DirectoryList list(platform_);
+    list.resize(300, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.setPath(mid_));
+    const QList<FileName> before = folders(list);
+    QSignalSpy changes(&list, &DirectoryList::changed);
+    QSignalSpy opened(&list, &DirectoryList::opened);
+    test::HeldFolder held(platform_, top_);
+
+    const QList<QListWidgetItem*> line = list.findItems("top", Qt::MatchExactly);
+    ASSERT_EQ(line.size(), 1);
+    list.setCurrentItem(line.first());
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(held.reached());
+    bool ticked = false;
+    QTimer::singleShot(0, &list, [&] { ticked = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return ticked; }));
+    EXPECT_TRUE(list.isListing());
+    EXPECT_EQ(list.path(), mid_);
+    EXPECT_EQ(folders(list), before);
+    EXPECT_EQ(changes.count(), 0);
+
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    QList<FileName> expected = chainTo(top_);
+    expected << mid_;
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(list.path(), top_);
+    EXPECT_EQ(folderOf(list.currentItem()), top_);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(held.readOnGuiThread(), 0);
+}
+
+// Only the latest open counts: an older one let go after a newer was asked for shows nothing.
+TEST_F(DirectoryListTest, ANewerOpenWinsOverAnOlderOneStillReading) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    QSignalSpy changes(&list, &DirectoryList::changed);
+    QSignalSpy opened(&list, &DirectoryList::opened);
+    QSignalSpy failed(&list, &DirectoryList::openFailed);
+    test::HeldFolder held(platform_, top_);
+    list.open(top_);
+    ASSERT_TRUE(held.reached());
+    const quint64 newer = list.open(in(mid_, "beta"));
+    // Each filling of the list starts by clearing it.
+    QSignalSpy fills(list.model(), &QAbstractItemModel::modelReset);
+
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.path(), in(mid_, "beta"));
+    EXPECT_EQ(folders(list), chainTo(in(mid_, "beta")));
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<quint64>(), newer);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(fills.count(), 1);
+}
+
+// Opening here and now drops an open still reading, as it drops a reading of the open folder.
+TEST_F(DirectoryListTest, SetPathDropsAnOpenStillReading) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    test::HeldFolder held(platform_, top_);
+    QSignalSpy opened(&list, &DirectoryList::opened);
+    list.open(top_);
+    ASSERT_TRUE(held.reached());
+    ASSERT_TRUE(list.setPath(in(mid_, "zeta")));
+    EXPECT_FALSE(list.isListing());
+
+    held.release();
+    // The open's reading is done once a later one has come through the worker.
+    list.reread(Listing::InBackground);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.path(), in(mid_, "zeta"));
+    EXPECT_EQ(opened.count(), 0);
+}
+
+// A change from outside (or F5) while another folder is being opened leaves the open to come.
+TEST_F(DirectoryListTest, ARereadWhileOpeningLeavesTheOpenToCome) {
+    for (const Listing how : {Listing::InBackground, Listing::Wait}) {
+        SCOPED_TRACE(how == Listing::Wait ? "here and now" : "in the background");
+        DirectoryList list(platform_);
+        ASSERT_TRUE(list.setPath(mid_));
+        test::HeldFolder held(platform_, top_);
+        QSignalSpy opened(&list, &DirectoryList::opened);
+        const quint64 request = list.open(top_);
+        ASSERT_TRUE(held.reached());
+        list.reread(how);
+        EXPECT_TRUE(list.isOpening());
+
+        held.release();
+        ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+        EXPECT_EQ(list.path(), top_);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.at(0).at(0).value<quint64>(), request);
+    }
+}
+
+// An open tries its folders in turn and opens the first that can be; with none, it says so and
+// changes nothing.
+TEST_F(DirectoryListTest, AnOpenTakesTheFirstFolderThatCanBeOpened) {
+    const FileName missing = in(mid_, "missing");
+    struct Case {
+        const char* name;
+        std::vector<FileName> tried;
+        FileName opened;  // empty: none can be
+    };
+    const std::vector<Case> cases{
+        {"the folder itself", {top_}, top_},
+        {"a missing folder", {missing}, {}},
+        {"a missing folder, then another", {missing, in(missing, "deeper"), top_}, top_},
+        {"the first of two that can be", {in(mid_, "zeta"), top_}, in(mid_, "zeta")},
+        {"empty entries skipped", {FileName(), top_}, top_},
+        {"nothing to try", {}, {}},
+        {"only an empty entry", {FileName()}, {}},
+        {"a file is no folder", {in(mid_, "picture.jpg")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryList list(platform_);
+        ASSERT_TRUE(list.setPath(mid_));
+        const QList<FileName> before = folders(list);
+        QSignalSpy changes(&list, &DirectoryList::changed);
+        QSignalSpy opened(&list, &DirectoryList::opened);
+        QSignalSpy failed(&list, &DirectoryList::openFailed);
+
+        const quint64 request = list.open(c.tried);
+        EXPECT_TRUE(list.isOpening());
+        ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(list.path(), mid_);
+            EXPECT_EQ(folders(list), before);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(opened.count(), 0);
+            ASSERT_EQ(failed.count(), 1);
+            EXPECT_EQ(failed.at(0).at(0).value<quint64>(), request);
+        } else {
+            EXPECT_EQ(list.path(), c.opened);
+            EXPECT_EQ(folderOf(list.currentItem()), c.opened);
+            EXPECT_EQ(changes.count(), 1);
+            ASSERT_EQ(opened.count(), 1);
+            EXPECT_EQ(opened.at(0).at(0).value<quint64>(), request);
+            EXPECT_EQ(failed.count(), 0);
+        }
+    }
+}
+
+// Opening the open folder again reads it anew without a change; a relative path is taken
+// from the process's current folder.
+TEST_F(DirectoryListTest, AnOpenOfTheSameFolderRereadsItAndARelativeOneStartsAtTheCurrent) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    QSignalSpy changes(&list, &DirectoryList::changed);
+    QSignalSpy opened(&list, &DirectoryList::opened);
+    ASSERT_TRUE(test::makeFolder(in(mid_, "new")));
+    list.open(plus(mid_, "/"));
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    EXPECT_TRUE(texts(list).contains("new"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(opened.count(), 1);
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(top_.shown()));
+    list.open(FileName::fromText("mid/zeta"));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    EXPECT_EQ(list.path(), in(mid_, "zeta"));
+    EXPECT_EQ(changes.count(), 1);
+}
+
+// A folder opened on the worker is watched, once, when it is shown: subfolders made there from
+// outside come.
+TEST_F(DirectoryListTest, AFolderOpenedInTheBackgroundIsFollowed) {
+    DirectoryList list(platform_);
+    ASSERT_TRUE(list.setPath(mid_));
+    list.open(top_);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return platform_.calls(Operation::WatchFolder, top_) > 0; }));
+    EXPECT_EQ(platform_.calls(Operation::WatchFolder, top_), 1);
+
+    ASSERT_TRUE(test::makeFolder(in(top_, "new")));
+    QList<FileName> expected = chainTo(top_);
+    expected << mid_ << in(top_, "new");
+    EXPECT_TRUE(test::waitUntil([&] { return folders(list) == expected; }))
+        << texts(list).join(u' ').toStdString();
+    EXPECT_EQ(list.path(), top_);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ protected:
     // folder list is afterwards.
     void pickAgainIn(DriveList& drives, DirectoryList& folders) {
         const PickCase& c = GetParam();
+        // A staged failure stands until the lists have tried their folder, on their workers.
+        settle();
         platform.clearFailures();
         const FileName cardRoot = FileName::fromText(card);
         const FileName startFolder = FileName::fromText(start);

@@ -198,6 +198,8 @@ TEST_P(OkWithoutAFolderTest, ChangesNoSlotKeepsTheDialogAndCopiesNowhere) {
         platform.failWith(Operation::ListFolder, ErrorNumber::PermissionDenied);
     }
     withDialog(0, [&](QDialog& dialog) {
+        // The failure stands until the dialog has tried its folder, on the list's worker.
+        settle();
         platform.clearFailures();
         auto* folders = dialog.findChild<DirectoryList*>(QStringLiteral("dirList2"));
         if (c.nothingOpen) {
