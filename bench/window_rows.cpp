@@ -513,8 +513,8 @@ void addSlowOverwriteRow(const QString& photo, Report& report) {
         const SlotForecasts forecasts =
             window.form().session().forecast(FileName::fromText(source), window.list()->fileName());
         for (const SlotForecast& forecast : forecasts) {
-            told = told && (forecast.clash == Clash::Replaced ||
-                            forecast.clash == Clash::ReplacedNotKept);
+            told = told &&
+                   (forecast.clash == Clash::Replaced || forecast.clash == Clash::ReplacedNotKept);
         }
         window.form().previews().waitUntilIdle();
     }

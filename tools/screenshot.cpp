@@ -129,6 +129,11 @@ int main(int argc, char** argv) {
     zubrik::RealUserInteraction user;
     zubrik::Form1 window(files, decoder, user);
     window.show();
+    // The start folder is read on a worker: its lines are there once the window has settled.
+    if (!settle(window)) {
+        std::fprintf(stderr, "the window did not settle\n");
+        return 1;
+    }
     window.dirList_Change();
     QApplication::setActiveWindow(&window);
     if (marks) {
