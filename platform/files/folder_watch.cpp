@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/files/real_file_system.h"
@@ -16,11 +18,37 @@ namespace zubrik {
 
 namespace {
 
+// A file written in place counts when it is closed, not on every write of a copy.
+constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                  IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                  IN_ONLYDIR;
+
+// What the watch and its starter share: the starter may still run on a worker after the watch
+// has gone, so the descriptor stays open until both are done with it.
+struct WatchStart {
+    WatchStart(int inotify, QByteArray native) : fd(inotify), path(std::move(native)) {}
+    posix::FileDescriptor fd;
+    const QByteArray path;
+    std::once_flag once;
+};
+
 class InotifyWatch : public FolderWatch {
 public:
-    InotifyWatch(int fd, std::function<void()> changed)
-        : fd_(fd), notifier_(fd_.get(), QSocketNotifier::Read), changed_(std::move(changed)) {
+    InotifyWatch(std::shared_ptr<WatchStart> start, std::function<void()> changed)
+        : start_(std::move(start)),
+          notifier_(start_->fd.get(), QSocketNotifier::Read),
+          changed_(std::move(changed)) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] { read(); });
+    }
+
+    std::function<void()> starter() const override {
+        return [start = start_] {
+            // A folder that cannot be watched (no watches left, a volume that tells nothing)
+            // tells nothing: F5 still reads it.
+            std::call_once(start->once, [&start] {
+                inotify_add_watch(start->fd.get(), start->path.constData(), kEvents);
+            });
+        };
     }
 
 private:
@@ -29,7 +57,7 @@ private:
         alignas(inotify_event) char buffer[16 * 1024];
         bool any = false;
         for (;;) {
-            const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
+            const ssize_t got = ::read(start_->fd.get(), buffer, sizeof buffer);
             if (got > 0) {
                 any = true;
                 continue;
@@ -40,7 +68,7 @@ private:
         if (any) changed_();
     }
 
-    posix::FileDescriptor fd_;
+    std::shared_ptr<WatchStart> start_;
     QSocketNotifier notifier_;
     std::function<void()> changed_;
 };
@@ -53,15 +81,8 @@ std::unique_ptr<FolderWatch> RealFileSystem::watchFolder(const FileName& path,
     if (native.isEmpty()) return nullptr;
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return nullptr;
-    // A file written in place counts when it is closed, not on every write of a copy.
-    constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                      IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
-                                      IN_ONLYDIR;
-    if (inotify_add_watch(fd, native.constData(), kEvents) < 0) {
-        close(fd);
-        return nullptr;
-    }
-    return std::make_unique<InotifyWatch>(fd, std::move(changed));
+    return std::make_unique<InotifyWatch>(std::make_shared<WatchStart>(fd, native),
+                                          std::move(changed));
 }
 
 }  // namespace zubrik

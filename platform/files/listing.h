@@ -32,6 +32,13 @@ using FileNameFilter = std::function<bool(const FileName& name)>;
 class FolderWatch {
 public:
     virtual ~FolderWatch() = default;
+    // What sets the watch on the folder, which on a slow volume takes a while: nothing is told
+    // until it has run. Callable on any thread and more than once (the first call sets the
+    // watch), also once the watch has gone; a list runs it on its worker before it reads the
+    // folder, so that no change after the reading goes untold.
+    virtual std::function<void()> starter() const {
+        return [] {};
+    }
 };
 
 // What the folder and file lists read. The listings are callable from any thread; a watch is
@@ -42,8 +49,9 @@ public:
     virtual FolderListing listFolder(const FileName& path) = 0;
     // The files the filter accepts (given its thread), and no folders.
     virtual FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) = 0;
-    // Calls changed, after names in the folder or a file's content there changed; nullptr
-    // when the folder cannot be watched (no watches left, a volume that tells nothing).
+    // Calls changed, after names in the folder or a file's content there changed, once the
+    // watch's starter has run; nullptr when no watch can be made. A folder the starter finds it
+    // cannot watch (no watches left, a volume that tells nothing) tells nothing.
     virtual std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
                                                      std::function<void()> changed) = 0;
 };

@@ -86,6 +86,9 @@ bool DirectoryList::setPath(const FileName& path) {
         return false;
     }
     const FileName folder = absolute(path);
+    // The watch before the reading, so that no change after it goes untold.
+    std::unique_ptr<FolderWatch> watch = watchOf(folder);
+    if (watch) watch->starter()();
     std::vector<FileName> subfolders;
     if (!listSubfolders(folders_, folder, subfolders)) {
         return false;
@@ -93,7 +96,7 @@ bool DirectoryList::setPath(const FileName& path) {
     // What the worker still reads is older than this.
     ++ticket_;
     awaited_ = Awaited::Nothing;
-    showOpened(folder, subfolders);
+    showOpened(folder, subfolders, std::move(watch));
     return true;
 }
 
@@ -105,13 +108,25 @@ quint64 DirectoryList::open(const std::vector<FileName>& folders) {
     followTimer_.stop();
     const quint64 ticket = ++ticket_;
     awaited_ = Awaited::Open;
+    // Each folder tried gets its watch here, set on the worker before it is read: setting one
+    // on a slow volume takes as long as a reading.
+    openWatches_.clear();
+    std::vector<std::function<void()>> starters;
+    for (const FileName& folder : tried) {
+        openWatches_.push_back(watchOf(folder));
+        starters.push_back(openWatches_.back() ? openWatches_.back()->starter()
+                                               : std::function<void()>([] {}));
+    }
     // Even with nothing to try the answer comes queued, as every other answer does.
-    worker_.run([this, ticket, &source = folders_, tried = std::move(tried)] {
-        Handed handed{ticket, false, {}, {}};
-        for (const FileName& folder : tried) {
-            if (listSubfolders(source, folder, handed.subfolders)) {
+    worker_.run([this, ticket, &source = folders_, tried = std::move(tried),
+                 starters = std::move(starters)] {
+        Handed handed{ticket, false, {}, 0, {}};
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            starters[i]();
+            if (listSubfolders(source, tried[i], handed.subfolders)) {
                 handed.listed = true;
-                handed.folder = folder;
+                handed.folder = tried[i];
+                handed.tried = i;
                 break;
             }
         }
@@ -121,12 +136,15 @@ quint64 DirectoryList::open(const std::vector<FileName>& folders) {
     return ticket;
 }
 
-void DirectoryList::showOpened(const FileName& folder, const std::vector<FileName>& subfolders) {
+void DirectoryList::showOpened(const FileName& folder, const std::vector<FileName>& subfolders,
+                               std::unique_ptr<FolderWatch> watch) {
     fill(folder, subfolders);
     const bool moved = folder != path_;
     path_ = folder;
     if (moved) {
-        watchFolder();
+        followTimer_.stop();
+        watch_ = std::move(watch);
+        startWatch_ = watch_ ? watch_->starter() : std::function<void()>([] {});
         emit changed();
     }
 }
@@ -158,10 +176,8 @@ bool DirectoryList::listSubfolders(FolderSource& folders, const FileName& folder
     return true;
 }
 
-void DirectoryList::watchFolder() {
-    followTimer_.stop();
-    watch_.reset();
-    watch_ = folders_.watchFolder(path_, [this] {
+std::unique_ptr<FolderWatch> DirectoryList::watchOf(const FileName& folder) {
+    return folders_.watchFolder(folder, [this] {
         if (!followTimer_.isActive()) followTimer_.start();
     });
 }
@@ -174,12 +190,14 @@ void DirectoryList::reread(Listing how) {
         awaited_ = Awaited::Nothing;
         std::vector<FileName> subfolders;
         // An open folder that has gone keeps its lines: opening it says so when it is tried.
+        startWatch_();
         if (listSubfolders(folders_, path_, subfolders)) showFollowed(subfolders);
         return;
     }
     awaited_ = Awaited::Follow;
-    worker_.run([this, ticket, &folders = folders_, folder = path_] {
-        Handed handed{ticket, false, {}, {}};
+    worker_.run([this, ticket, &folders = folders_, folder = path_, startWatch = startWatch_] {
+        startWatch();
+        Handed handed{ticket, false, {}, 0, {}};
         handed.listed = listSubfolders(folders, folder, handed.subfolders);
         handed_.put(std::move(handed));
         QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
@@ -195,10 +213,13 @@ void DirectoryList::takeListing() {
         return;
     }
     if (!handed->listed) {
+        openWatches_.clear();
         emit openFailed(handed->ticket);
         return;
     }
-    showOpened(handed->folder, handed->subfolders);
+    std::unique_ptr<FolderWatch> watch = std::move(openWatches_[handed->tried]);
+    openWatches_.clear();
+    showOpened(handed->folder, handed->subfolders, std::move(watch));
     emit opened(handed->ticket);
 }
 

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,12 +62,15 @@ private:
     // Cleaned and made absolute against the process's current folder.
     static FileName absolute(const FileName& path);
     // Shows a folder just read as the open one, raising changed() when it is another one.
-    void showOpened(const FileName& folder, const std::vector<FileName>& subfolders);
+    // From then on it is followed by the watch set before it was read.
+    void showOpened(const FileName& folder, const std::vector<FileName>& subfolders,
+                    std::unique_ptr<FolderWatch> watch);
     // The subfolders sorted as shown; false when the folder cannot be listed. Callable on any
     // thread.
     static bool listSubfolders(FolderSource& folders, const FileName& folder,
                                std::vector<FileName>& subfolders);
-    void watchFolder();
+    // A watch of the folder, not started yet.
+    std::unique_ptr<FolderWatch> watchOf(const FileName& folder);
     // Shows the open folder's subfolders read again, the line the user is on kept.
     void showFollowed(const std::vector<FileName>& subfolders);
     // Takes what the worker handed over (called queued, by name, from the worker).
@@ -74,8 +78,11 @@ private:
 
     FolderSource& folders_;
     FileName path_;
-    std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
-    QTimer followTimer_;                  // a burst of changes, read once
+    std::unique_ptr<FolderWatch> watch_;        // none where the folder cannot be watched: F5 only
+    std::function<void()> startWatch_ = [] {};  // the watch's starter, run before each reading
+    // The watches of the folders the open under way tries, its own set before each is read.
+    std::vector<std::unique_ptr<FolderWatch>> openWatches_;
+    QTimer followTimer_;  // a burst of changes, read once
     // What a reading on the worker was asked for.
     enum class Awaited { Nothing, Open, Follow };
     Awaited awaited_ = Awaited::Nothing;
@@ -83,7 +90,8 @@ private:
     struct Handed {
         quint64 ticket = 0;
         bool listed = false;
-        FileName folder;  // of an open: the one of the folders asked for that was read
+        FileName folder;        // of an open: the one of the folders asked for that was read
+        std::size_t tried = 0;  // its place among them
         std::vector<FileName> subfolders;
     };
     Handover<Handed> handed_;

@@ -122,6 +122,7 @@ void FileList::readFolder() {
     // Lines read now stand for the folder as it is: whatever the worker still reads is older.
     ++ticket_;
     awaited_ = Awaited::Nothing;
+    startWatch_();
     std::vector<Line> lines = listLines(folders_, path_, pattern_);
     baseListed(lines);
     showFolderLines(std::move(lines));

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -172,8 +173,9 @@ private:
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
     NamePattern pattern_;
-    bool changingByCode_ = false;         // silences clicked() while the code itself selects
-    std::unique_ptr<FolderWatch> watch_;  // none where the folder cannot be watched: F5 only
+    bool changingByCode_ = false;               // silences clicked() while the code itself selects
+    std::unique_ptr<FolderWatch> watch_;        // none where the folder cannot be watched: F5 only
+    std::function<void()> startWatch_ = [] {};  // the watch's starter, run before each reading
     // Gathers the changes of a burst (a camera's import) into one reading of the folder.
     QTimer followTimer_;
     Awaited awaited_ = Awaited::Nothing;

@@ -27,6 +27,8 @@ void FileList::watchFolder() {
     watch_ = folders_.watchFolder(path_, [this] {
         if (!followTimer_.isActive()) followTimer_.start();
     });
+    // Set by whichever reading of the folder runs first, on the worker or here.
+    startWatch_ = watch_ ? watch_->starter() : std::function<void()>([] {});
 }
 
 void FileList::followFolder() {
@@ -43,6 +45,7 @@ void FileList::reread(Listing how) {
     }
     ++ticket_;
     awaited_ = Awaited::Nothing;
+    startWatch_();
     std::vector<Line> lines = listLines(folders_, path_, pattern_);
     baseListed(lines);
     showFollowed(std::move(lines));
@@ -56,7 +59,10 @@ void FileList::listInBackground(Awaited what) {
     // The reading comes after our changes so far: they will be in it.
     for (OwnChange& change : own_) change.sinceAsked = false;
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
-    worker_.run([this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text()] {
+    worker_.run([this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text(),
+                 startWatch = startWatch_] {
+        // The watch first: a change while the folder is read is told, and read again.
+        startWatch();
         handed_.put(handOver(ticket, base, listLines(folders, path, NamePattern(pattern))));
         QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
     });
