@@ -16,7 +16,7 @@ namespace {
 // A watch tells of changes only once its starter has run, on whichever thread: a list makes
 // the watch on the window's thread and sets it on its worker, where a slow volume may take its
 // time.
-class FolderWatchTest : public ::testing::Test {
+class WatchStarterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     bool make(const QString& name) const {
@@ -30,7 +30,7 @@ protected:
     int told_ = 0;
 };
 
-TEST_F(FolderWatchTest, TellsNothingUntilItsStarterHasRun) {
+TEST_F(WatchStarterTest, TellsNothingUntilItsStarterHasRun) {
     std::unique_ptr<FolderWatch> watch = platform_.watchFolder(path(), [this] { ++told_; });
     ASSERT_NE(watch, nullptr);
     ASSERT_TRUE(make(QStringLiteral("before.jpg")));
@@ -44,7 +44,7 @@ TEST_F(FolderWatchTest, TellsNothingUntilItsStarterHasRun) {
     EXPECT_TRUE(test::waitUntil([this] { return told_ > 0; }));
 }
 
-TEST_F(FolderWatchTest, AStarterRunTwiceOrAfterItsWatchHasGoneDoesNoHarm) {
+TEST_F(WatchStarterTest, AStarterRunTwiceOrAfterItsWatchHasGoneDoesNoHarm) {
     std::unique_ptr<FolderWatch> watch = platform_.watchFolder(path(), [this] { ++told_; });
     ASSERT_NE(watch, nullptr);
     const std::function<void()> start = watch->starter();
