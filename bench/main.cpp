@@ -56,15 +56,16 @@ int main(int argc, char** argv) {
     Report report;
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
     // --view: the large view's rows; --window: the rows of the window that never waits;
-    // --clicks: the click and key rows; --follow: the large list following its folder.
+    // --clicks: the click and key rows; --follow: the large list following its folder;
+    // --ahead: the memory of the decodes ahead.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
         addBmpRows(folder, report);
     }
     if (only.empty() || only == "--clicks") addClickRows(folder, report);
+    if (only.empty() || only == "--ahead") addAheadMemoryRows(folder, report);
     if (only.empty()) {
-        addAheadMemoryRows(folder, report);
         addListingRows(folder, report);
         addForecastRows(folder, report);
     }
