@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -164,6 +165,24 @@ protected:
     QString previousFolder;
     RecordingPlatform platform;
     std::unique_ptr<Form1> window;
+};
+
+// A window test with a source and a target folder made for it, and a data folder of its own
+// (XDG_DATA_HOME), so that a file replaced goes to a trash of the test's, not the user's.
+class SortingWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        source = path(QStringLiteral("source"));
+        target = path(QStringLiteral("target"));
+        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+    }
+
+    QTemporaryDir dataHome;
+    QString source;
+    QString target;
 };
 
 }  // namespace zubrik

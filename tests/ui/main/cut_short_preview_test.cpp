@@ -32,15 +32,10 @@ QByteArray noisyJpeg() {
 
 const QString kCutNote = QStringLiteral("画像の終わりが欠けています: b.jpg");
 
-class CutShortPreviewTest : public WindowTest {
+class CutShortPreviewTest : public SortingWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        target = path(QStringLiteral("target"));
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+        SortingWindowTest::SetUp();
         whole = noisyJpeg();
         test::writeFile(source + QStringLiteral("/a.jpg"), whole);
         test::writeFile(source + QStringLiteral("/b.jpg"), whole.left(whole.size() / 2));
@@ -61,9 +56,6 @@ protected:
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     ElidedLabel* statusLine() { return find<ElidedLabel>(QStringLiteral("statusLine")); }
 
-    QTemporaryDir dataHome;
-    QString source;
-    QString target;
     QByteArray whole;
 };
 

@@ -17,15 +17,10 @@ namespace {
 
 const QRgb kColours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200)};
 
-class LargeViewWiringTest : public WindowTest {
+class LargeViewWiringTest : public SortingWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        target = path(QStringLiteral("target"));
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+        SortingWindowTest::SetUp();
         for (int i = 0; i < 3; ++i) {
             QImage image(300, 200, QImage::Format_RGB32);
             image.fill(kColours[i]);
@@ -83,10 +78,6 @@ protected:
     }
 
     int targetCount() const { return int(QDir(target).entryList(QDir::Files).size()); }
-
-    QTemporaryDir dataHome;
-    QString source;
-    QString target;
 };
 
 TEST_F(LargeViewWiringTest, TheViewMenuOffersTheLargeViewOnSpace) {

@@ -27,18 +27,9 @@ public:
     }
 };
 
-class PreviewedPictureTest : public WindowTest {
+class PreviewedPictureTest : public SortingWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        settle();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        target = path(QStringLiteral("target"));
-        settle();
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
-    }
+    void SetUp() override { SortingWindowTest::SetUp(); }
 
     void makeSource(int count) {
         for (int i = 0; i < count; ++i) {
@@ -69,10 +60,6 @@ protected:
         settle();
     }
     int targetCount() const { return static_cast<int>(QDir(target).entryList(QDir::Files).size()); }
-
-    QTemporaryDir dataHome;
-    QString source;
-    QString target;
 };
 
 TEST_F(PreviewedPictureTest, APictureReplacedAfterItsPreviewIsShownAgainNotSorted) {

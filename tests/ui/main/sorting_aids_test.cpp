@@ -17,18 +17,9 @@ namespace {
 using test::readFile;
 
 // The keys, the undo, the status line and the slot cues, through the real window.
-class SortingAidsTest : public WindowTest {
+class SortingAidsTest : public SortingWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        settle();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        target = path(QStringLiteral("target"));
-        settle();
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
-    }
+    void SetUp() override { SortingWindowTest::SetUp(); }
 
     void makeSource(int count) {
         for (int i = 0; i < count; ++i) {
@@ -61,10 +52,6 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         settle();
     }
-
-    QTemporaryDir dataHome;
-    QString source;
-    QString target;
 };
 
 TEST_F(SortingAidsTest, EachButtonNamesItsKeyAndTheEditMenuStandsBesideTheFileMenu) {

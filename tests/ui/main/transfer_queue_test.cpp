@@ -18,15 +18,10 @@ using test::readFile;
 
 // The window while its transfers and decodes run on workers, a step held by the platform's
 // hook until the test lets it go.
-class TransferQueueWindowTest : public WindowTest {
+class TransferQueueWindowTest : public SortingWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        target = path(QStringLiteral("target"));
-        ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(target));
+        SortingWindowTest::SetUp();
         for (int i = 0; i < 4; ++i) {
             writePicture(source + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
                          20 + i, 16, "JPEG");
@@ -34,7 +29,7 @@ protected:
     }
     void TearDown() override {
         gate.open();
-        WindowTest::TearDown();
+        SortingWindowTest::TearDown();
     }
 
     void openReady() {
@@ -81,9 +76,6 @@ protected:
                                       QDir::Name);
     }
 
-    QTemporaryDir dataHome;
-    QString source;
-    QString target;
     test::Gate gate;
 };
 
