@@ -218,7 +218,7 @@ TEST_F(CutShortPictureTest, ABmpCutShortSaysSo) {
         {"rows, whole", rows, Completeness::Whole},
         {"rows, cut in the third row", rows.chopped(16 * 3 + 7), Completeness::CutShort},
         {"rows, cut by one pixel byte", rows.chopped(2), Completeness::CutShort},
-        {"rows, cut at the pixels' start", rows.chopped(16 * 6), Completeness::CutShort},
+        {"rows, cut at the pixels' start", rows.chopped(qsizetype{16} * 6), Completeness::CutShort},
         {"rows, missing only the last row's padding", rows.chopped(1), Completeness::Whole},
         {"run-length, whole", codes, Completeness::Whole},
         {"run-length, ending by its last end of line", runLengthBmp(false), Completeness::Whole},

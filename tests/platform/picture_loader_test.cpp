@@ -467,11 +467,11 @@ TEST(JpegDcPreviewTest, ReadsOnlyProgressiveHuffmanPicturesAndRefusesCutOnes) {
         const char* name;
         QByteArray bytes;
         QSize size;  // 0 x 0: refused
-        qint64 mostPixels = 64 * 48;
+        qint64 mostPixels = qint64{64} * 48;
     };
     const std::vector<Case> cases{
         {"progressive", progressive, QSize(8, 6)},
-        {"progressive of a pixel more than allowed", progressive, QSize(0, 0), 64 * 48 - 1},
+        {"progressive of a pixel more than allowed", progressive, QSize(0, 0), qint64{64} * 48 - 1},
         {"baseline", encoded(picture, "JPEG"), QSize(0, 0)},
         {"cut before the first scan", progressive.left(progressive.indexOf("\xFF\xDA")),
          QSize(0, 0)},
