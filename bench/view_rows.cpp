@@ -131,6 +131,8 @@ void addAheadRow(const QString& folder, double fitMs, Report& report) {
     Form1 window(platform, platform, platform);
     QDir::setCurrent(previous);
     window.show();
+    // The start folder is read on the lists' workers first.
+    untilSettled(window);
     window.dirList_Change();
     auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
     window.openLargeView();
