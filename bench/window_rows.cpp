@@ -209,6 +209,25 @@ TimingPlatform::HeldBy longer(TimingPlatform::HeldBy a, TimingPlatform::HeldBy b
 
 std::string stallBar() { return "≤ " + formatMs(kStallBarMs); }
 
+// The tests' FUSE file system, every operation 5 ms late and 20 MB/s; none, with the row
+// reported as skipped or not measured, where it cannot be mounted here.
+std::unique_ptr<test::FailingVolume> slowVolume(Report& report, const std::string& name,
+                                                const std::string& bar) {
+    const QString skip = test::FailingVolume::skipReason();
+    if (!skip.isEmpty()) {
+        report.add(
+            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
+        return nullptr;
+    }
+    auto volume = std::make_unique<test::FailingVolume>(
+        QStringList{QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
+    if (!volume->isMounted()) {
+        notMeasured(report, name, "no mount: " + volume->error().toStdString(), bar);
+        return nullptr;
+    }
+    return volume;
+}
+
 // A copy or a move click in a folder of 10^5 small pictures, against the folder listed and
 // sorted once on the GUI thread, as a re-read there would cost.
 void addLargeFolderRows(const QString& base, Report& report) {
@@ -365,18 +384,9 @@ void addNumberedSlotsRow(const QString& base, const QString& photo, Report& repo
 // Source and slot on a volume that answers each operation 5 ms late and moves 20 MB/s.
 void addSlowVolumeRows(const QString& photo, Report& report) {
     const std::string name = "9 copy walk of 10, slow volume (5 ms, 20 MB/s), 24 MP";
-    const QString skip = test::FailingVolume::skipReason();
-    if (!skip.isEmpty()) {
-        report.add(
-            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
-        return;
-    }
-    test::FailingVolume volume(
-        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
-    if (!volume.isMounted()) {
-        notMeasured(report, name, "no mount: " + volume.error().toStdString(), "-");
-        return;
-    }
+    const std::unique_ptr<test::FailingVolume> mounted = slowVolume(report, name, "-");
+    if (!mounted) return;
+    test::FailingVolume& volume = *mounted;
     // Made behind the mount's back: the slowness is for the walk.
     const QString sourceBehind = volume.backingPath() + QStringLiteral("/source");
     if (!linkNamed(photo, sourceBehind,
@@ -435,18 +445,9 @@ void addSlowVolumeRows(const QString& photo, Report& report) {
 // keep it. Against those checks made on the GUI thread, as the cue made them before.
 void addSlowOverwriteRow(const QString& photo, Report& report) {
     const std::string name = "9 Down, overwrite, name taken in 5 slots, slow volume, 24 MP";
-    const QString skip = test::FailingVolume::skipReason();
-    if (!skip.isEmpty()) {
-        report.add(
-            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
-        return;
-    }
-    test::FailingVolume volume(
-        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
-    if (!volume.isMounted()) {
-        notMeasured(report, name, "no mount: " + volume.error().toStdString(), stallBar());
-        return;
-    }
+    const std::unique_ptr<test::FailingVolume> mounted = slowVolume(report, name, stallBar());
+    if (!mounted) return;
+    test::FailingVolume& volume = *mounted;
     const QStringList names = numberedNames(QStringLiteral("DSC_%1.jpg"), kSlowWalk + 1, 1);
     bool made = linkNamed(photo, volume.backingPath() + QStringLiteral("/source"), names);
     QStringList slotFolders;
@@ -541,18 +542,9 @@ void addSlowOverwriteRow(const QString& photo, Report& report) {
 // against the time its two readings (subfolders, then pictures) take by themselves.
 void addSlowFolderOpenRow(const QString& base, Report& report) {
     const std::string name = "9 opening a 1,000-file folder, slow volume (5 ms, 20 MB/s)";
-    const QString skip = test::FailingVolume::skipReason();
-    if (!skip.isEmpty()) {
-        report.add(
-            {name, "not measured", "skipped: " + skip.toStdString(), "-", "-", Holds::NoBar});
-        return;
-    }
-    test::FailingVolume volume(
-        {QStringLiteral("--latency-ms=5"), QStringLiteral("--throughput=20")});
-    if (!volume.isMounted()) {
-        notMeasured(report, name, "no mount: " + volume.error().toStdString(), stallBar());
-        return;
-    }
+    const std::unique_ptr<test::FailingVolume> mounted = slowVolume(report, name, stallBar());
+    if (!mounted) return;
+    test::FailingVolume& volume = *mounted;
     const QString start = base + QStringLiteral("/open-from");
     const QString small = base + QStringLiteral("/small.jpg");
     if (!writeBytes(small, smallJpeg()) ||
