@@ -10,14 +10,10 @@ namespace zubrik {
 namespace {
 
 // The marks of what was sorted this run, through the real window in copy mode.
-class SortedMarksTest : public WindowTest {
+class SortedMarksTest : public SortingWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dataHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        source = path(QStringLiteral("source"));
-        ASSERT_TRUE(QDir().mkpath(source));
+        SortingWindowTest::SetUp();
         for (const char* slot : {"one", "two"}) ASSERT_TRUE(QDir().mkpath(path(slot)));
         for (int i = 0; i < 3; ++i) {
             writePicture(source + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
@@ -40,9 +36,6 @@ protected:
         window->CopyCmd_Click(slot);
         settle();
     }
-
-    QTemporaryDir dataHome;
-    QString source;
 };
 
 TEST_F(SortedMarksTest, EachLineShowsTheSlotsItWentToAndUndoTakesTheMarkAway) {

@@ -32,8 +32,11 @@ protected:
         SortingWindowTest::TearDown();
     }
 
-    void openReady() {
+    // Opened on the source with slot 1 at the target; decodingAhead off: each picture is
+    // decoded only once it is selected.
+    void openReady(bool decodingAhead = true) {
         open();
+        window->previews().setDecodingAhead(decodingAhead);
         chooseSlotFolder(0, target);
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
@@ -81,14 +84,8 @@ protected:
 
 TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo) {
     // Nothing decoded ahead: f01.jpg is decoded only once it is selected, and held there.
-    open();
-    window->previews().setDecodingAhead(false);
-    chooseSlotFolder(0, target);
-    ASSERT_TRUE(
-        find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settle();
+    openReady(false);
+    if (HasFatalFailure()) return;
     const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
     platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
         if (operation == Operation::LoadPicture && at == next) gate.pass();
