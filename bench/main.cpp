@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
     // --view: the large view's rows; --window: the rows of the window that never waits;
     // --clicks: the click and key rows; --follow: the large list following its folder;
-    // --ahead: the memory of the decodes ahead.
+    // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--view") addViewRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);
     if (only == "--follow") addFollowRows(folder, report);
+    if (only == "--large") addLargeFolderRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -8,14 +8,15 @@
 namespace zubrik::bench {
 
 // Each makes its fixtures under folder and adds its rows to the report.
-void addPictureRows(const QString& folder, Report& report);   // JPEG, 100 MP JPEG, GIF
-void addBmpRows(const QString& folder, Report& report);       // BMP at the box size, scan bomb
-void addClickRows(const QString& folder, Report& report);     // click or key to the picture
-void addListingRows(const QString& folder, Report& report);   // large folder, numbering
-void addForecastRows(const QString& folder, Report& report);  // the slot cues' lstat
-void addMoveRows(const QString& folder, Report& report);      // the content check of a move
-void addFactsRows(const QString& folder, Report& report);     // the EXIF read of a photo
-void addWindowRows(const QString& folder, Report& report);    // the window held the least
-void addFollowRows(const QString& folder, Report& report);    // a large list following its folder
+void addPictureRows(const QString& folder, Report& report);    // JPEG, 100 MP JPEG, GIF
+void addBmpRows(const QString& folder, Report& report);        // BMP at the box size, scan bomb
+void addClickRows(const QString& folder, Report& report);      // click or key to the picture
+void addListingRows(const QString& folder, Report& report);    // large folder, numbering
+void addForecastRows(const QString& folder, Report& report);   // the slot cues' lstat
+void addMoveRows(const QString& folder, Report& report);       // the content check of a move
+void addFactsRows(const QString& folder, Report& report);      // the EXIF read of a photo
+void addWindowRows(const QString& folder, Report& report);     // the window held the least
+void addFollowRows(const QString& folder, Report& report);     // a large list following its folder
+void addLargeFolderRows(const QString& base, Report& report);  // clicks among 10^5 files
 
 }  // namespace zubrik::bench

@@ -228,91 +228,6 @@ std::unique_ptr<test::FailingVolume> slowVolume(Report& report, const std::strin
     return volume;
 }
 
-// A copy or a move click in a folder of 10^5 small pictures, against the folder listed and
-// sorted once on the GUI thread, as a re-read there would cost.
-void addLargeFolderRows(const QString& base, Report& report) {
-    const QString source = base + QStringLiteral("/large");
-    const std::string what = "10^5-file folder";
-    const QByteArray picture = smallJpeg();
-    bool made = QDir().mkpath(source) && !picture.isEmpty();
-    for (int i = 0; made && i < kLargeFolderFiles; ++i) {
-        made = writeBytes(source + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
-                          picture);
-    }
-    if (!made) {
-        notMeasured(report, what, "the folder could not be made", "-");
-        return;
-    }
-    std::vector<double> rereads;
-    {
-        RealPlatform real;
-        FileList list(real);
-        list.resize(273, 400);
-        list.show();
-        list.setPath(FileName::fromText(source));
-        QApplication::processEvents();
-        for (int run = 0; run < 3; ++run) {
-            rereads.push_back(timeMs([&] {
-                list.refresh();
-                QApplication::processEvents();
-            }));
-        }
-        if (list.listCount() != kLargeFolderFiles) {
-            notMeasured(report, what, "listed " + std::to_string(list.listCount()), "-");
-            return;
-        }
-    }
-    const double rereadMs = median(rereads);
-    for (const bool move : {false, true}) {
-        const std::string name = "9 " + std::string(move ? "move" : "copy") + " click, " + what;
-        const QString target =
-            base + (move ? QStringLiteral("/large-moved") : QStringLiteral("/large-copied"));
-        if (!QDir().mkpath(target)) {
-            notMeasured(report, name, "no target folder", "-");
-            continue;
-        }
-        Window window(source, {target}, move);
-        if (!window.ready() || window.list()->listCount() < kLargeFolderClicks) {
-            notMeasured(report, name, window.ready() ? "fewer lines than clicks" : window.why(),
-                        "-");
-            continue;
-        }
-        std::vector<double> clicks;
-        double longestStall = 0;
-        TimingPlatform::HeldBy heldBy;
-        bool settled = true;
-        for (int i = 0; i < kLargeFolderClicks && settled; ++i) {
-            window.platform().resetSpent();
-            StallProbe probe;
-            probe.start();
-            clicks.push_back(
-                timeMs([&] { QTest::mouseClick(window.copyButton(), Qt::LeftButton); }));
-            settled = window.settle();
-            probe.stop();
-            longestStall = std::max(longestStall, probe.longestMs());
-            heldBy = longer(heldBy, window.platform().longestOnGuiThread());
-            window.form().previews().waitUntilIdle();
-        }
-        const int done = filesIn(target);
-        if (!settled || done != kLargeFolderClicks || window.platform().messages() != 0) {
-            notMeasured(
-                report, name,
-                "transferred " + std::to_string(done) + " of " + std::to_string(kLargeFolderClicks),
-                "-");
-            continue;
-        }
-        const double clickMs = median(clicks);
-        report.add({name + ": the click", formatMs(clickMs),
-                    "re-read on the GUI thread " + formatMs(rereadMs),
-                    formatFaster(rereadMs / clickMs), "≤ " + formatMs(kClickBarMs),
-                    holdsIf(clickMs <= kClickBarMs)});
-        report.add({name + ": longest stall to settled", formatMs(longestStall),
-                    "slowest click " + formatMs(*std::max_element(clicks.begin(), clicks.end())) +
-                        "; " + onGuiThread(heldBy),
-                    "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
-    }
-}
-
 void pressDown(FileList& list) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&list, &press);
@@ -844,6 +759,91 @@ void addFollowRows(const QString& folder, Report& report) {
                     formatMs(longestRemoved) + " (median " + formatMs(median(removed)) + "); " +
                     std::to_string(kRuns) + " runs",
                 "-", stallBar(), holdsIf(std::max(longestAdded, longestRemoved) <= kStallBarMs)});
+}
+
+// A copy or a move click in a folder of 10^5 small pictures, against the folder listed and
+// sorted once on the GUI thread, as a re-read there would cost.
+void addLargeFolderRows(const QString& base, Report& report) {
+    const QString source = base + QStringLiteral("/large");
+    const std::string what = "10^5-file folder";
+    const QByteArray picture = smallJpeg();
+    bool made = QDir().mkpath(source) && !picture.isEmpty();
+    for (int i = 0; made && i < kLargeFolderFiles; ++i) {
+        made = writeBytes(source + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
+                          picture);
+    }
+    if (!made) {
+        notMeasured(report, what, "the folder could not be made", "-");
+        return;
+    }
+    std::vector<double> rereads;
+    {
+        RealPlatform real;
+        FileList list(real);
+        list.resize(273, 400);
+        list.show();
+        list.setPath(FileName::fromText(source));
+        QApplication::processEvents();
+        for (int run = 0; run < 3; ++run) {
+            rereads.push_back(timeMs([&] {
+                list.refresh();
+                QApplication::processEvents();
+            }));
+        }
+        if (list.listCount() != kLargeFolderFiles) {
+            notMeasured(report, what, "listed " + std::to_string(list.listCount()), "-");
+            return;
+        }
+    }
+    const double rereadMs = median(rereads);
+    for (const bool move : {false, true}) {
+        const std::string name = "9 " + std::string(move ? "move" : "copy") + " click, " + what;
+        const QString target =
+            base + (move ? QStringLiteral("/large-moved") : QStringLiteral("/large-copied"));
+        if (!QDir().mkpath(target)) {
+            notMeasured(report, name, "no target folder", "-");
+            continue;
+        }
+        Window window(source, {target}, move);
+        if (!window.ready() || window.list()->listCount() < kLargeFolderClicks) {
+            notMeasured(report, name, window.ready() ? "fewer lines than clicks" : window.why(),
+                        "-");
+            continue;
+        }
+        std::vector<double> clicks;
+        double longestStall = 0;
+        TimingPlatform::HeldBy heldBy;
+        bool settled = true;
+        for (int i = 0; i < kLargeFolderClicks && settled; ++i) {
+            window.platform().resetSpent();
+            StallProbe probe;
+            probe.start();
+            clicks.push_back(
+                timeMs([&] { QTest::mouseClick(window.copyButton(), Qt::LeftButton); }));
+            settled = window.settle();
+            probe.stop();
+            longestStall = std::max(longestStall, probe.longestMs());
+            heldBy = longer(heldBy, window.platform().longestOnGuiThread());
+            window.form().previews().waitUntilIdle();
+        }
+        const int done = filesIn(target);
+        if (!settled || done != kLargeFolderClicks || window.platform().messages() != 0) {
+            notMeasured(
+                report, name,
+                "transferred " + std::to_string(done) + " of " + std::to_string(kLargeFolderClicks),
+                "-");
+            continue;
+        }
+        const double clickMs = median(clicks);
+        report.add({name + ": the click", formatMs(clickMs),
+                    "re-read on the GUI thread " + formatMs(rereadMs),
+                    formatFaster(rereadMs / clickMs), "≤ " + formatMs(kClickBarMs),
+                    holdsIf(clickMs <= kClickBarMs)});
+        report.add({name + ": longest stall to settled", formatMs(longestStall),
+                    "slowest click " + formatMs(*std::max_element(clicks.begin(), clicks.end())) +
+                        "; " + onGuiThread(heldBy),
+                    "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
+    }
 }
 
 void addWindowRows(const QString& folder, Report& report) {

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +59,12 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
     followTimer_.setSingleShot(true);
     followTimer_.setInterval(kFollowDelayMs);
     connect(&followTimer_, &QTimer::timeout, this, &FileList::followFolder);
+    layoutTimer_.setSingleShot(true);
+    layoutTimer_.setInterval(0);
+    connect(&layoutTimer_, &QTimer::timeout, this, [this] {
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+    });
 }
 
 void FileList::setPath(const FileName& path, Listing how) {
@@ -310,6 +317,26 @@ void FileList::mousePressEvent(QMouseEvent* event) {
         selectionModel()->isSelected(hit)) {
         emit clicked();
     }
+}
+
+void FileList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The view lays every line out again when one goes, and the selection that follows a move
+    // makes it do so at once, inside the click: 7 ms at 10^5 lines. Lines of one height in
+    // one column keep their places when one below or above them goes, so the view's layout
+    // stays right for every line left (it holds one place too many at the end) and the new
+    // layout can wait for a turn of its own. Scrolled to the end, the lines would move a line
+    // down once the layout comes, so there the view lays out at once, as it would.
+    const QScrollBar* scroll = verticalScrollBar();
+    const bool atEnd = scroll->maximum() > 0 && scroll->value() >= scroll->maximum();
+    if (start != end || atEnd || !uniformItemSizes() || viewMode() != ListMode || isWrapping() ||
+        flow() != TopToBottom || gridSize().isValid()) {
+        QListWidget::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    // A timer, not a queued call: it comes after the paint the click asked for, which would
+    // otherwise lay out inside it.
+    layoutTimer_.start();
 }
 
 QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex& index,

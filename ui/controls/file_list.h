@@ -91,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
     // What a reading on the worker was asked for.
@@ -178,6 +179,8 @@ private:
     std::function<void()> startWatch_ = [] {};  // the watch's starter, run before each reading
     // Gathers the changes of a burst (a camera's import) into one reading of the folder.
     QTimer followTimer_;
+    // A line went: the view lays its lines out again in a turn of its own (rowsAboutToBeRemoved).
+    QTimer layoutTimer_;
     Awaited awaited_ = Awaited::Nothing;
     quint64 ticket_ = 0;  // the latest reading asked for; an older one that comes is dropped
     quint64 base_ = 0;    // the reading or listing the lines shown stand on

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/file_name.h"
@@ -223,6 +225,46 @@ TEST_F(FileListTest, SelectingFromCodeScrollsTheLineIntoView) {
         list.setSelected(line, true);
         EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(line))))
             << "line " << line;
+    }
+}
+
+// A line our own transfer takes out: the view lays its lines out again only in a later turn,
+// so in the turn of the removal the lines left must already be drawn and found where they are,
+// and the later layout must leave no place for the line gone.
+TEST_F(FileListTest, ALineTakenOutLeavesEveryOtherInItsPlace) {
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names.append(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    addFiles(names);
+    for (const int line : {150, 0, 199}) {
+        FileList list(platform_);
+        list.resize(200, 120);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.setPath(root());
+        list.setSelected(line, true);
+        QCoreApplication::processEvents();
+
+        list.removeName(list.fileNameAt(line));
+        const int selected = std::min(line, list.listCount() - 1);
+        ASSERT_EQ(list.listIndex(), selected) << "line " << line;
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(selected))))
+            << "line " << line;
+        for (int row = 0; row < list.listCount(); ++row) {
+            const QRect place = list.visualItemRect(list.item(row));
+            if (!list.viewport()->rect().contains(place.center())) continue;
+            EXPECT_EQ(list.indexAt(place.center()).row(), row) << "line " << line;
+            EXPECT_EQ(list.itemAt(place.center())->text(), names.at(row < line ? row : row + 1))
+                << "line " << line << ", row " << row;
+        }
+        const QImage drawnAtOnce = list.viewport()->grab().toImage();
+
+        QTest::qWait(10);
+        EXPECT_EQ(list.viewport()->grab().toImage(), drawnAtOnce) << "line " << line;
+        const int laterRange = list.verticalScrollBar()->maximum();
+        list.doItemsLayout();
+        EXPECT_EQ(laterRange, list.verticalScrollBar()->maximum()) << "line " << line;
     }
 }
 
