@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/files/real_file_system.h"
@@ -23,11 +25,25 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
                                   IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                   IN_ONLYDIR;
 
+// Closing an inotify descriptor that holds a watch waits for the kernel to retire the watch,
+// 10 to 15 ms now and then: a whole frame for the window whose list opens another folder. A
+// thread of its own closes it; the descriptor is all it is given.
+void closeAway(int fd) {
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 // What the watch and its starter share: the starter may still run on a worker after the watch
 // has gone, so the descriptor stays open until both are done with it.
 struct WatchStart {
     WatchStart(int inotify, QByteArray native) : fd(inotify), path(std::move(native)) {}
-    posix::FileDescriptor fd;
+    WatchStart(const WatchStart&) = delete;
+    WatchStart& operator=(const WatchStart&) = delete;
+    ~WatchStart() { closeAway(fd); }
+    const int fd;
     const QByteArray path;
     std::once_flag once;
 };
@@ -36,7 +52,7 @@ class InotifyWatch : public FolderWatch {
 public:
     InotifyWatch(std::shared_ptr<WatchStart> start, std::function<void()> changed)
         : start_(std::move(start)),
-          notifier_(start_->fd.get(), QSocketNotifier::Read),
+          notifier_(start_->fd, QSocketNotifier::Read),
           changed_(std::move(changed)) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] { read(); });
     }
@@ -46,7 +62,7 @@ public:
             // A folder that cannot be watched (no watches left, a volume that tells nothing)
             // tells nothing: F5 still reads it.
             std::call_once(start->once, [&start] {
-                inotify_add_watch(start->fd.get(), start->path.constData(), kEvents);
+                inotify_add_watch(start->fd, start->path.constData(), kEvents);
             });
         };
     }
@@ -57,7 +73,7 @@ private:
         alignas(inotify_event) char buffer[16 * 1024];
         bool any = false;
         for (;;) {
-            const ssize_t got = ::read(start_->fd.get(), buffer, sizeof buffer);
+            const ssize_t got = ::read(start_->fd, buffer, sizeof buffer);
             if (got > 0) {
                 any = true;
                 continue;

@@ -63,5 +63,24 @@ TEST_F(WatchStarterTest, AStarterRunTwiceOrAfterItsWatchHasGoneDoesNoHarm) {
     EXPECT_EQ(told_, before);
 }
 
+int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()); }
+
+// A watch let go is closed on a thread of its own (a close can wait for the kernel): the
+// descriptors still all go, whether the watch or its starter was the last to let go.
+TEST_F(WatchStarterTest, AWatchLetGoLeavesNoDescriptorOpen) {
+    const int before = openDescriptors();
+    std::function<void()> lateStart;
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<FolderWatch> watch = platform_.watchFolder(path(), [this] { ++told_; });
+        ASSERT_NE(watch, nullptr);
+        std::function<void()> start = watch->starter();
+        start();
+        if (i == 0) lateStart = start;
+    }
+    lateStart = nullptr;
+    EXPECT_TRUE(test::waitUntil([before] { return openDescriptors() <= before; }))
+        << openDescriptors() - before << " still open";
+}
+
 }  // namespace
 }  // namespace zubrik
