@@ -196,6 +196,7 @@ int RecordingPlatform::statEntry(int folder, const FileName& path, struct stat* 
 }
 
 std::vector<Volume> RecordingPlatform::mountedVolumes() {
+    enter(Operation::MountedVolumes, FileName());
     // Never the machine's own mount table: tests running beside this one mount and unmount
     // volumes of their own all the time.
     std::vector<Volume> volumes{Volume{FileName::fromBytes("/"), QString()}};

@@ -41,6 +41,7 @@ enum class Operation {
     NamesIn,            // the names of a slot's folder are read for its cue
     PictureIdentity,    // the file a picture stands for is looked at
     IsSameFile,         // recorded with the second path; a staged failure answers "not the same"
+    MountedVolumes,     // a drive list reads the volumes (recorded with an empty path)
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be

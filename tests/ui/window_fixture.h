@@ -24,6 +24,7 @@
 #include "tests/support/recording_platform.h"
 #include "tests/support/wait_until.h"
 #include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/focus/focus_ring_style.h"
 #include "ui/main/form1.h"
@@ -70,13 +71,16 @@ protected:
         }
     }
 
-    // A folder list of the open dialog is still reading.
+    // A folder list or the drive list of the open dialog is still reading.
     static bool dialogListing() {
         const QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr) return false;
         const QList<DirectoryList*> lists = dialog->findChildren<DirectoryList*>();
+        const QList<DriveList*> drives = dialog->findChildren<DriveList*>();
         return std::any_of(lists.begin(), lists.end(),
-                           [](const DirectoryList* list) { return list->isListing(); });
+                           [](const DirectoryList* list) { return list->isListing(); }) ||
+               std::any_of(drives.begin(), drives.end(),
+                           [](const DriveList* list) { return list->isListing(); });
     }
 
     // Lets the window run until the condition holds, for states on the way to settling.

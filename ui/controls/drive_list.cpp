@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <utility>
 
 namespace zubrik {
 
@@ -14,10 +15,16 @@ QString lineText(const Volume& volume) {
     return volume.label.isEmpty() ? root : root + QStringLiteral("  [") + volume.label + u']';
 }
 
+bool sameVolumes(const std::vector<Volume>& a, const std::vector<Volume>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Volume& x, const Volume& y) {
+        return x.root == y.root && x.label == y.label;
+    });
+}
+
 }  // namespace
 
-DriveList::DriveList(VolumeSource& volumes, QWidget* parent)
-    : QComboBox(parent), volumeSource_(volumes) {
+DriveList::DriveList(VolumeSource& volumes, QWidget* parent, Listing how)
+    : QComboBox(parent), volumeSource_(volumes), how_(how) {
     refreshVolumes();
     // A pick of the volume already shown is told apart: it is no change, yet the window may
     // need it (when it has no folder open, it is the only way to open that volume).
@@ -25,6 +32,8 @@ DriveList::DriveList(VolumeSource& volumes, QWidget* parent)
         if (index < 0 || index >= static_cast<int>(volumes_.size())) {
             return;
         }
+        // The user's pick stands over a drive set while the volumes were read.
+        wanted_.reset();
         if (volumes_[index].root == shownRoot_) {
             emit pickedAgain();
             return;
@@ -41,6 +50,7 @@ FileName DriveList::drive() const {
 }
 
 void DriveList::setDrive(const FileName& path) {
+    if (isListing()) wanted_ = path.cleaned();
     const int index = volumeHolding(path.cleaned());
     if (index < 0) {
         return;
@@ -50,15 +60,15 @@ void DriveList::setDrive(const FileName& path) {
 }
 
 void DriveList::showPopup() {
+    // In the background the lines known are shown at once, a volume new since then a moment
+    // later.
     refreshVolumes();
     QComboBox::showPopup();
 }
 
-void DriveList::refreshVolumes() {
-    const FileName current = drive();
-
+std::vector<Volume> DriveList::readVolumes(VolumeSource& source) {
     std::vector<Volume> volumes;
-    for (Volume volume : volumeSource_.mountedVolumes()) {
+    for (Volume volume : source.mountedVolumes()) {
         volume.root = volume.root.cleaned();
         if (volume.root.isEmpty()) {
             continue;
@@ -73,6 +83,35 @@ void DriveList::refreshVolumes() {
     std::stable_sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
         return a.root.shown().compare(b.root.shown(), Qt::CaseInsensitive) < 0;
     });
+    return volumes;
+}
+
+void DriveList::refreshVolumes() {
+    if (how_ == Listing::Wait) {
+        showVolumes(readVolumes(volumeSource_));
+        return;
+    }
+    const quint64 ticket = ++asked_;
+    worker_.run([this, ticket] {
+        handed_.put(Reading{ticket, readVolumes(volumeSource_)});
+        QMetaObject::invokeMethod(this, "takeVolumes", Qt::QueuedConnection);
+    });
+}
+
+void DriveList::takeVolumes() {
+    std::optional<Reading> reading = handed_.take();
+    if (!reading) return;
+    // A reading asked for later may still come; this one is newer than the lines.
+    taken_ = std::max(taken_, reading->ticket);
+    showVolumes(std::move(reading->volumes));
+    if (!isListing()) wanted_.reset();
+}
+
+void DriveList::showVolumes(std::vector<Volume> volumes) {
+    const std::optional<FileName> wanted = wanted_;
+    // The same volumes again leave the lines alone: an open popup keeps its place.
+    if (sameVolumes(volumes, volumes_) && !wanted) return;
+    const FileName current = wanted ? *wanted : drive();
 
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(volumes.size()));

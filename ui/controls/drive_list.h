@@ -3,19 +3,25 @@
 
 #include <QComboBox>
 
+#include <optional>
 #include <vector>
 
 #include "platform/files/listing.h"
+#include "ui/controls/listing_worker.h"
 
 namespace zubrik {
 
 // The mounted volumes, each shown as its root and label, sorted by root. changed() is raised
 // when the user picks another volume, pickedAgain() when the user picks the one already
 // shown; setting the drive from code is silent.
+//
+// Reading the volumes asks each mount for its size, and a mount that hangs (a network share
+// gone away) would hold whoever asks: read in the background, the list is empty until the
+// volumes come and then shows them, a drive set meanwhile among them.
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
-    DriveList(VolumeSource& volumes, QWidget* parent = nullptr);
+    DriveList(VolumeSource& volumes, QWidget* parent = nullptr, Listing how = Listing::Wait);
 
     // Root path of the current volume ('/' separators), empty when there is none.
     FileName drive() const;
@@ -27,18 +33,37 @@ public:
     void refreshVolumes();
     // Volumes mounted since the list was made appear when it is opened.
     void showPopup() override;
+    // The volumes are still being read on the worker.
+    bool isListing() const { return asked_ != taken_; }
 
 signals:
     void changed();
     void pickedAgain();
 
 private:
+    struct Reading {
+        quint64 ticket = 0;
+        std::vector<Volume> volumes;
+    };
+    // Callable on any thread: the volumes with their roots cleaned, each once, sorted.
+    static std::vector<Volume> readVolumes(VolumeSource& source);
+    // Takes what the worker handed over (called queued, by name, from the worker).
+    Q_INVOKABLE void takeVolumes();
+    void showVolumes(std::vector<Volume> volumes);
     // Line of the deepest volume whose root holds path, -1 when none does.
     int volumeHolding(const FileName& path) const;
 
     VolumeSource& volumeSource_;
+    const Listing how_;
     std::vector<Volume> volumes_;  // one per line, roots cleaned
     FileName shownRoot_;           // the volume current before the user's latest pick
+    // A drive set while the volumes are read, made current when they come.
+    std::optional<FileName> wanted_;
+    quint64 asked_ = 0;  // readings asked for, and taken
+    quint64 taken_ = 0;
+    Handover<Reading> handed_;
+    // Last: it waits for a running job before the rest of the list goes.
+    ListingWorker worker_;
 };
 
 }  // namespace zubrik

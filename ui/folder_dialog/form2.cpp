@@ -44,7 +44,7 @@ void Form2::buildControls() {
     // The client area's place on the screen, wherever the main window is.
     setGeometry(124, 106, 312, 237);
 
-    DrvList2 = new DriveList(files_, this);
+    DrvList2 = new DriveList(files_, this, Listing::InBackground);
     DrvList2->setObjectName(QStringLiteral("DrvList2"));
     DrvList2->setGeometry(8, 8, 217, 20);
     dirList2 = new DirectoryList(files_, this);

@@ -81,7 +81,7 @@ void Form1::buildControls() {
     dirList->setObjectName(QStringLiteral("dirList"));
     place(dirList, client, 8, 64, 121, 202);
 
-    drvList = new DriveList(files_, client);
+    drvList = new DriveList(files_, client, Listing::InBackground);
     drvList->setObjectName(QStringLiteral("drvList"));
     place(drvList, client, 8, 32, 121, 20);
 

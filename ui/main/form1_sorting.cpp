@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/controls/directory_list.h"
+#include "ui/controls/drive_list.h"
 #include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/error_text.h"
@@ -373,7 +374,7 @@ void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
 bool Form1::settled() const {
     return !waitingForPreview_ && !previews_.checking() && arrivalsPosted_ == 0 &&
            results_.empty() && !showingResult_ && session_.idle() && !filList->isListing() &&
-           !dirList->isListing();
+           !dirList->isListing() && !drvList->isListing();
 }
 
 }  // namespace zubrik

@@ -3,11 +3,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/wait_until.h"
 #include "ui/controls/drive_list.h"
 
 namespace zubrik {
@@ -150,6 +157,95 @@ TEST_F(DriveListTest, AMountPointThatIsNotUtf8IsShownReadablyAndKeepsItsBytes) {
     ASSERT_GE(line, 0) << lines(list).join(u'|').toStdString();
     list.setCurrentIndex(line);
     EXPECT_EQ(list.drive().bytes(), card);
+}
+
+// Volumes whose reading the test holds on the worker, as a mount that does not answer would.
+class HeldVolumes : public VolumeSource {
+public:
+    explicit HeldVolumes(std::vector<Volume> volumes) : volumes_(std::move(volumes)) {}
+
+    std::vector<Volume> mountedVolumes() override {
+        if (QThread::currentThread() == gui_) ++readOnGuiThread;
+        std::unique_lock lock(mutex_);
+        ++reached_;
+        opened_.wait(lock, [this] { return !held_; });
+        return volumes_;
+    }
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        opened_.notify_all();
+    }
+    void add(const Volume& volume) {
+        const std::lock_guard lock(mutex_);
+        volumes_.push_back(volume);
+    }
+    int reached() {
+        const std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+    std::atomic<int> readOnGuiThread = 0;
+
+private:
+    QThread* const gui_ = QThread::currentThread();
+    std::mutex mutex_;  // guards the three below
+    std::condition_variable opened_;
+    bool held_ = false;
+    int reached_ = 0;
+    std::vector<Volume> volumes_;
+};
+
+// Read in the background, the list is empty while a mount does not answer, and a drive set
+// meanwhile (the window's start folder) is current once the volumes come, silently.
+TEST(DriveListInBackgroundTest, FillsWhenTheVolumesComeWithTheDriveSetMeanwhile) {
+    HeldVolumes source({{kRoot, ""}, {kFake, "Fake"}, {kDeeper, ""}});
+    source.hold();
+    DriveList list(source, nullptr, Listing::InBackground);
+    QSignalSpy changes(&list, &DriveList::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return source.reached() == 1; }));
+    EXPECT_TRUE(list.isListing());
+    EXPECT_EQ(list.count(), 0);
+    list.setDrive(FileName::fromText("/zubrik-fake/deeper/DCIM"));
+    EXPECT_EQ(list.drive(), FileName());
+
+    source.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]", "/zubrik-fake/deeper"}));
+    EXPECT_EQ(list.drive(), kDeeper);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(source.readOnGuiThread, 0);
+}
+
+// Opened, the list shows the volumes it knows at once and a volume mounted since when it has
+// been read, the current one kept.
+TEST(DriveListInBackgroundTest, APopupShowsTheKnownLinesAtOnceAndANewVolumeWhenRead) {
+    HeldVolumes source({{kRoot, ""}, {kFake, "Fake"}});
+    DriveList list(source, nullptr, Listing::InBackground);
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    list.setDrive(kFake);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    source.hold();
+    source.add({FileName::fromText("/zubrik-plugged-in"), "USB"});
+    list.showPopup();
+    EXPECT_TRUE(list.view()->isVisible());
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]"}));
+    ASSERT_TRUE(test::waitUntil([&] { return source.reached() == 2; }));
+
+    source.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    EXPECT_EQ(lines(list), (QStringList{"/", "/zubrik-fake  [Fake]", "/zubrik-plugged-in  [USB]"}));
+    EXPECT_EQ(list.drive(), kFake);
+    EXPECT_EQ(source.readOnGuiThread, 0);
+    list.hidePopup();
 }
 
 }  // namespace

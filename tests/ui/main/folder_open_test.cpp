@@ -7,8 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
+#include "tests/support/gate.h"
 #include "tests/support/held_folder.h"
 #include "tests/support/printers.h"
 #include "tests/ui/window_fixture.h"
@@ -70,6 +75,45 @@ TEST_F(FolderOpenTest, TheWindowShowsAtOnceAndFillsWhenItsFolderIsRead) {
     EXPECT_TRUE(control<PictureBox>("Picture1")->picture().isNull());
     EXPECT_EQ(platform.calls(Operation::LoadPicture), 0);
     EXPECT_EQ(held.readOnGuiThread(), 0);
+}
+
+// A mount that does not answer holds neither the window nor its folder: the drive list fills
+// once the volumes have been read, with the start folder's volume current.
+TEST_F(FolderOpenTest, AMountThatDoesNotAnswerHoldsNeitherTheWindowNorItsFolder) {
+    writePicture(path(QStringLiteral("a.jpg")), 8, 8, "JPEG");
+    platform.extraVolumes = {Volume{here(), QStringLiteral("HERE")}};
+    test::Gate volumes;
+    // Opened whatever happens, before the window goes: it waits for its workers.
+    const std::unique_ptr<test::Gate, void (*)(test::Gate*)> openAtEnd(
+        &volumes, [](test::Gate* gate) { gate->open(); });
+    std::atomic<int> onGuiThread = 0;
+    QThread* const gui = QThread::currentThread();
+    platform.beforeOperation = [&](Operation operation, const FileName&) {
+        if (operation != Operation::MountedVolumes) return;
+        if (QThread::currentThread() == gui) {
+            ++onGuiThread;
+            return;
+        }
+        volumes.pass();
+    };
+
+    window = std::make_unique<Form1>(platform, platform, platform);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(test::waitUntil([&] { return volumes.reached(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lines() == QStringList{"a.jpg"}; }));
+    EXPECT_TRUE(eventsGoOn());
+    auto* drives = control<DriveList>("drvList");
+    EXPECT_EQ(drives->count(), 0);
+    EXPECT_FALSE(window->settled());
+
+    volumes.open();
+    settle();
+    platform.beforeOperation = nullptr;
+    EXPECT_EQ(drives->drive(), here());
+    EXPECT_TRUE(drives->currentText().contains(QStringLiteral("[HERE]")));
+    EXPECT_EQ(control<DirectoryList>("dirList")->path(), here());
+    EXPECT_EQ(onGuiThread, 0);
 }
 
 // A folder opened from its line: the old picture goes once the folder is open, a transfer
