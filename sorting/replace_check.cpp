@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sorting/replace_check.h"
 
+#include <algorithm>
+
 namespace zubrik {
 
 ReplaceCheck::ReplaceCheck(FileSystem& files, QObject* parent) : QObject(parent), files_(files) {
@@ -10,6 +12,27 @@ ReplaceCheck::ReplaceCheck(FileSystem& files, QObject* parent) : QObject(parent)
 ReplaceCheck::~ReplaceCheck() { pool_.waitForDone(); }
 
 ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target, int generation) {
+    return ask(source, target, generation, When::Now);
+}
+
+void ReplaceCheck::lookAhead(const FileName& source, const FileName& target, int generation) {
+    ask(source, target, generation, When::Ahead);
+}
+
+void ReplaceCheck::dropLooksAhead() {
+    std::deque<Job> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        dropped.swap(ahead_);
+    }
+    for (const Job& job : dropped) {
+        const auto asked = asked_.constFind(job.pair);
+        if (asked != asked_.constEnd() && *asked == job.generation) asked_.erase(asked);
+    }
+}
+
+ReplaceFinding ReplaceCheck::ask(const FileName& source, const FileName& target, int generation,
+                                 When when) {
     // A slot at the picture's own folder: the taken name is the picture itself.
     if (source.cleaned() == target.cleaned()) return ReplaceFinding{.sameFile = true};
     const Pair pair{source.bytes(), target.bytes()};
@@ -26,30 +49,46 @@ ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target
     const ReplaceFinding notYet{.known = false};
     if (const auto found = asked_.constFind(pair);
         found != asked_.constEnd() && *found == generation) {
+        if (when == When::Now) {
+            // Asked ahead and now on screen: it goes before the others asked ahead.
+            const std::lock_guard lock(mutex_);
+            const auto waiting = std::find_if(ahead_.begin(), ahead_.end(), [&](const Job& job) {
+                return job.pair == pair && job.generation == generation;
+            });
+            if (waiting != ahead_.end()) {
+                todo_.push_back(*waiting);
+                ahead_.erase(waiting);
+            }
+        }
         return notYet;
     }
     asked_.insert(pair, generation);
     {
         // Handed to the worker under the lock rather than inside the pool's job.
         const std::lock_guard lock(mutex_);
-        todo_.push_back(Job{folderKey, pair, generation, {}});
+        (when == When::Now ? todo_ : ahead_).push_back(Job{folderKey, pair, generation, {}});
     }
-    pool_.start([this] {
-        Job job;
-        {
-            const std::lock_guard lock(mutex_);
-            job = todo_.front();
-            todo_.pop_front();
-        }
-        job.finding = lookAtReplace(files_, FileName::fromBytes(job.pair.first),
-                                    FileName::fromBytes(job.pair.second));
-        {
-            const std::lock_guard lock(mutex_);
-            done_.push_back(job);
-        }
-        QMetaObject::invokeMethod(this, "takeAnswers", Qt::QueuedConnection);
-    });
+    pool_.start([this] { lookAtNext(); });
     return notYet;
+}
+
+void ReplaceCheck::lookAtNext() {
+    Job job;
+    {
+        const std::lock_guard lock(mutex_);
+        std::deque<Job>& from = !todo_.empty() ? todo_ : ahead_;
+        // Dropped since it was asked for: one start per job asked, so nothing is left behind.
+        if (from.empty()) return;
+        job = from.front();
+        from.pop_front();
+    }
+    job.finding = lookAtReplace(files_, FileName::fromBytes(job.pair.first),
+                                FileName::fromBytes(job.pair.second));
+    {
+        const std::lock_guard lock(mutex_);
+        done_.push_back(job);
+    }
+    QMetaObject::invokeMethod(this, "takeAnswers", Qt::QueuedConnection);
 }
 
 bool ReplaceCheck::idle() const {

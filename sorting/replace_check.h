@@ -28,6 +28,10 @@ public:
     // What is known of the pair while the target's folder is at `generation` (its names as
     // read last); anything else is looked at on the worker and changed() follows.
     ReplaceFinding look(const FileName& source, const FileName& target, int generation);
+    // The same for a pair not on screen yet: looked at only when no look asked for the screen
+    // waits. Pairs asked ahead and still waiting are dropped by the next dropLooksAhead().
+    void lookAhead(const FileName& source, const FileName& target, int generation);
+    void dropLooksAhead();
     bool idle() const;
 
 signals:
@@ -46,14 +50,19 @@ private:
         int generation = 0;
         ReplaceFinding finding;
     };
+    enum class When { Now, Ahead };
+    ReplaceFinding ask(const FileName& source, const FileName& target, int generation, When when);
+    // Runs one waiting look on the worker: one asked for the screen first.
+    void lookAtNext();
     // Called by name from the worker: its answers wait in done_, under the lock.
     Q_INVOKABLE void takeAnswers();
 
     FileSystem& files_;
     QHash<QByteArray, Folder> folders_;  // by the target folder's cleaned path
     QHash<Pair, int> asked_;             // the generation each pair on its way was asked for
-    mutable std::mutex mutex_;           // guards todo_ and done_
+    mutable std::mutex mutex_;           // guards todo_, ahead_ and done_
     std::deque<Job> todo_;
+    std::deque<Job> ahead_;
     std::vector<Job> done_;
     QThreadPool pool_;
 };

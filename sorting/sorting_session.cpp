@@ -155,4 +155,24 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
     return forecasts;
 }
 
+void SortingSession::lookAhead(const FileName& sourceFolder,
+                               const std::vector<FileName>& names) const {
+    // The files ahead of another picture are of no use now.
+    replace_.dropLooksAhead();
+    // Only an overwrite's cue waits for a look; numbering is known from the names read.
+    if (!overwrite_) return;
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!destinations_.hasFolder(i)) continue;
+        const FileName folder = destinations_.folder(i);
+        if (!names_.known(folder)) continue;
+        const int generation = names_.generation(folder);
+        for (const FileName& name : names) {
+            const FileName target = folder.joined(name);
+            if (!name.isEmpty() && names_.taken(target)) {
+                replace_.lookAhead(sourceFolder.joined(name), target, generation);
+            }
+        }
+    }
+}
+
 }  // namespace zubrik

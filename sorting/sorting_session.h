@@ -101,6 +101,9 @@ public:
     // queued before it. A slot whose folder has not been read yet shows nothing until
     // forecastChanged.
     SlotForecasts forecast(const FileName& sourceFolder, const FileName& name) const;
+    // Has the workers look now at what an overwrite of these files would find, so that their
+    // cues are whole when they come on screen (the files the next key may show).
+    void lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names) const;
 
 signals:
     // Either option switched: what each slot's button would do may be different now.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "sorting/replace_check.h"
@@ -166,6 +168,73 @@ TEST_F(ReplaceCheckTest, AnAnswerFromBeforeTheFolderWasReadAgainIsNotTaken) {
     const ReplaceFinding finding = check.look(source, target, 2);
     EXPECT_TRUE(finding.known);
     EXPECT_TRUE(finding.sameFile);
+    EXPECT_EQ(calledOnGuiThread, 0);
+}
+
+// Looks asked ahead (the files the next key may show) wait for the looks the screen needs,
+// those still waiting go when another set is asked for, and one dropped is looked at when it
+// comes on screen.
+TEST_F(ReplaceCheckTest, LooksAheadGiveWayToTheScreenAndGoWhenDropped) {
+    const auto pairNamed = [this](const QString& name) {
+        const std::pair<FileName, FileName> pair{source.folder().joined(FileName::fromText(name)),
+                                                 target.folder().joined(FileName::fromText(name))};
+        test::writeFile(pair.first, test::someBytes(100, 3));
+        test::writeFile(pair.second, test::someBytes(100, 4));
+        return pair;
+    };
+    std::map<QString, std::pair<FileName, FileName>> pairs;
+    for (const char* name : {"b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"}) {
+        pairs[QString::fromLatin1(name)] = pairNamed(QString::fromLatin1(name));
+    }
+    std::mutex lookedMutex;
+    QStringList looked;  // the targets in the order they were looked at
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation != Operation::IsSameFile) return;
+        if (onGuiThread()) ++calledOnGuiThread;
+        int seen = 0;
+        {
+            const std::lock_guard lock(lookedMutex);
+            looked << path.lastPart().shown();
+            seen = static_cast<int>(looked.size());
+        }
+        if (seen == 1) first.pass();
+        if (seen == 5) second.pass();
+    };
+    const auto lookedAt = [&] {
+        const std::lock_guard lock(lookedMutex);
+        return looked;
+    };
+    const auto now = [&](const char* name) {
+        const auto& pair = pairs[QString::fromLatin1(name)];
+        return check.look(pair.first, pair.second, 1);
+    };
+    const auto ahead = [&](const char* name) {
+        const auto& pair = pairs[QString::fromLatin1(name)];
+        check.lookAhead(pair.first, pair.second, 1);
+    };
+
+    EXPECT_FALSE(check.look(source, target, 1).known);
+    ASSERT_TRUE(test::waitUntil([this] { return first.reached(); }));
+    ahead("b.jpg");
+    ahead("c.jpg");
+    ahead("d.jpg");
+    EXPECT_FALSE(now("d.jpg").known);  // asked ahead, and now on screen
+    first.open();
+    ASSERT_TRUE(test::waitUntil([&] { return lookedAt().size() == 4 && check.idle(); }));
+    EXPECT_EQ(lookedAt(), (QStringList{"a.jpg", "d.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_TRUE(now("b.jpg").known);
+
+    EXPECT_FALSE(now("e.jpg").known);
+    ASSERT_TRUE(test::waitUntil([this] { return second.reached(); }));
+    ahead("f.jpg");
+    ahead("g.jpg");
+    check.dropLooksAhead();
+    second.open();
+    ASSERT_TRUE(test::waitUntil([&] { return check.idle(); }));
+    EXPECT_EQ(lookedAt().size(), 5);
+    EXPECT_FALSE(now("f.jpg").known);
+    ASSERT_TRUE(test::waitUntil([&] { return now("f.jpg").known; }));
+    EXPECT_EQ(lookedAt().last(), QStringLiteral("f.jpg"));
     EXPECT_EQ(calledOnGuiThread, 0);
 }
 

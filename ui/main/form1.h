@@ -140,6 +140,8 @@ private:
     // shown again only if not.
     void recheckPreview();
     // Starts decoding the pictures the next key or transfer may show.
+    // The files of the lines the next action may show (linesAhead), likeliest first.
+    std::vector<FileName> namesAhead() const;
     void decodePicturesAhead(const PreviewScale& scale);
 
     // The lines of a folder just opened are there: the remembered line is selected and

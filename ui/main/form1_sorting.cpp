@@ -338,7 +338,12 @@ void Form1::showUndoStatus(const UndoOutcome& outcome) {
 void Form1::showClashForecast() {
     const bool previewed = state_.picLoaded && !filList->fileName().isEmpty();
     SlotForecasts forecasts{};
-    if (previewed) forecasts = session_.forecast(filList->path(), filList->fileName());
+    if (previewed) {
+        forecasts = session_.forecast(filList->path(), filList->fileName());
+        // The next pictures' cues are looked at behind this one's, so that the next key shows
+        // them whole.
+        session_.lookAhead(filList->path(), namesAhead());
+    }
     const QList<int> sentTo =
         previewed ? slotsSentTo(filList->path().joined(filList->fileName())) : QList<int>();
     QStringList details;

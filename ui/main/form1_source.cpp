@@ -177,12 +177,18 @@ void Form1::recheckPreview() {
     previews_.ask(previewAsked_, previewScale_);
 }
 
-void Form1::decodePicturesAhead(const PreviewScale& scale) {
-    std::vector<FileName> paths;
+std::vector<FileName> Form1::namesAhead() const {
+    std::vector<FileName> names;
     for (const int line : linesAhead(session_.move(), filList->listIndex(), filList->listCount(),
                                      session_.nowListIndex())) {
-        paths.push_back(filList->path().joined(filList->fileNameAt(line)));
+        names.push_back(filList->fileNameAt(line));
     }
+    return names;
+}
+
+void Form1::decodePicturesAhead(const PreviewScale& scale) {
+    std::vector<FileName> paths;
+    for (const FileName& name : namesAhead()) paths.push_back(filList->path().joined(name));
     previews_.decodeAhead(paths, scale);
 }
 

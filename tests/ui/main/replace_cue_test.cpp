@@ -56,21 +56,28 @@ protected:
                   0);
     }
 
-    // The window at f00.jpg (free in the slot), overwrite on, everything found before the
-    // test holds the worker.
-    void openAtFirst() {
+    // The window at f00.jpg (free in the slot), overwrite on. The cue of f01.jpg, the next
+    // line, is looked at ahead once overwrite is on: held, that look waits on the worker.
+    void openAtFirst(bool holdingTheLook = false) {
         open();
         chooseSlotFolder(0, target);
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
         ASSERT_TRUE(filesListed());
-        QTest::mouseClick(find<QWidget>(QStringLiteral("Label2")), Qt::LeftButton);
-        // The keys are the window's shortcuts: they need it active, as after the dialog.
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         files = find<FileList>(QStringLiteral("filList"));
         cue = find<QLabel>(QStringLiteral("CopyCue(0)"));
         forecast = find<QLabel>(QStringLiteral("forecastLine"));
+        auto* label2 = find<QWidget>(QStringLiteral("Label2"));
+        if (holdingTheLook) holdTheLook();
+        QTest::mouseClick(label2, Qt::LeftButton);
+        // The keys are the window's shortcuts: they need it active, as after the dialog.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (holdingTheLook) {
+            waitFor([this] { return gate.reached(); }, "the look ahead at f01.jpg held");
+        } else {
+            settle();
+        }
         ASSERT_TRUE(window->session().overwrite());
         ASSERT_EQ(files->fileName(), FileName::fromText("f00.jpg"));
         ASSERT_FALSE(cue->isVisible());
@@ -92,9 +99,8 @@ protected:
         };
     }
 
-    // Down to f01.jpg while the look is held: the picture and the neutral cue come.
+    // Down to f01.jpg while its look is held: the picture and the neutral cue come.
     void downWhileHeld() {
-        holdTheLook();
         files->setFocus();
         QTest::keyClick(files, Qt::Key_Down);
         waitFor(
@@ -147,7 +153,7 @@ TEST_P(ReplaceCueLookTest, DownGoesOnWhileTheReplaceIsLookedAtAndTheCueFollowsTh
     const CueCase& c = GetParam();
     if (c.linkToSource) replaceTargetWithLinkToSource();
     if (c.noRoomInTrash) platform.failWith(Operation::CanKeepInTrash, ErrorNumber::DiskFull);
-    openAtFirst();
+    openAtFirst(true);
     downWhileHeld();
 
     gate.open();
@@ -186,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(
                 .says = "ごみ箱に入れる空き容量がないため元のファイルは残らず"},
         CueCase{.what = "the picture itself", .linkToSource = true, .look = Look::Hidden}));
 
+// The next line's cue was looked at while f00.jpg was on screen: the key shows it whole at
+// once, with no look of its own.
+TEST_F(ReplaceCueTest, TheNextPicturesCueWasLookedAtAhead) {
+    openAtFirst();
+    const FileName looked = FileName::fromText(targetFile());
+    ASSERT_EQ(platform.calls(Operation::IsSameFile, looked), 1);
+    holdTheLook();
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Down);
+    waitFor(
+        [this] {
+            return window->state().picLoaded &&
+                   files->fileName() == FileName::fromText("f01.jpg") && cue->isVisible();
+        },
+        "f01.jpg shown with its cue");
+    EXPECT_TRUE(cue->toolTip().contains(QStringLiteral("元のファイルはごみ箱へ・元に戻せます")))
+        << cue->toolTip().toStdString();
+    EXPECT_FALSE(gate.reached());
+    EXPECT_EQ(platform.calls(Operation::IsSameFile, looked), 1);
+    EXPECT_EQ(lookedOnGuiThread, 0);
+}
+
 TEST_F(ReplaceCueTest, ATargetReplacedAfterTheAnswerIsLookedAtAgain) {
     openAtFirst();
     files->setFocus();
@@ -206,7 +234,7 @@ TEST_F(ReplaceCueTest, ATargetReplacedAfterTheAnswerIsLookedAtAgain) {
 
 // The click does not wait for the cue: the transfer looks for itself, on its own worker.
 TEST_F(ReplaceCueTest, AClickWhileTheCueIsLookedAtReplacesAndKeepsTheOldFile) {
-    openAtFirst();
+    openAtFirst(true);
     downWhileHeld();
 
     QTest::keyClick(files, Qt::Key_1);

@@ -471,10 +471,12 @@ TEST_F(SortingAidsTest, TheSlotCueShowsAClashBeforeTheClick) {
 
 // The trash cannot keep the file an overwrite would replace (its files folder is a link planted
 // elsewhere): the cue has a look of its own, apart from numbering and a kept replace.
+// The trash is not watched: f05.jpg, far from f00.jpg, is not looked at ahead, so its cue is
+// looked at once the trash can no longer keep anything.
 TEST_F(SortingAidsTest, TheCueTellsAReplaceThatCannotKeepTheOldFile) {
-    makeSource(2);
+    makeSource(6);
     test::writeFile(target + QStringLiteral("/f00.jpg"), "old");
-    test::writeFile(target + QStringLiteral("/f01.jpg"), "old");
+    test::writeFile(target + QStringLiteral("/f05.jpg"), "old");
     openReady();
     auto* cue = find<QLabel>(QStringLiteral("CopyCue(0)"));
     settle();
@@ -489,7 +491,7 @@ TEST_F(SortingAidsTest, TheCueTellsAReplaceThatCannotKeepTheOldFile) {
     settle();
     ASSERT_TRUE(elsewhere.isValid() && QDir().mkpath(dataHome.filePath(QStringLiteral("Trash"))));
     test::makeSymlink(elsewhere.path(), dataHome.filePath(QStringLiteral("Trash/files")));
-    files()->setCurrentRow(1);
+    files()->setCurrentRow(5);
     settle();
     EXPECT_TRUE(cue->isVisible());
     const QColor lost = cue->palette().color(QPalette::Window);
