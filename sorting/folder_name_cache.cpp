@@ -19,10 +19,6 @@ FolderNameCache::FolderNameCache(FileSystem& files, QObject* parent)
     settle_.setSingleShot(true);
     settle_.setInterval(100);
     connect(&settle_, &QTimer::timeout, this, &FolderNameCache::readChangedFolders);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
-        changedFolders_.insert(FileName::fromText(path).cleaned().bytes());
-        settle_.start();
-    });
 }
 
 FolderNameCache::~FolderNameCache() { pool_.waitForDone(); }
@@ -31,10 +27,15 @@ void FolderNameCache::follow(const FileName& folder) {
     const QByteArray key = keyOf(folder);
     if (folders_.contains(key)) return;
     folders_.insert(key, Folder{});
-    // A folder that cannot be watched (a network share, no watches left) is read again after
-    // each of our own transfers only.
-    watcher_.addPath(FileName::fromBytes(key).shown());
+    watch(key);
     read(key);
+}
+
+void FolderNameCache::watch(const QByteArray& key) {
+    watches_[key] = files_.watchFolder(FileName::fromBytes(key), [this, key] {
+        changedFolders_.insert(key);
+        settle_.start();
+    });
 }
 
 bool FolderNameCache::known(const FileName& folder) const {
@@ -96,19 +97,26 @@ void FolderNameCache::read(const QByteArray& key) {
         // The worker takes its folder from here, under the lock: what a pool's job carries is
         // left to Qt's own locking, which a thread checker cannot see.
         const std::lock_guard lock(readMutex_);
-        toRead_.push_back(key);
+        const auto watch = watches_.find(key);
+        toRead_.push_back(ToRead{key, watch != watches_.end() && watch->second
+                                          ? watch->second->starter()
+                                          : std::function<void()>([] {})});
     }
     pool_.start([this] {
-        QByteArray next;
+        ToRead next;
         {
             const std::lock_guard lock(readMutex_);
             next = toRead_.front();
             toRead_.pop_front();
         }
-        FolderNames names = files_.namesIn(FileName::fromBytes(next));
+        const FileName path = FileName::fromBytes(next.key);
+        // What a killed run left goes before the names are read (once per folder).
+        files_.removeLeftovers(path);
+        next.startWatch();
+        FolderNames names = files_.namesIn(path);
         {
             const std::lock_guard lock(readMutex_);
-            read_.emplace_back(next, std::move(names));
+            read_.emplace_back(next.key, std::move(names));
         }
         QMetaObject::invokeMethod(this, "applyNextRead", Qt::QueuedConnection);
     });

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -9,6 +8,9 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +22,8 @@ namespace zubrik {
 // The names taken in the slots' folders, read once per change of the folder rather than
 // looked up one by one for every number on every preview, and the names queued transfers are
 // about to take. Only a cue asks here: the transfer itself still never replaces what it finds.
-// On the GUI thread; the folders are read on a worker.
+// On the GUI thread; the folders are read on a worker, which first clears what a killed run
+// left in a folder and sets its watch (each a wait on a slow volume).
 class FolderNameCache : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +68,7 @@ private:
     // Called by name from the worker: what it read waits in read_, under the lock.
     Q_INVOKABLE void applyNextRead();
     void read(const QByteArray& key);
+    void watch(const QByteArray& key);
     void apply(const QByteArray& key, const FolderNames& listing);
     void readChangedFolders();
 
@@ -72,10 +76,15 @@ private:
     QHash<QByteArray, Folder> folders_;  // by the folder's cleaned path
     QHash<QByteArray, int> reserved_;    // cleaned paths, with how many transfers wait for them
     QSet<QByteArray> changedFolders_;
-    QFileSystemWatcher watcher_;
-    QTimer settle_;                  // a burst of changes is read once
-    std::mutex readMutex_;           // guards read_ and toRead_
-    std::deque<QByteArray> toRead_;  // the folders the worker reads next, in order
+    // None for a folder that cannot be watched: it is read again after our own transfers only.
+    std::map<QByteArray, std::unique_ptr<FolderWatch>> watches_;
+    QTimer settle_;         // a burst of changes is read once
+    std::mutex readMutex_;  // guards read_ and toRead_
+    struct ToRead {
+        QByteArray key;
+        std::function<void()> startWatch;  // run on the worker before the reading
+    };
+    std::deque<ToRead> toRead_;  // the folders the worker reads next, in order
     std::deque<std::pair<QByteArray, FolderNames>> read_;
     QThreadPool pool_;
 };

@@ -14,11 +14,9 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
       same_(files),
       replace_(files),
       queue_(files) {
-    // Before the window's cue looks at the folder: what a killed run left there goes first.
-    connect(&destinations_, &Destinations::changed, this, [this](int slot) {
-        files_.removeLeftovers(destinations_.folder(slot));
-        names_.follow(destinations_.folder(slot));
-    });
+    // The names cache clears what a killed run left there before it reads the names.
+    connect(&destinations_, &Destinations::changed, this,
+            [this](int slot) { names_.follow(destinations_.folder(slot)); });
     // A slot folder that changed may hold other files under the names compared.
     connect(&names_, &FolderNameCache::changed, this, [this] {
         same_.forget();

@@ -3,12 +3,17 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
+#include "platform/files/never_replace.h"
 #include "sorting/sorting_session.h"
+#include "tests/support/gate.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -273,6 +278,56 @@ TEST_F(SessionTest, TheFileOurOwnReplacePutThereIsLookedAtAgain) {
     EXPECT_FALSE(session.idle());
     ASSERT_TRUE(test::waitUntil(lookedAt));
     EXPECT_GE(platform.calls(Operation::IsSameFile, there), looks + transferLooks + 1);
+}
+
+// A slot folder chosen on a slow volume holds nothing up: what a killed run left there is
+// cleared, its watch set and its names read on the worker, in that order, so that the
+// placeholder the run left under a picture's name does not show as taken.
+TEST(SessionSlotTest, AChosenSlotFolderIsClearedAndReadOnTheWorker) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+    writeFile(test::pathIn(source, QStringLiteral("p.jpg")), "picture");
+    const FileName placeholder = test::pathIn(slot, QStringLiteral("p.jpg"));
+    writeFile(placeholder, "");
+    test::setModificationTime(placeholder, {posix::kClaimTime, 0});
+    writeFile(test::pathIn(slot, QStringLiteral(".zubrik-journal-Ab12Cd")), "claim p.jpg\n");
+
+    RecordingPlatform platform;
+    QThread* const gui = QThread::currentThread();
+    std::mutex mutex;
+    std::vector<Operation> onWorker;
+    std::atomic<int> onGuiThread = 0;
+    test::Gate names;
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (path != slot ||
+            (operation != Operation::RemoveLeftovers && operation != Operation::NamesIn)) {
+            return;
+        }
+        if (QThread::currentThread() == gui) {
+            ++onGuiThread;
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            onWorker.push_back(operation);
+        }
+        if (operation == Operation::NamesIn) names.pass();
+    };
+    SortingSession session{platform};
+    session.destinations().setFolder(0, slot);
+    ASSERT_TRUE(test::waitUntil([&] { return names.reached(); }));
+    EXPECT_FALSE(session.idle());
+    names.open();
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    platform.beforeOperation = nullptr;
+
+    EXPECT_EQ(onGuiThread, 0);
+    EXPECT_EQ(onWorker, (std::vector<Operation>{Operation::RemoveLeftovers, Operation::NamesIn}));
+    EXPECT_FALSE(test::exists(placeholder));
+    EXPECT_EQ(session.forecast(source, FileName::fromText("p.jpg"))[0].clash, Clash::None);
 }
 
 TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {

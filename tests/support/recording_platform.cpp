@@ -127,6 +127,11 @@ ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& 
     return RealPlatform::moveFile(source, target, mode, written, watch);
 }
 
+void RecordingPlatform::removeLeftovers(const FileName& folder) {
+    enter(Operation::RemoveLeftovers, folder);
+    RealPlatform::removeLeftovers(folder);
+}
+
 FolderNames RecordingPlatform::namesIn(const FileName& folder) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::NamesIn, folder)) {
         return FolderNames{*failure, {}};

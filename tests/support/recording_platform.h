@@ -42,6 +42,7 @@ enum class Operation {
     PictureIdentity,    // the file a picture stands for is looked at
     IsSameFile,         // recorded with the second path; a staged failure answers "not the same"
     MountedVolumes,     // a drive list reads the volumes (recorded with an empty path)
+    RemoveLeftovers,    // what a killed run left in a folder is cleared (recorded with the folder)
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -98,6 +99,7 @@ public:
     LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FolderListing listFolder(const FileName& path) override;
     FolderNames namesIn(const FileName& folder) override;
+    void removeLeftovers(const FileName& folder) override;
     FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
     std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
                                              std::function<void()> changed) override;
