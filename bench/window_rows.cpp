@@ -505,6 +505,45 @@ void addSlowFolderOpenRow(const QString& base, Report& report) {
                 "-", stallBar(), holdsIf(probe.longestMs() <= kStallBarMs)});
 }
 
+// A slot folder of 1,000 files on the slow volume chosen, as the folder dialog's OK does: the
+// window goes on until the slot's cue knows the folder's names.
+void addSlowSlotChoiceRow(const QString& base, Report& report) {
+    const std::string name = "9 choosing a 1,000-file slot folder, slow volume (5 ms, 20 MB/s)";
+    const std::unique_ptr<test::FailingVolume> mounted = slowVolume(report, name, stallBar());
+    if (!mounted) return;
+    test::FailingVolume& volume = *mounted;
+    const QString source = base + QStringLiteral("/choose-from");
+    const QString small = base + QStringLiteral("/small.jpg");
+    if (!writeBytes(small, smallJpeg()) || !linkNamed(small, source, {QStringLiteral("a.jpg")}) ||
+        !linkNamed(small, volume.backingPath() + QStringLiteral("/slot-many"),
+                   numberedNames(QStringLiteral("DSC_%1.jpg"), kSlowFolderFiles))) {
+        notMeasured(report, name, "the folders could not be made", stallBar());
+        return;
+    }
+    Window window(source, {}, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), stallBar());
+        return;
+    }
+    window.platform().resetSpent();
+    StallProbe probe;
+    probe.start();
+    const Clock::time_point chosen = Clock::now();
+    window.form().session().destinations().setFolder(
+        0, FileName::fromText(volume.path() + QStringLiteral("/slot-many")));
+    const bool known = window.settle();
+    const double knownMs = millisecondsSince(chosen);
+    probe.stop();
+    if (!known) {
+        notMeasured(report, name, "the window did not settle", stallBar());
+        return;
+    }
+    report.add({name + ": longest stall to its names read", formatMs(probe.longestMs()),
+                "read after " + formatMs(knownMs) + "; " +
+                    onGuiThread(window.platform().longestOnGuiThread()),
+                "-", stallBar(), holdsIf(probe.longestMs() <= kStallBarMs)});
+}
+
 // A 200 MP photo at the end of a folder of small pictures, clicked in the file list.
 void addHugePictureRow(const QString& base, Report& report) {
     const std::string name = "9 click on a 12000 x 16700 JPEG (200 MP)";
@@ -866,6 +905,8 @@ void addWindowRows(const QString& folder, Report& report) {
     addSlowOverwriteRow(photo, report);
     std::fprintf(stderr, "bench:   a folder opened on the slow volume\n");
     addSlowFolderOpenRow(base, report);
+    std::fprintf(stderr, "bench:   a slot folder chosen on the slow volume\n");
+    addSlowSlotChoiceRow(base, report);
     std::fprintf(stderr, "bench:   a 200 MP picture\n");
     addHugePictureRow(base, report);
     std::fprintf(stderr, "bench:   keys held\n");
