@@ -96,11 +96,11 @@ void FolderNameCache::read(const QByteArray& key) {
     {
         // The worker takes its folder from here, under the lock: what a pool's job carries is
         // left to Qt's own locking, which a thread checker cannot see.
-        const std::lock_guard lock(readMutex_);
         const auto watch = watches_.find(key);
-        toRead_.push_back(ToRead{key, watch != watches_.end() && watch->second
-                                          ? watch->second->starter()
-                                          : std::function<void()>([] {})});
+        ToRead next{key, watch != watches_.end() && watch->second ? watch->second->starter()
+                                                                  : std::function<void()>([] {})};
+        const std::lock_guard lock(readMutex_);
+        toRead_.push_back(std::move(next));
     }
     pool_.start([this] {
         ToRead next;
