@@ -11,6 +11,27 @@ QByteArray keyOf(const FileName& folder) { return folder.cleaned().bytes(); }
 
 QString foldedName(const FileName& name) { return name.shown().toCaseFolded(); }
 
+// Whether the folder's volume ignores letter case: a listed name with its ASCII letters
+// swapped is found there, though no listed name is spelled so. One look, on the worker.
+bool volumeIgnoresCase(FileSystem& files, const FileName& folder,
+                       const std::vector<FileName>& names) {
+    QSet<QByteArray> listed;
+    for (const FileName& name : names) listed.insert(name.bytes());
+    for (const FileName& name : names) {
+        QByteArray swapped = name.bytes();
+        for (char& c : swapped) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            } else if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        if (swapped == name.bytes() || listed.contains(swapped)) continue;
+        return files.exists(folder.joined(FileName::fromBytes(swapped)));
+    }
+    return false;
+}
+
 }  // namespace
 
 FolderNameCache::FolderNameCache(FileSystem& files, QObject* parent)
@@ -40,17 +61,17 @@ void FolderNameCache::watch(const QByteArray& key) {
 
 bool FolderNameCache::known(const FileName& folder) const {
     const auto found = folders_.constFind(keyOf(folder));
-    return found != folders_.constEnd() && found->known;
+    return found != folders_.constEnd() && found->known && found->readable;
 }
 
 bool FolderNameCache::taken(const FileName& path) const {
     const FileName cleaned = path.cleaned();
     if (reserved_.contains(cleaned.bytes())) return true;
     const auto found = folders_.constFind(cleaned.folder().bytes());
-    if (found == folders_.constEnd() || !found->readable) return files_.exists(path);
+    if (found == folders_.constEnd() || !found->readable) return false;
     const FileName name = cleaned.lastPart();
     if (found->names.contains(name.bytes())) return true;
-    return found->folded.contains(foldedName(name)) && files_.exists(path);
+    return found->ignoresCase && found->folded.contains(foldedName(name));
 }
 
 void FolderNameCache::reserve(const FileName& path) { ++reserved_[path.cleaned().bytes()]; }
@@ -113,38 +134,42 @@ void FolderNameCache::read(const QByteArray& key) {
         // What a killed run left goes before the names are read (once per folder).
         files_.removeLeftovers(path);
         next.startWatch();
-        FolderNames names = files_.namesIn(path);
+        Read done{next.key, files_.namesIn(path), false};
+        done.ignoresCase = done.listing.error == ErrorNumber::Success &&
+                           volumeIgnoresCase(files_, path, done.listing.names);
         {
             const std::lock_guard lock(readMutex_);
-            read_.emplace_back(next.key, std::move(names));
+            read_.push_back(std::move(done));
         }
         QMetaObject::invokeMethod(this, "applyNextRead", Qt::QueuedConnection);
     });
 }
 
 void FolderNameCache::applyNextRead() {
-    std::pair<QByteArray, FolderNames> next;
+    Read next;
     {
         const std::lock_guard lock(readMutex_);
         if (read_.empty()) return;
         next = std::move(read_.front());
         read_.pop_front();
     }
-    apply(next.first, next.second);
+    apply(next);
 }
 
-void FolderNameCache::apply(const QByteArray& key, const FolderNames& listing) {
+void FolderNameCache::apply(const Read& done) {
+    const QByteArray& key = done.key;
     const auto found = folders_.find(key);
     if (found == folders_.end()) return;
     Folder& folder = found.value();
     folder.reading = false;
     folder.known = true;
     ++folder.generation;
-    // A folder that cannot be read (not there yet) has its names looked up one by one.
-    folder.readable = listing.error == ErrorNumber::Success;
+    // A folder that cannot be read (not there yet) shows no cue until it can be.
+    folder.readable = done.listing.error == ErrorNumber::Success;
+    folder.ignoresCase = done.ignoresCase;
     folder.names.clear();
     folder.folded.clear();
-    for (const FileName& name : listing.names) {
+    for (const FileName& name : done.listing.names) {
         folder.names.insert(name.bytes());
         folder.folded.insert(foldedName(name));
     }

@@ -32,10 +32,13 @@ public:
 
     // Reads the folder's names unless they are known, and follows its changes from then on.
     void follow(const FileName& folder);
-    // The folder has been read once (or found unreadable): its cue can be shown.
+    // The folder's names have been read: its cue can be shown. A folder that could not be
+    // read is not known until a later reading succeeds; nothing is looked up one by one here,
+    // as on a failing card or a share that does not answer each look would hold the window.
     bool known(const FileName& folder) const;
     // Something stands at the path, or a queued transfer is to put a file there. A name that
-    // differs from one listed in letter case only is looked up: a memory card ignores case.
+    // differs from one listed in letter case only is taken where the folder's volume ignores
+    // case (a memory card), which the worker finds out as it reads the names.
     bool taken(const FileName& path) const;
 
     void reserve(const FileName& path);
@@ -57,7 +60,8 @@ signals:
 private:
     struct Folder {
         bool known = false;
-        bool readable = false;  // else its names are looked up one by one
+        bool readable = false;
+        bool ignoresCase = false;  // its volume takes "A.JPG" for "a.jpg"
         bool reading = false;
         bool readAgain = false;  // changed while it was being read
         int generation = 0;
@@ -69,7 +73,12 @@ private:
     Q_INVOKABLE void applyNextRead();
     void read(const QByteArray& key);
     void watch(const QByteArray& key);
-    void apply(const QByteArray& key, const FolderNames& listing);
+    struct Read {
+        QByteArray key;
+        FolderNames listing;
+        bool ignoresCase = false;
+    };
+    void apply(const Read& done);
     void readChangedFolders();
 
     FileSystem& files_;
@@ -85,7 +94,7 @@ private:
         std::function<void()> startWatch;  // run on the worker before the reading
     };
     std::deque<ToRead> toRead_;  // the folders the worker reads next, in order
-    std::deque<std::pair<QByteArray, FolderNames>> read_;
+    std::deque<Read> read_;
     QThreadPool pool_;
 };
 

@@ -330,6 +330,36 @@ TEST(SessionSlotTest, AChosenSlotFolderIsClearedAndReadOnTheWorker) {
     EXPECT_EQ(session.forecast(source, FileName::fromText("p.jpg"))[0].clash, Clash::None);
 }
 
+// What the cue knows of a slot folder comes from its reading alone: a folder that could not be
+// read shows no cue, and on a volume that keeps letter case "A.jpg" is free beside "a.jpg".
+// Nothing is looked up on the window's thread (a failing card would hold it at each look).
+TEST_F(SessionTest, TheCueKnowsOnlyWhatTheReadingOfTheSlotFolderSaid) {
+    writeFile(test::pathIn(slotFolder, QStringLiteral("a.jpg")), "there");
+    writeFile(test::pathIn(slotFolder, QStringLiteral("b.jpg")), "there");
+    QThread* const gui = QThread::currentThread();
+    std::atomic<int> lookedOnGuiThread = 0;
+    platform.beforeOperation = [&](Operation operation, const FileName&) {
+        if (operation == Operation::Exists && QThread::currentThread() == gui) ++lookedOnGuiThread;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    const auto clashOf = [&](const char* name) {
+        return session.forecast(source, FileName::fromText(QString::fromLatin1(name)))[1].clash;
+    };
+    EXPECT_EQ(clashOf("a.jpg"), Clash::Numbered);
+    EXPECT_EQ(clashOf("A.jpg"), Clash::None);
+
+    // Read again for a file come from outside, and refused this time: the names read before
+    // no longer count.
+    platform.failWith(Operation::NamesIn, ErrorNumber::PermissionDenied);
+    writeFile(test::pathIn(slotFolder, QStringLiteral("c.jpg")), "there");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return session.idle() && platform.calls(Operation::NamesIn, slotFolder) >= 2; }));
+    EXPECT_EQ(clashOf("b.jpg"), Clash::None);
+    EXPECT_EQ(clashOf("c.jpg"), Clash::None);
+    platform.beforeOperation = nullptr;
+    EXPECT_EQ(lookedOnGuiThread, 0);
+}
+
 TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     int told = 0;
     QObject::connect(&session, &SortingSession::optionsChanged, [&] { ++told; });

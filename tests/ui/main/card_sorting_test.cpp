@@ -3,10 +3,12 @@
 // attributes of an old target when an overwrite fails or meets a link.
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 
 #include "tests/support/test_files.h"
@@ -145,6 +147,29 @@ TEST_P(CardSortingTest, NamesThatDifferInLetterCaseAreBothKept) {
     settle();
     EXPECT_TRUE(bytes.contains(upper));
     EXPECT_TRUE(bytes.contains(lower));
+}
+
+// The card takes "A.jpg" for its "a.jpg": the cue numbers the picture, as the copy will, with
+// no look at the card on the window's thread.
+TEST_P(CardSortingTest, TheCueCountsANameTheCardHoldsInOtherLetterCaseAsTaken) {
+    test::writeFile(card->filePath(QStringLiteral("a.jpg")), "on the card");
+    writePicture(inSource("A.jpg"), 30, 20, "JPEG");
+    openWith(card->path(), false, false);
+    QThread* const gui = QThread::currentThread();
+    std::atomic<int> lookedOnGuiThread = 0;
+    platform.beforeOperation = [&](Operation operation, const FileName&) {
+        if (operation == Operation::Exists && QThread::currentThread() == gui) ++lookedOnGuiThread;
+    };
+    const SlotForecast forecast = window->session().forecast(
+        FileName::fromText(source), FileName::fromText(QStringLiteral("A.jpg")))[0];
+    platform.beforeOperation = nullptr;
+    EXPECT_EQ(forecast.clash, Clash::Numbered);
+    EXPECT_EQ(forecast.targetName, FileName::fromText(QStringLiteral("A0000.jpg")));
+    EXPECT_EQ(lookedOnGuiThread, 0);
+
+    transfer();
+    EXPECT_EQ(readFile(card->filePath(QStringLiteral("a.jpg"))), QByteArray("on the card"));
+    EXPECT_TRUE(QFile::exists(card->filePath(QStringLiteral("A0000.jpg"))));
 }
 
 TEST_P(CardSortingTest, ANameTheCardCannotTakeIsSaidSo) {
