@@ -176,8 +176,8 @@ TEST_F(ReplaceCheckTest, AnAnswerFromBeforeTheFolderWasReadAgainIsNotTaken) {
 // comes on screen.
 TEST_F(ReplaceCheckTest, LooksAheadGiveWayToTheScreenAndGoWhenDropped) {
     const auto pairNamed = [this](const QString& name) {
-        const std::pair<FileName, FileName> pair{source.folder().joined(FileName::fromText(name)),
-                                                 target.folder().joined(FileName::fromText(name))};
+        std::pair<FileName, FileName> pair{source.folder().joined(FileName::fromText(name)),
+                                           target.folder().joined(FileName::fromText(name))};
         test::writeFile(pair.first, test::someBytes(100, 3));
         test::writeFile(pair.second, test::someBytes(100, 4));
         return pair;

@@ -333,6 +333,8 @@ void FileList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int en
         QListWidget::rowsAboutToBeRemoved(parent, start, end);
         return;
     }
+    // Past QListView's own, which would throw the layout away and have it made again at once.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     // A timer, not a queued call: it comes after the paint the click asked for, which would
     // otherwise lay out inside it.
