@@ -253,6 +253,8 @@ private:
         bool restoring = false;  // else start-up: nothing is selected
     };
     std::optional<OnListed> onListed_;
+    // The line to show once the file list has been read again after a failed undo.
+    std::optional<int> lineAfterReread_;
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again

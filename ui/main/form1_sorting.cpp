@@ -241,11 +241,15 @@ void Form1::selectRestored(const HistoryEntry& entry) {
 
 void Form1::showRestoredHere(const FileName& name) {
     if (dirList->path() == filList->path()) {
-        filList->refresh();
-    } else {
-        filList->setPath(dirList->path());
+        // The picture is back under its name: one line, not the whole folder read again (on a
+        // card, seconds). Anything else that changed there is followed by the watch.
+        filList->addName(name);
+        showFolderAtLine(restoredLine(name));
+        return;
     }
-    showFolderAtLine(restoredLine(name));
+    // Once the lines of the folder shown are there, the restored picture is selected.
+    onListed_ = OnListed{0, dirList->path().cleaned(), name, true};
+    filList->setPath(dirList->path(), Listing::InBackground);
 }
 
 void Form1::cancelTransfers() {

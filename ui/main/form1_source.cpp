@@ -71,24 +71,15 @@ void Form1::showFolderAtLine(int line) {
 }
 
 void Form1::relistFolderAtLine(int line) {
-    filList->refresh();
-    showFolderAtLine(line);
+    // Read on the worker, as a change from outside is: a slow card holds nothing up.
+    lineAfterReread_ = line;
+    filList->reread(Listing::InBackground);
 }
 
 void Form1::relistKeepingSelection() {
-    const FileName selected = filList->fileName();
-    const int line = filList->listIndex();
-    filList->refresh();
-    const int again = filList->lineOf(selected);
-    if (again >= 0) {
-        // The picture on screen is still there: it stays as it is shown.
-        filList->setSelected(again, true);
-        return;
-    }
-    if (filList->listCount() > 0) {
-        filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
-    }
-    ShowPreview();
+    // The picture on screen, if still there, stays as it is shown; else the line now in its
+    // place is (filList_ChangedOutside).
+    filList->reread(Listing::InBackground);
 }
 
 void Form1::filList_Click() { ShowPreview(); }

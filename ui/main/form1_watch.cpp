@@ -3,6 +3,9 @@
 // preview, and F5, which reads the folder again where it cannot be watched.
 #include <QShortcut>
 
+#include <optional>
+#include <utility>
+
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
@@ -27,6 +30,11 @@ void Form1::connectFolderWatch() {
 }
 
 void Form1::filList_ChangedOutside(bool selectedGone) {
+    if (const std::optional<int> line = std::exchange(lineAfterReread_, std::nullopt)) {
+        // Read again after a failed undo: the remembered line, as the folder now is.
+        showFolderAtLine(*line);
+        return;
+    }
     if (selectedGone) {
         // The list has selected the line now in its place, or none is left.
         showFolderAtLine(filList->listIndex());

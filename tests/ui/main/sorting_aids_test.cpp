@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "tests/support/held_folder.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -273,8 +274,11 @@ TEST_P(WindowUndoTest, CtrlZPutsItRightAndSelectsThePictureAgain) {
     EXPECT_TRUE(undoAction()->isEnabled());
 
     files()->setCurrentRow(0);  // somewhere else meanwhile
+    // The source folder, on a card perhaps, is not read again on the window's thread.
+    const test::HeldFolder counted(platform, FileName::fromText(source), 1 << 20);
     undoByKey();
     settle();
+    EXPECT_EQ(counted.readOnGuiThread(), 0);
     EXPECT_FALSE(undoAction()->isEnabled());
     EXPECT_EQ(readFile(source + QStringLiteral("/f01.jpg")), picture);
     if (c.taken) {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/held_folder.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -508,8 +509,13 @@ TEST_F(TransferTest, FaultsNeverLoseOrDamageAFile) {
                 default:
                     break;
             }
-            transferTo(0);
-            settle();
+            {
+                // What failed has the folder read again, on the worker.
+                const test::HeldFolder counted(platform, FileName::fromText(source), 1 << 20);
+                transferTo(0);
+                settle();
+                EXPECT_EQ(counted.readOnGuiThread(), 0);
+            }
 
             settle();
             ASSERT_EQ(platform.messages.size(), c.messages.size())
