@@ -151,9 +151,12 @@ TEST_F(PreviewTest, AnEmptyFolderBlanksThePreviewWithoutAMessage) {
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
+// On a volume that tells nothing of its changes (else the list could drop the line first and
+// show the one now in its place, which is the other sound end of this race).
 TEST_F(PreviewTest, AFileDeletedAfterListingGivesTheFaultyMessage) {
     writePicture(inSource("a.jpg"), 30, 20, "JPEG");
     writePicture(inSource("b.jpg"), 30, 20, "JPEG");
+    platform.failWith(Operation::WatchFolder, ErrorNumber::DiskNotReady);
     open();
     openFolder(sourceFolder());
     settle();
