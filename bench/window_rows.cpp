@@ -209,6 +209,18 @@ TimingPlatform::HeldBy longer(TimingPlatform::HeldBy a, TimingPlatform::HeldBy b
 
 std::string stallBar() { return "≤ " + formatMs(kStallBarMs); }
 
+// A walk's two rows: each step to the next picture within the click bar, and the longest
+// stall of the whole walk, both beside what the walk is compared with.
+void addWalkRows(Report& report, const std::string& stepRow, const std::string& stallRow,
+                 const std::vector<double>& steps, const std::string& against, double longestStall,
+                 const TimingPlatform::HeldBy& heldBy) {
+    const double slowest = *std::max_element(steps.begin(), steps.end());
+    report.add({stepRow, formatMs(median(steps)) + " (slowest " + formatMs(slowest) + ")", against,
+                "-", "≤ " + formatMs(kClickBarMs) + " each", holdsIf(slowest <= kClickBarMs)});
+    report.add({stallRow, formatMs(longestStall), against + "; " + onGuiThread(heldBy), "-",
+                stallBar(), holdsIf(longestStall <= kStallBarMs)});
+}
+
 // The tests' FUSE file system, every operation 5 ms late and 20 MB/s; none, with the row
 // reported as skipped or not measured, where it cannot be mounted here.
 std::unique_ptr<test::FailingVolume> slowVolume(Report& report, const std::string& name,
@@ -344,15 +356,8 @@ void addSlowVolumeRows(const QString& photo, Report& report) {
                     "copied " + std::to_string(done) + " of " + std::to_string(kSlowWalk), "-");
         return;
     }
-    const double showMs = median(shows);
-    const double slowest = *std::max_element(shows.begin(), shows.end());
-    report.add({name + ": click to next picture",
-                formatMs(showMs) + " (slowest " + formatMs(slowest) + ")",
-                "the copy itself " + formatMs(median(copies)), "-",
-                "≤ " + formatMs(kClickBarMs) + " each", holdsIf(slowest <= kClickBarMs)});
-    report.add({name + ": longest stall", formatMs(longestStall),
-                "the copy itself " + formatMs(median(copies)) + "; " + onGuiThread(heldBy), "-",
-                stallBar(), holdsIf(longestStall <= kStallBarMs)});
+    addWalkRows(report, name + ": click to next picture", name + ": longest stall", shows,
+                "the copy itself " + formatMs(median(copies)), longestStall, heldBy);
 }
 
 // Down through ten photos on the slow volume with overwrite on and each name taken in all five
@@ -440,16 +445,9 @@ void addSlowOverwriteRow(const QString& photo, Report& report) {
                     stallBar());
         return;
     }
-    const double showMs = median(shows);
-    const double slowest = *std::max_element(shows.begin(), shows.end());
-    report.add({name + ": to next picture",
-                formatMs(showMs) + " (slowest " + formatMs(slowest) + ")",
-                "the five cues' checks on the GUI thread " + formatMs(median(onGui)), "-",
-                "≤ " + formatMs(kClickBarMs) + " each", holdsIf(slowest <= kClickBarMs)});
-    report.add({name + ": longest stall", formatMs(longestStall),
-                "the five cues' checks on the GUI thread " + formatMs(median(onGui)) + "; " +
-                    onGuiThread(heldBy),
-                "-", stallBar(), holdsIf(longestStall <= kStallBarMs)});
+    addWalkRows(report, name + ": to next picture", name + ": longest stall", shows,
+                "the five cues' checks on the GUI thread " + formatMs(median(onGui)), longestStall,
+                heldBy);
 }
 
 // A folder of 1,000 pictures on the slow volume opened from the folder list, as a double-click

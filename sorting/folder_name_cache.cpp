@@ -11,23 +11,33 @@ QByteArray keyOf(const FileName& folder) { return folder.cleaned().bytes(); }
 
 QString foldedName(const FileName& name) { return name.shown().toCaseFolded(); }
 
-// Whether the folder's volume ignores letter case: a listed name with its ASCII letters
-// swapped is found there, though no listed name is spelled so. One look, on the worker.
+// The name with its ASCII letters in the other case.
+QByteArray swappedCase(QByteArray name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+// Whether the folder's volume ignores letter case: a listed name with its letters swapped is
+// found there, though no listed name is spelled so. One look, on the worker; a few names are
+// tried, as a folder may hold both spellings of some.
 bool volumeIgnoresCase(FileSystem& files, const FileName& folder,
                        const std::vector<FileName>& names) {
-    QSet<QByteArray> listed;
-    for (const FileName& name : names) listed.insert(name.bytes());
+    constexpr int kMostTried = 8;
+    int tried = 0;
     for (const FileName& name : names) {
-        QByteArray swapped = name.bytes();
-        for (char& c : swapped) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            } else if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        if (swapped == name.bytes() || listed.contains(swapped)) continue;
-        return files.exists(folder.joined(FileName::fromBytes(swapped)));
+        const QByteArray swapped = swappedCase(name.bytes());
+        if (swapped == name.bytes()) continue;
+        if (++tried > kMostTried) break;
+        const bool listed = std::any_of(names.begin(), names.end(), [&](const FileName& other) {
+            return other.bytes() == swapped;
+        });
+        if (!listed) return files.exists(folder.joined(FileName::fromBytes(swapped)));
     }
     return false;
 }

@@ -153,10 +153,14 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
     return forecasts;
 }
 
-void SortingSession::lookAhead(const FileName& sourceFolder,
-                               const std::vector<FileName>& names) const {
-    // The files ahead of another picture are of no use now.
-    replace_.dropLooksAhead();
+void SortingSession::lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names) {
+    // Asked again whenever a cue changes: only the files ahead of another picture make the
+    // looks still waiting of no use (the same ones asked again are not asked twice).
+    if (sourceFolder != aheadFolder_ || names != aheadNames_) {
+        replace_.dropLooksAhead();
+        aheadFolder_ = sourceFolder;
+        aheadNames_ = names;
+    }
     // Only an overwrite's cue waits for a look; numbering is known from the names read.
     if (!overwrite_) return;
     for (int i = 0; i < kSlotCount; ++i) {

@@ -103,7 +103,7 @@ public:
     SlotForecasts forecast(const FileName& sourceFolder, const FileName& name) const;
     // Has the workers look now at what an overwrite of these files would find, so that their
     // cues are whole when they come on screen (the files the next key may show).
-    void lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names) const;
+    void lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names);
 
 signals:
     // Either option switched: what each slot's button would do may be different now.
@@ -131,6 +131,9 @@ private:
     mutable SameContentCheck same_;
     // The same for what an overwrite would find: the source itself, and the trash's say.
     mutable ReplaceCheck replace_;
+    // The files last looked at ahead, and their folder.
+    FileName aheadFolder_;
+    std::vector<FileName> aheadNames_;
     TransferQueue queue_;
 };
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/files/never_replace.h"
 #include "sorting/sorting_session.h"
 #include "tests/support/gate.h"
 #include "tests/support/recording_platform.h"
@@ -290,10 +289,7 @@ TEST(SessionSlotTest, AChosenSlotFolderIsClearedAndReadOnTheWorker) {
     const FileName slot = test::pathIn(root, QStringLiteral("slot"));
     ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
     writeFile(test::pathIn(source, QStringLiteral("p.jpg")), "picture");
-    const FileName placeholder = test::pathIn(slot, QStringLiteral("p.jpg"));
-    writeFile(placeholder, "");
-    test::setModificationTime(placeholder, {posix::kClaimTime, 0});
-    writeFile(test::pathIn(slot, QStringLiteral(".zubrik-journal-Ab12Cd")), "claim p.jpg\n");
+    const FileName placeholder = test::leaveKilledRunsClaim(slot, QStringLiteral("p.jpg"));
 
     RecordingPlatform platform;
     QThread* const gui = QThread::currentThread();

@@ -229,13 +229,8 @@ TEST(TransferUnit, APlaceholderLeftByAKilledRunIsNotNumberedPast) {
         const FileName slot = test::pathIn(root, QStringLiteral("slot"));
         ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
         writeFile(test::pathIn(source, QStringLiteral("p.jpg")), "picture");
-        const FileName placeholder = test::pathIn(slot, QStringLiteral("p.jpg"));
-        writeFile(placeholder, "");
-        test::setModificationTime(placeholder, {posix::kClaimTime, 0});
-        if (journalled) {
-            writeFile(test::pathIn(slot, QStringLiteral(".zubrik-journal-Ab12Cd")),
-                      "claim p.jpg\n");
-        }
+        const FileName placeholder =
+            test::leaveKilledRunsClaim(slot, QStringLiteral("p.jpg"), journalled);
         RecordingPlatform platform;
         Destinations destinations;
         destinations.setFolder(0, slot);

@@ -125,15 +125,17 @@ void FileList::showLines(std::vector<Line> lines) {
     changingByCode_ = wasChanging;
 }
 
-void FileList::readFolder() {
+std::vector<FileList::Line> FileList::listHere() {
     // Lines read now stand for the folder as it is: whatever the worker still reads is older.
     ++ticket_;
     awaited_ = Awaited::Nothing;
     startWatch_();
     std::vector<Line> lines = listLines(folders_, path_, pattern_);
     baseListed(lines);
-    showFolderLines(std::move(lines));
+    return lines;
 }
+
+void FileList::readFolder() { showFolderLines(listHere()); }
 
 void FileList::showFolderLines(std::vector<Line> lines) {
     showLines(std::move(lines));

@@ -98,6 +98,8 @@ private:
     enum class Awaited { Nothing, Folder, Follow };
 
     void readFolder();
+    // Reads the folder on this thread, its watch set first; the worker is told what it stands on.
+    std::vector<Line> listHere();
     // Callable on any thread: it reads nothing of the list.
     static std::vector<Line> listLines(FolderSource& folders, const FileName& path,
                                        const NamePattern& pattern);

@@ -43,12 +43,7 @@ void FileList::reread(Listing how) {
         followFolder();
         return;
     }
-    ++ticket_;
-    awaited_ = Awaited::Nothing;
-    startWatch_();
-    std::vector<Line> lines = listLines(folders_, path_, pattern_);
-    baseListed(lines);
-    showFollowed(std::move(lines));
+    showFollowed(listHere());
 }
 
 void FileList::listInBackground(Awaited what) {
