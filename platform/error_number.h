@@ -19,6 +19,7 @@ enum class ErrorNumber : int {
     SourceNotDeleted = 90,  // a move put a complete copy at the target but kept its source
     NameRefused = 91,       // the target's volume cannot hold this name (":" on FAT, ...)
     SourceChanged = 92,     // the source ended early or changed while it was copied
+    OldFileNotKept = 93,    // an overwrite did not happen: the trash could not keep the old file
     FileChanged = 201,      // the name no longer stands for the file expected there
     Cancelled = 202,        // the user stopped it; nothing was left at the target
 };

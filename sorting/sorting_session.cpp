@@ -47,7 +47,8 @@ void SortingSession::setOverwrite(bool overwrite) {
     emit optionsChanged();
 }
 
-TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject) const {
+TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject,
+                                           const SlotForecast& cue) const {
     TransferRequest request;
     request.sourceFolder = subject.sourceFolder;
     request.name = subject.name;
@@ -55,6 +56,8 @@ TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subj
     request.move = move_;
     request.overwrite = overwrite_;
     request.numbering = numbering_;
+    // Only a cue that said so lets the old file go without a copy in the trash.
+    request.oldFileLossTold = cue.clash == Clash::ReplacedNotKept;
     return request;
 }
 
@@ -65,7 +68,8 @@ void SortingSession::moveOn(const TransferSubject& subject) {
 
 SessionTransfer SortingSession::transfer(int slot, const TransferSubject& subject) {
     SessionTransfer done;
-    done.request = requestFor(slot, subject);
+    const SlotForecast cue = forecast(subject.sourceFolder, subject.name)[slot];
+    done.request = requestFor(slot, subject, cue);
     done.request.attributesNotCleared = subject.attributesNotCleared;
     QueuedTransfer now;
     now.request = done.request;
@@ -80,11 +84,12 @@ SessionTransfer SortingSession::transfer(int slot, const TransferSubject& subjec
 
 SessionTransfer SortingSession::queueTransfer(int slot, const TransferSubject& subject) {
     SessionTransfer asked;
-    asked.request = requestFor(slot, subject);
+    const SlotForecast cue = forecast(subject.sourceFolder, subject.name)[slot];
+    asked.request = requestFor(slot, subject, cue);
     QueuedTransfer queued;
     queued.request = asked.request;
     queued.folder = destinations_.folder(slot);
-    queued.targetName = forecast(subject.sourceFolder, subject.name)[slot].targetName;
+    queued.targetName = cue.targetName;
     queued.bytes = subject.bytes;
     queued.stillShown = subject.stillShown;
     queued.lineBefore = nowListIndex_;

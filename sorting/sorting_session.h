@@ -115,7 +115,9 @@ signals:
     void undoFinished(const zubrik::UndoOutcome& outcome);
 
 private:
-    TransferRequest requestFor(int slot, const TransferSubject& subject) const;
+    // `cue` is what the slot's cue says now, which the transfer keeps to.
+    TransferRequest requestFor(int slot, const TransferSubject& subject,
+                               const SlotForecast& cue) const;
     void moveOn(const TransferSubject& subject);
     void finished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
 

@@ -25,6 +25,13 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
         kept = trashed.trashed;
         outcome.trashError = trashed.error;
         cleanup.keptInTrash(kept);
+        // The cue may have said the trash keeps it, and the volume filled since: that promise
+        // holds, so the old file stays and nothing is copied.
+        if (!kept.isSet() && !request.oldFileLossTold) {
+            outcome.error = ErrorNumber::OldFileNotKept;
+            outcome.result = TransferResult::Failed;
+            return;
+        }
     }
 
     const ErrorNumber cleared = files.clearAttributes(outcome.finalPath);

@@ -17,7 +17,11 @@ struct TransferRequest {
     FileName name;
     int slot = 0;
     bool move = false;
-    bool overwrite = false;       // replace a file of the same name instead of numbering
+    bool overwrite = false;  // replace a file of the same name instead of numbering
+    // The cue said the file to be replaced cannot be kept in the trash: it is replaced all the
+    // same. Otherwise the trash must keep it at the moment of the overwrite, or nothing is
+    // replaced (OldFileNotKept).
+    bool oldFileLossTold = false;
     NumberingLimits numbering{};  // its dot in the bytes of a name
     // Told at once when the target's write permission cannot be given, before the copy goes
     // on all the same, so that the user hears of it where it happened.
@@ -46,7 +50,8 @@ struct TransferOutcome {
     // The target's write permission could not be given; the transfer went on all the same.
     bool attributesNotCleared = false;
     // The replaced file, kept in the trash; unset when nothing was replaced or the trash could
-    // not take it, trashError then says why (the file was replaced all the same).
+    // not take it, trashError then says why (the file was replaced all the same only where the
+    // request allowed it; else the transfer failed with OldFileNotKept).
     TrashedFile trashed;
     ErrorNumber trashError = ErrorNumber::Success;
     // Tidying up afterwards failed: the old file's bits, or a kept copy the trash still holds.
@@ -59,8 +64,9 @@ struct TransferOutcome {
 // The selected file into a slot's folder: numbered when its name is taken there (and again
 // when a free name is taken before the file gets there), or replacing the file there when
 // overwrite is on. A file is never copied onto itself, nor deleted because its "copy" is
-// where it stands. A file about to be replaced is kept in the trash first; whatever way the
-// transfer ends, the old file is left as it was found unless it was replaced.
+// where it stands. A file about to be replaced is kept in the trash first (and is not replaced
+// when the trash cannot keep it, unless the request says the user was told so); whatever way
+// the transfer ends, the old file is left as it was found unless it was replaced.
 // `watch` (if given) follows the copy's bytes and can stop it: Failed with Cancelled, nothing
 // left at the target.
 TransferOutcome transferFile(FileSystem& files, const FileName& folder,

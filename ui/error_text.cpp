@@ -33,6 +33,8 @@ QString reasonText(ErrorNumber error) {
             return QStringLiteral("保存先のドライブではこの名前を使えません");
         case ErrorNumber::SourceChanged:
             return QStringLiteral("元ファイルを最後まで読めないか、読み取り中に変更されました");
+        case ErrorNumber::OldFileNotKept:
+            return QStringLiteral("元のファイルをごみ箱に残せないため上書きを中止しました");
         case ErrorNumber::FileChanged:
             return QStringLiteral("ファイルがその後に変わっています");
         case ErrorNumber::Cancelled:

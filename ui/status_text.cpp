@@ -88,6 +88,10 @@ StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutc
     if (!outcome.madeFile()) {
         text.line = where + QStringLiteral("%1に失敗しました（%2）")
                                 .arg(modeName(request.move), reasonText(outcome.error));
+        if (outcome.error == ErrorNumber::OldFileNotKept) {
+            text.detail += QStringLiteral("\nごみ箱に入れられなかった理由: %1")
+                               .arg(reasonText(outcome.trashError));
+        }
         return text;
     }
     QString mark;

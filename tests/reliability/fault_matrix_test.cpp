@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tests/support/failing_volume.h"
@@ -126,6 +127,9 @@ struct Row {
     ErrorNumber reason = ErrorNumber::Success;  // the cause a failure message gives
     // The source grows while it is read: afterwards it holds its old bytes and more.
     bool sourceGrows = false;
+    // The cause an overwrite's failure gives, where it is another: the trash could not keep
+    // the old file, so the overwrite stopped before its copy began.
+    std::optional<ErrorNumber> overwriteReason{};
 };
 
 const QByteArray kOldBytes("old bytes already at the target");
@@ -447,13 +451,16 @@ std::vector<Row> rows() {
          true,
          {O::Failed, O::Failed, O::Failed, O::Failed},
          ErrorNumber::DiskFull},
+        // The trash's own folder cannot be made durable either.
         {"FsyncFails",
          targetFailing({QStringLiteral("--fsync-error")}),
          nothing,
          nothing,
          true,
          {O::Failed, O::Failed, O::Failed, O::Failed},
-         ErrorNumber::DeviceIo},
+         ErrorNumber::DeviceIo,
+         false,
+         ErrorNumber::OldFileNotKept},
         {"NoRenameNoReplaceNorLink",
          targetFailing({QStringLiteral("--no-rename-noreplace"), QStringLiteral("--no-link")}),
          nothing,
@@ -659,7 +666,9 @@ TEST_P(FaultMatrixTest, NothingIsLostOrTornAndTheMessageIsTrue) {
     // What the user is told.
     const QString failed =
         isMove(op) ? QStringLiteral("移動に失敗しました") : QStringLiteral("コピーに失敗しました");
-    const QString failure = QStringLiteral("%1（%2）").arg(failed, reasonText(row.reason));
+    const ErrorNumber reason =
+        isOverwrite(op) && row.overwriteReason ? *row.overwriteReason : row.reason;
+    const QString failure = QStringLiteral("%1（%2）").arg(failed, reasonText(reason));
     QStringList expectedMessages;
     switch (outcome) {
         case Outcome::Failed:

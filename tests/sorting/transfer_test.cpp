@@ -12,7 +12,9 @@
 #include "platform/files/never_replace.h"
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
+#include "tests/support/param_names.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -409,6 +411,132 @@ TEST_F(OverwriteTest, TidyingUpThatFailsIsReported) {
         platform.clearFailures();
         ASSERT_TRUE(QDir(dataHome.path()).removeRecursively());
         ASSERT_EQ(unlink(target.data()), 0);
+    }
+}
+
+struct KeepingCase {
+    const char* what;
+    bool move;
+    bool lossTold;  // the cue said the trash cannot keep the old file
+    bool trashFails;
+    // Expected:
+    TransferResult result;
+    ErrorNumber error;
+    bool replaced;
+    bool inTrash;  // the old file is there, with its record
+};
+
+std::ostream& operator<<(std::ostream& out, const KeepingCase& c) { return out << c.what; }
+
+class KeepingTest : public OverwriteTest, public ::testing::WithParamInterface<KeepingCase> {};
+
+// What the cue said about the old file holds when the transfer comes to it: a file it said the
+// trash keeps is replaced only once the trash has it.
+TEST_P(KeepingTest, TheOldFileIsReplacedOnlyAsTheCueSaid) {
+    const KeepingCase& c = GetParam();
+    const FileName target = test::pathIn(slot, QStringLiteral("a.jpg"));
+    const FileName picture = test::pathIn(source, QStringLiteral("a.jpg"));
+    writeFile(picture, "picture");
+    writeFile(target, "old");
+    ASSERT_EQ(chmod(target.data(), 0444), 0);
+    if (c.trashFails) platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
+
+    TransferRequest request{
+        .sourceFolder = source, .name = FileName::fromText("a.jpg"), .move = c.move};
+    request.overwrite = true;
+    request.oldFileLossTold = c.lossTold;
+    const TransferOutcome outcome = transferFile(platform, destinations, request);
+
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.replaced, c.replaced);
+    EXPECT_EQ(outcome.madeFile(), c.replaced);
+    EXPECT_EQ(outcome.trashError, c.trashFails ? ErrorNumber::DiskFull : ErrorNumber::Success);
+    EXPECT_EQ(outcome.trashed.isSet(), c.inTrash);
+    EXPECT_EQ(outcome.cleanupStep, CleanupStep::None);
+    if (c.replaced) {
+        EXPECT_EQ(readFile(target), QByteArray("picture"));
+        EXPECT_EQ(test::exists(picture), !c.move);
+    } else {
+        // Both whole, the old file with its own bits, and no copy was even begun.
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(bitsOf(target), 0444u);
+        EXPECT_EQ(readFile(picture), QByteArray("picture"));
+        EXPECT_EQ(platform.calls(c.move ? Operation::MoveFile : Operation::CopyFile), 0);
+        EXPECT_EQ(platform.calls(Operation::ClearAttributes), 0);
+    }
+    EXPECT_EQ(inSlot(), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(inTrash("files"), c.inTrash ? QStringList{QStringLiteral("a.jpg")} : QStringList());
+    EXPECT_EQ(inTrash("info"),
+              c.inTrash ? QStringList{QStringLiteral("a.jpg.trashinfo")} : QStringList());
+    if (c.inTrash) {
+        EXPECT_EQ(readFile(dataHome.filePath(QStringLiteral("Trash/files/a.jpg"))),
+                  QByteArray("old"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeepingTest,
+    ::testing::Values(KeepingCase{"copy, kept as told", false, false, false, TransferResult::Done,
+                                  ErrorNumber::Success, true, true},
+                      KeepingCase{"move, kept as told", true, false, false, TransferResult::Done,
+                                  ErrorNumber::Success, true, true},
+                      KeepingCase{"copy, told kept, the trash fails", false, false, true,
+                                  TransferResult::Failed, ErrorNumber::OldFileNotKept, false,
+                                  false},
+                      KeepingCase{"move, told kept, the trash fails", true, false, true,
+                                  TransferResult::Failed, ErrorNumber::OldFileNotKept, false,
+                                  false},
+                      KeepingCase{"copy, told lost, the trash fails", false, true, true,
+                                  TransferResult::Done, ErrorNumber::Success, true, false},
+                      KeepingCase{"move, told lost, the trash fails", true, true, true,
+                                  TransferResult::Done, ErrorNumber::Success, true, false},
+                      // The trash took it after all: kept, whatever the cue feared.
+                      KeepingCase{"copy, told lost, the trash keeps it", false, true, false,
+                                  TransferResult::Done, ErrorNumber::Success, true, true}),
+    [](const auto& param) { return test::paramName(param.param.what); });
+
+// A card that was filled by another program after its cue said the trash keeps the old file:
+// the old file's record no longer fits, and the old file stays.
+TEST(KeepingOnAFullCard, TheOldFileStaysWhenTheCardFilledAfterTheCue) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        test::SmallVolume card("size=256k");
+        if (!card.isMounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const FileName source = test::pathIn(root, QStringLiteral("source"));
+        ASSERT_TRUE(test::makeFolder(source));
+        const QByteArray old = someBytes(60000, 3);
+        const QByteArray picture = someBytes(40000, 4);
+        writeFile(test::pathIn(source, QStringLiteral("a.jpg")), picture);
+        const FileName target = card.file(QStringLiteral("a.jpg"));
+        writeFile(target, old);
+        RecordingPlatform platform;
+        ASSERT_EQ(platform.canKeepInTrash(target), TrashCheck::Keeps);
+        // Another program takes every block left.
+        QFile filler(card.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        Destinations destinations;
+        destinations.setFolder(0, card.root());
+
+        TransferRequest request{
+            .sourceFolder = source, .name = FileName::fromText("a.jpg"), .move = move};
+        request.overwrite = true;
+        const TransferOutcome outcome = transferFile(platform, destinations, request);
+
+        EXPECT_EQ(outcome.result, TransferResult::Failed);
+        EXPECT_EQ(outcome.error, ErrorNumber::OldFileNotKept);
+        EXPECT_EQ(outcome.trashError, ErrorNumber::DiskFull);
+        EXPECT_EQ(readFile(target), old);
+        EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("a.jpg"))), picture);
+        EXPECT_TRUE(test::leftoverTemporaries(card.root()).isEmpty());
+        const QString records = card.filePath(QStringLiteral(".Trash-%1/info").arg(getuid()));
+        EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

@@ -244,18 +244,21 @@ protected:
         }
     }
 
-    TransferOutcome transfer(const FileName& name, bool move, bool overwrite) {
+    TransferOutcome transfer(const FileName& name, bool move, bool overwrite,
+                             bool oldFileLossTold = false) {
         TransferRequest request;
         request.sourceFolder = source;
         request.name = name;
         request.move = move;
         request.overwrite = overwrite;
+        request.oldFileLossTold = oldFileLossTold;
         TransferOutcome outcome = transferFile(platform, destinations, request);
         history.record(request, outcome);
         return outcome;
     }
-    TransferOutcome transfer(const QString& name, bool move, bool overwrite) {
-        return transfer(FileName::fromText(name), move, overwrite);
+    TransferOutcome transfer(const QString& name, bool move, bool overwrite,
+                             bool oldFileLossTold = false) {
+        return transfer(FileName::fromText(name), move, overwrite, oldFileLossTold);
     }
 
     QTemporaryDir root;
@@ -366,7 +369,8 @@ TEST_F(UndoHistoryTest, AnOverwriteWhoseOldFileTheTrashCouldNotTakeSaysSo) {
     writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "old");
     // No trash can be made where the data home should be.
     writeFile(dataHome.filePath(QStringLiteral("Trash")), "a file, not a folder");
-    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true);
+    // The cue said so: the overwrite goes on.
+    const TransferOutcome outcome = transfer(QStringLiteral("a.jpg"), false, true, true);
     ASSERT_EQ(outcome.result, TransferResult::Done);
     EXPECT_FALSE(outcome.trashed.isSet());
     EXPECT_NE(outcome.trashError, ErrorNumber::Success);

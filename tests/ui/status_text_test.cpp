@@ -134,5 +134,23 @@ TEST(StatusText, AReplaceTheTrashCouldNotTakeIsToldInFull) {
               QStringLiteral("/pictures/cats/a.jpg"));
 }
 
+// An overwrite stopped because the trash could not keep the old file: the line says the old
+// file was not replaced, its tooltip why the trash could not take it.
+TEST(StatusText, AnOverwriteStoppedForTheTrashSaysWhy) {
+    const TransferRequest request{.sourceFolder = FileName::fromText(QStringLiteral("/pictures")),
+                                  .name = FileName::fromText(QStringLiteral("a.jpg"))};
+    TransferOutcome outcome = failedCopy();
+    outcome.error = ErrorNumber::OldFileNotKept;
+    outcome.trashError = ErrorNumber::DiskFull;
+    const StatusText stopped = transferStatus(request, outcome, kSlot);
+    EXPECT_EQ(stopped.line,
+              QStringLiteral("a.jpg → cats: "
+                             "コピーに失敗しました（元のファイルをごみ箱に残せないため上書きを中止"
+                             "しました）"));
+    EXPECT_EQ(stopped.detail,
+              QStringLiteral("/pictures/cats/a.jpg\nごみ箱に入れられなかった理由: %1")
+                  .arg(reasonText(ErrorNumber::DiskFull)));
+}
+
 }  // namespace
 }  // namespace zubrik

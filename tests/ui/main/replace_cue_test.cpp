@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tests/support/gate.h"
+#include "tests/support/param_names.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -251,6 +252,75 @@ TEST_F(ReplaceCueTest, AClickWhileTheCueIsLookedAtReplacesAndKeepsTheOldFile) {
               QByteArray("old"));
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u' ').toStdString();
 }
+
+struct PromiseCase {
+    const char* what = "";
+    bool move = false;
+    bool cueSaysLost = false;  // the cue said the trash cannot keep the old file
+    // Expected:
+    bool replaced = false;
+    const char* message = nullptr;  // the one message box, if any
+};
+
+std::ostream& operator<<(std::ostream& out, const PromiseCase& c) { return out << c.what; }
+
+class TrashPromiseTest : public ReplaceCueTest,
+                         public ::testing::WithParamInterface<PromiseCase> {};
+
+// The trash cannot take the old file by the time the key comes (the card filled since): what
+// the cue said of the old file is what happens to it.
+TEST_P(TrashPromiseTest, TheOldFileFaresAsTheCueSaid) {
+    const PromiseCase& c = GetParam();
+    if (c.cueSaysLost) platform.failWith(Operation::CanKeepInTrash, ErrorNumber::DiskFull);
+    openAtFirst();
+    if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
+    window->activateWindow();
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Down);
+    settle();
+    ASSERT_TRUE(cue->isVisible());
+    ASSERT_TRUE(cue->toolTip().contains(c.cueSaysLost ? QStringLiteral("元のファイルは残らず")
+                                                      : QStringLiteral("元のファイルはごみ箱へ")))
+        << cue->toolTip().toStdString();
+    const QByteArray picture = test::readFile(sourceFile());
+    platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
+
+    QTest::keyClick(files, Qt::Key_1);
+    settle();
+    EXPECT_EQ(test::readFile(targetFile()), c.replaced ? picture : QByteArray("old"));
+    EXPECT_EQ(QFileInfo::exists(sourceFile()), !(c.replaced && c.move));
+    if (QFileInfo::exists(sourceFile())) {
+        EXPECT_EQ(test::readFile(sourceFile()), picture);
+    }
+    EXPECT_TRUE(test::leftoverTemporaries(target).isEmpty());
+    EXPECT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash/files"))).isEmpty());
+    EXPECT_EQ(platform.messages,
+              c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    const QString status = find<QLabel>(QStringLiteral("statusLine"))->text();
+    if (c.message) {
+        EXPECT_TRUE(status.endsWith(QString::fromUtf8(c.message))) << status.toStdString();
+        // The moved line came back: the picture can be sent again once the card has room.
+        EXPECT_GE(files->lineOf(FileName::fromText("f01.jpg")), 0);
+    } else {
+        EXPECT_TRUE(status.contains(QStringLiteral("元のファイルをごみ箱に入れられませんでした")))
+            << status.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrashPromiseTest,
+    ::testing::Values(
+        PromiseCase{
+            .what = "copy told kept",
+            .message = "コピーに失敗しました（元のファイルをごみ箱に残せないため上書きを中止"
+                       "しました）"},
+        PromiseCase{.what = "move told kept",
+                    .move = true,
+                    .message = "移動に失敗しました（元のファイルをごみ箱に残せないため上書きを中止"
+                               "しました）"},
+        PromiseCase{.what = "copy told lost", .cueSaysLost = true, .replaced = true},
+        PromiseCase{.what = "move told lost", .move = true, .cueSaysLost = true, .replaced = true}),
+    [](const auto& param) { return test::paramName(param.param.what); });
 
 }  // namespace
 }  // namespace zubrik

@@ -360,9 +360,15 @@ TEST_F(SortingAidsTest, AnUndoFromAnotherFolderPreviewsOnlyTheRestoredPicture) {
 TEST_F(SortingAidsTest, AnOverwriteTheTrashCannotTakeGoesOnAndItsUndoSaysSo) {
     makeSource(1);
     test::writeFile(target + QStringLiteral("/f00.jpg"), "old");
+    // The cue says beforehand that the old file will be lost.
+    platform.failWith(Operation::CanKeepInTrash, ErrorNumber::DiskFull);
+    platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
     openReady();
     click(QStringLiteral("Label2"));
-    platform.failWith(Operation::KeepInTrash, ErrorNumber::DiskFull);
+    settle();
+    ASSERT_TRUE(find<QLabel>(QStringLiteral("forecastLine"))
+                    ->text()
+                    .contains(QStringLiteral("元のファイルは残らず")));
     files()->setFocus();
     QTest::keyClick(files(), Qt::Key_1);
     settle();
