@@ -24,7 +24,8 @@ int TransferQueue::add(QueuedTransfer transfer) {
     {
         const std::lock_guard lock(mutex_);
         id = transfer.id = ++lastId_;
-        waiting_.push_back(Job{false, std::move(transfer)});
+        // Once the numbers ran out the program ends: nothing asked after may start.
+        if (!numbersRanOut_) waiting_.push_back(Job{false, std::move(transfer)});
     }
     wake_.notify_all();
     emit changed();
@@ -34,6 +35,7 @@ int TransferQueue::add(QueuedTransfer transfer) {
 void TransferQueue::addUndo() {
     {
         const std::lock_guard lock(mutex_);
+        if (numbersRanOut_) return;
         waiting_.push_back(Job{true, {}});
         ++undosWaiting_;
     }
@@ -156,6 +158,13 @@ void TransferQueue::work() {
         }
 
         lock.lock();
+        if (transferred.result == TransferResult::NumbersRanOut) {
+            // The program ends on this result: what waits behind it never runs, not even
+            // while the message is read.
+            numbersRanOut_ = true;
+            waiting_.clear();
+            undosWaiting_ = 0;
+        }
         running_.reset();
         ended_.notify_all();
         // Handed over in order under the lock, and asked for by a bare queued call: a result

@@ -106,6 +106,7 @@ private:
     CopyWatch watch_;  // the running copy's
     int lastId_ = 0;
     int undosWaiting_ = 0;
+    bool numbersRanOut_ = false;     // a transfer found no free number: nothing more runs
     std::deque<Finished> finished_;  // results on their way to the owner's thread
     bool stopping_ = false;
     // One transfer or undo at a time, whichever thread runs it; guards the history.

@@ -122,6 +122,50 @@ TEST_F(TransferQueueTest, TransfersRunInTheOrderAskedAndAFailureStopsNoneAfterIt
     EXPECT_EQ(readFile(test::pathIn(slot, QStringLiteral("c.jpg"))), contents["c.jpg"]);
 }
 
+// The program ends on numbers that ran out: a transfer asked after it must not run meanwhile,
+// though the worker is free while the message is read.
+TEST_F(TransferQueueTest, NothingAskedAfterNumbersRanOutRuns) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TransferQueue fresh{platform};
+        std::vector<TransferResult> results;
+        QObject::connect(&fresh, &TransferQueue::transferFinished,
+                         [&](const QueuedTransfer&, const TransferOutcome& outcome) {
+                             results.push_back(outcome.result);
+                         });
+        test::Gate held;
+        // A move within the volume is a rename: held there, as a copy is.
+        const Operation step = move ? Operation::MoveFile : Operation::CopyFile;
+        platform.beforeOperation = [&held, step](Operation operation, const FileName& path) {
+            if (operation == step && path.lastPart() == FileName::fromText("a.jpg")) held.pass();
+        };
+        fresh.add(transferOf(QStringLiteral("a.jpg"), move));
+        // Its own number taken, and none above it.
+        QueuedTransfer exhausted = transferOf(QStringLiteral("p9990.jpg"), move);
+        writeFile(test::pathIn(slot, QStringLiteral("p9990.jpg")), "there");
+        fresh.add(exhausted);
+        fresh.add(transferOf(QStringLiteral("z.jpg"), move));
+        waitFor([&] { return held.reached(); });
+        held.open();
+        waitFor([&] { return fresh.idle(); });
+        platform.beforeOperation = nullptr;
+
+        EXPECT_EQ(results, (std::vector<TransferResult>{TransferResult::Done,
+                                                        TransferResult::NumbersRanOut}));
+        EXPECT_FALSE(QFileInfo::exists(test::pathIn(slot, QStringLiteral("z.jpg")).shown()));
+        EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("z.jpg"))), contents["z.jpg"]);
+        // Asked for later still, it is dropped as well.
+        fresh.add(transferOf(QStringLiteral("y.jpg"), move));
+        fresh.addUndo();
+        EXPECT_TRUE(fresh.idle());
+        EXPECT_TRUE(fresh.pending().empty());
+        EXPECT_FALSE(QFileInfo::exists(test::pathIn(slot, QStringLiteral("y.jpg")).shown()));
+        for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("p9990.jpg")}) {
+            QFile::remove(test::pathIn(slot, name).shown());
+        }
+    }
+}
+
 TEST_F(TransferQueueTest, CancelStopsTheRunningCopyLeavingNothingAndDropsTheWaitingOnes) {
     for (const Operation step : {Operation::SourceOpened, Operation::SourceCopied}) {
         for (const bool move : {false, true}) {
