@@ -128,11 +128,19 @@ UndoStep SortingSession::queueUndo(std::optional<QueuedTransfer>* dropped) {
     return UndoStep::Queued;
 }
 
-std::vector<QueuedTransfer> SortingSession::cancelTransfers() {
-    std::vector<QueuedTransfer> dropped = queue_.cancel();
+std::vector<QueuedTransfer> SortingSession::cancelTransfers(
+    std::optional<QueuedTransfer>* stopping) {
+    std::optional<QueuedTransfer> running;
+    std::vector<QueuedTransfer> dropped = queue_.cancel(&running);
     for (const QueuedTransfer& transfer : dropped) {
         names_.release(transfer.folder.joined(transfer.targetName));
     }
+    // The list goes on from the first picture that was not sent.
+    const QueuedTransfer* first = running           ? &*running
+                                  : dropped.empty() ? nullptr
+                                                    : &dropped.front();
+    if (first != nullptr) nowListIndex_ = first->lineBefore;
+    if (stopping != nullptr) *stopping = std::move(running);
     return dropped;
 }
 

@@ -94,8 +94,10 @@ public:
     bool canUndo() const { return queue_.canUndo(); }
     // Nothing is queued, running or being handed back, and every slot's folder has been read.
     bool idle() const { return queue_.idle() && names_.idle() && same_.idle() && replace_.idle(); }
-    // Stops the running copy and drops the waiting transfers, returned oldest first.
-    std::vector<QueuedTransfer> cancelTransfers();
+    // Stops the running copy and drops the waiting transfers, returned oldest first; the
+    // running one told to stop in `stopping`. The remembered line goes back to the first
+    // picture not sent.
+    std::vector<QueuedTransfer> cancelTransfers(std::optional<QueuedTransfer>* stopping = nullptr);
 
     // What each slot's button would do with the named file now, counting the transfers
     // queued before it. A slot whose folder has not been read yet shows nothing until

@@ -56,7 +56,7 @@ std::optional<QueuedTransfer> TransferQueue::takeNewestWaiting() {
     return taken;
 }
 
-std::vector<QueuedTransfer> TransferQueue::cancel() {
+std::vector<QueuedTransfer> TransferQueue::cancel(std::optional<QueuedTransfer>* stopping) {
     std::vector<QueuedTransfer> dropped;
     {
         const std::lock_guard lock(mutex_);
@@ -65,7 +65,10 @@ std::vector<QueuedTransfer> TransferQueue::cancel() {
         }
         waiting_.clear();
         undosWaiting_ = 0;
-        if (running_ && !running_->undo) watch_.cancelled = true;
+        if (running_ && !running_->undo) {
+            watch_.cancelled = true;
+            if (stopping != nullptr) *stopping = running_->transfer;
+        }
     }
     emit changed();
     return dropped;

@@ -53,8 +53,9 @@ public:
     // The newest transfer not started yet, taken out of the queue: it never runs.
     std::optional<QueuedTransfer> takeNewestWaiting();
     // Stops the running copy (nothing left at its target, a move's source kept) and drops the
-    // waiting transfers, which are returned oldest first.
-    std::vector<QueuedTransfer> cancel();
+    // waiting transfers, which are returned oldest first. The running transfer told to stop,
+    // if any, is put in `stopping`: its result still comes, Cancelled unless it ended first.
+    std::vector<QueuedTransfer> cancel(std::optional<QueuedTransfer>* stopping = nullptr);
 
     // Waits at most `limit` for the running transfer or undo to end; true when none runs.
     bool waitWhileRunning(std::chrono::milliseconds limit);

@@ -237,6 +237,14 @@ StatusText droppedTransferStatus(const TransferRequest& request) {
     return text;
 }
 
+StatusText stoppedTransfersStatus(std::size_t unsent, const TransferRequest& first) {
+    StatusText text;
+    text.line = QStringLiteral("中止しました: %1件は送っていません（%2 から）")
+                    .arg(QString::number(unsent), first.name.shown());
+    text.detail = first.sourceFolder.joined(first.name).shown();
+    return text;
+}
+
 QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving) {
     const double megabytes = static_cast<double>(bytesLeft) / (1024.0 * 1024.0);
     const QString size = megabytes >= 10 || megabytes == 0

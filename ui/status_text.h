@@ -27,6 +27,8 @@ StatusText transferStatus(const TransferRequest& request, const TransferOutcome&
 StatusText undoStatus(const UndoOutcome& outcome);
 // An undo that took back a transfer before it ran.
 StatusText droppedTransferStatus(const TransferRequest& request);
+// The transfers stopped before they were done: how many were not sent, the first of them.
+StatusText stoppedTransfersStatus(std::size_t unsent, const TransferRequest& first);
 // The queue's line: how many transfers are running or waiting, and the bytes still to copy.
 QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving);
 // What the slot's button would do with the previewed picture; empty when nothing clashes.

@@ -17,6 +17,7 @@ namespace zubrik {
 Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user, QWidget* parent)
     : QMainWindow(parent),
       user_(user),
+      messages_(user, this),
       files_(files),
       pictures_(pictures),
       session_(files),

@@ -14,6 +14,7 @@
 #include "sorting/sorting_session.h"
 #include "ui/controls/listing_worker.h"
 #include "ui/main/main_window_state.h"
+#include "ui/main/messages.h"
 #include "ui/main/preview_cache.h"
 
 class QCheckBox;
@@ -187,6 +188,13 @@ private:
     void showResults();
     void showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
     void showUndoResult(const UndoOutcome& outcome);
+    // Line nowListIndex of the list as it stands (its last in a shorter list), previewed if it
+    // is another picture than the one selected.
+    void selectRememberedLine();
+    // The result of the transfer that was running when the transfers were stopped.
+    void showStoppedResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
+    // The faulty picture's message, once the transfers asked before it have told theirs.
+    void tellFaultyPicture();
     // A line taken out of the list for a move that did not happen comes back.
     void putLineBack(const TransferRequest& request);
     // The queue's line in the status bar: how many are running or waiting, and how much.
@@ -194,6 +202,7 @@ private:
     void abandonTransfers();
 
     UserInteraction& user_;
+    Messages messages_;  // every message box of the window goes through it
     FileSystem& files_;
     PictureDecoder& pictures_;
     MainWindowState state_;
@@ -257,6 +266,8 @@ private:
     std::optional<int> lineAfterReread_;
     // The picture asked for and not shown yet.
     bool waitingForPreview_ = false;
+    // The picture shown is faulty and its message waits for the transfers asked before it.
+    bool faultyMessageWaiting_ = false;
     bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again
     FileName previewAsked_;
     PreviewScale previewScale_;
@@ -280,6 +291,7 @@ private:
         bool onLastLine = false;  // asked for on the list's last line: its result says so
     };
     QHash<int, AskedTransfer> asked_;
+    int stoppingTransfer_ = 0;  // the running transfer told to stop, until its result comes
     // Every picture sent this run and its slot, oldest first.
     std::vector<std::pair<FileName, int>> sent_;
     std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty

@@ -122,6 +122,7 @@ void Form1::showResults() {
         }
     }
     showingResult_ = false;
+    tellFaultyPicture();
     showQueueStatus();
     // The large view shows the transfer's result too.
     showInLargeView();
@@ -130,6 +131,11 @@ void Form1::showResults() {
 void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
     const TransferRequest& request = transfer.request;
     const AskedTransfer asked = asked_.take(transfer.id);
+    if (transfer.id == stoppingTransfer_) {
+        stoppingTransfer_ = 0;
+        showStoppedResult(transfer, outcome);
+        return;
+    }
     const FileName& selectedAfter = asked.selectedAfter;
     const bool lastLine = asked.onLastLine;
     updateUndoAction();
@@ -150,34 +156,82 @@ void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOut
         }
         return;
     }
-    if (outcome.attributesNotCleared) user_.messageBox(this, QStringLiteral("属性変更エラー"));
+    if (outcome.attributesNotCleared) messages_.tell(QStringLiteral("属性変更エラー"));
     if (outcome.result == TransferResult::NumbersRanOut) {
         // Nothing has been touched, so ending here leaves every file as it was.
-        user_.messageBox(this, QStringLiteral("自動採番の連番超過です"));
-        abandonTransfers();
-        user_.end();
+        messages_.tell(QStringLiteral("自動採番の連番超過です"), [this] {
+            abandonTransfers();
+            user_.end();
+        });
         return;
     }
+    // The user is still where the click left them: the list read again selects the remembered
+    // line, as after any transfer. Elsewhere since, they are left where they are.
+    const bool stillThere =
+        filList->path() == request.sourceFolder.cleaned() && filList->fileName() == selectedAfter;
     if (outcome.result == TransferResult::Failed) {
         // What failed may have found the folder changed (the picture gone): it is read again.
-        relistKeepingSelection();
+        // A move that failed leaves its picture at the remembered line, to be sent again.
+        if (stillThere) {
+            relistFolderAtLine(session_.nowListIndex());
+        } else {
+            relistKeepingSelection();
+        }
     } else {
         const bool sourceGone = request.move && outcome.result == TransferResult::Done;
         if (request.move && !sourceGone) putLineBack(request);
         if (outcome.madeFile() && outcome.finalPath.folder().cleaned() == filList->path()) {
-            // A copy into the listed folder itself is a picture of the list too.
+            // A copy into the listed folder itself is a picture of the list too, and may now
+            // stand at the remembered line.
             filList->addName(outcome.finalPath.lastPart());
+            if (stillThere) selectRememberedLine();
         }
     }
     if (outcome.error == ErrorNumber::SourceNotDeleted) {
-        user_.messageBox(this, QStringLiteral("元ファイルを削除できませんでした"));
+        messages_.tell(QStringLiteral("元ファイルを削除できませんでした"));
     } else if (outcome.result == TransferResult::Failed &&
                outcome.error != ErrorNumber::Cancelled) {
-        user_.messageBox(this, failureText(request.move ? QStringLiteral("移動に失敗しました")
-                                                        : QStringLiteral("コピーに失敗しました"),
-                                           outcome.error));
+        messages_.tell(failureText(request.move ? QStringLiteral("移動に失敗しました")
+                                                : QStringLiteral("コピーに失敗しました"),
+                                   outcome.error));
     }
     showClashForecast();
+}
+
+void Form1::showStoppedResult(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+    updateUndoAction();
+    const TransferRequest& request = transfer.request;
+    if (outcome.result == TransferResult::Failed && outcome.error == ErrorNumber::Cancelled) {
+        // Stopped as the stop said: nothing more to tell.
+        showClashForecast();
+        return;
+    }
+    // It ended before the stop reached it: what it did is said, as for any transfer.
+    showTransferStatus(request, outcome, QStringLiteral("（中止の前に終わりました）"));
+    if (outcome.madeFile()) noteSent(request.sourceFolder.joined(request.name), request.slot);
+    if (request.move && outcome.result == TransferResult::Done &&
+        filList->path() == request.sourceFolder.cleaned()) {
+        filList->removeName(request.name);
+        if (filList->path().joined(filList->fileName()) != previewAsked_) ShowPreview();
+    }
+    if (outcome.madeFile() && outcome.finalPath.folder().cleaned() == filList->path()) {
+        filList->addName(outcome.finalPath.lastPart());
+    }
+    showClashForecast();
+}
+
+void Form1::tellFaultyPicture() {
+    // Had the transfers asked before it run first, their messages would have come first.
+    if (!faultyMessageWaiting_ || !asked_.isEmpty() || showingResult_) return;
+    faultyMessageWaiting_ = false;
+    messages_.tell(QStringLiteral("イメージファイルが異常です"));
+}
+
+void Form1::selectRememberedLine() {
+    if (filList->listCount() == 0) return;
+    const FileName before = filList->fileName();
+    filList->setSelected(std::clamp(session_.nowListIndex(), 0, filList->listCount() - 1), true);
+    if (filList->fileName() != before) ShowPreview();
 }
 
 void Form1::putLineBack(const TransferRequest& request) {
@@ -217,7 +271,7 @@ void Form1::showUndoResult(const UndoOutcome& outcome) {
             return;
         }
         const StatusText text = undoStatus(outcome);
-        user_.messageBox(this, text.line);
+        messages_.tell(text.line);
         showUndoStatus(outcome);
         // Whatever it found, the slot's folder and the list are shown as they are now.
         relistFolderAtLine(session_.nowListIndex());
@@ -253,17 +307,37 @@ void Form1::showRestoredHere(const FileName& name) {
 }
 
 void Form1::cancelTransfers() {
-    const std::vector<QueuedTransfer> dropped = session_.cancelTransfers();
+    std::optional<QueuedTransfer> running;
+    const std::vector<QueuedTransfer> dropped = session_.cancelTransfers(&running);
+    std::vector<QueuedTransfer> unsent;
+    if (running) {
+        // Its result still comes; until then it is no longer counted as on its way.
+        stoppingTransfer_ = running->id;
+        unsent.push_back(*running);
+    }
     for (const QueuedTransfer& transfer : dropped) {
         asked_.remove(transfer.id);
-        if (transfer.request.move) putLineBack(transfer.request);
+        unsent.push_back(transfer);
     }
     updateUndoAction();
-    if (!dropped.empty() || !session_.queue().idle()) {
-        statusLine->setTexts(QStringLiteral("転送を中止しました"), QString());
-    }
     showQueueStatus();
     showClashForecast();
+    if (unsent.empty()) return;
+    // A stopped move keeps its source: its line is back at once.
+    for (const QueuedTransfer& transfer : unsent) {
+        if (transfer.request.move) putLineBack(transfer.request);
+    }
+    const StatusText text = stoppedTransfersStatus(unsent.size(), unsent.front().request);
+    statusLine->setTexts(text.line, text.detail);
+    // The first picture not sent is where sorting goes on.
+    const TransferRequest& first = unsent.front().request;
+    const int line = filList->lineOf(first.name);
+    if (filList->path() == first.sourceFolder.cleaned() && line >= 0 &&
+        filList->fileName() != first.name) {
+        filList->setSelected(line, true);
+        ShowPreview();
+    }
+    tellFaultyPicture();
 }
 
 void Form1::abandonTransfers() {
@@ -274,7 +348,10 @@ void Form1::abandonTransfers() {
 }
 
 void Form1::showQueueStatus() {
-    const std::vector<QueuedTransfer> pending = session_.queue().pending();
+    std::vector<QueuedTransfer> pending = session_.queue().pending();
+    // A transfer told to stop is no longer on its way, though its worker is still tidying up.
+    const bool stopping = !pending.empty() && pending.front().id == stoppingTransfer_;
+    if (stopping) pending.erase(pending.begin());
     if (pending.empty()) {
         queueLine->hide();
         queueProgress->hide();
@@ -284,7 +361,11 @@ void Form1::showQueueStatus() {
         queueBusySince_ = 0;
         return;
     }
-    const std::int64_t left = session_.queue().bytesLeft();
+    std::int64_t left = session_.queue().bytesLeft();
+    if (stopping) {
+        left = 0;
+        for (const QueuedTransfer& transfer : pending) left += transfer.bytes;
+    }
     const bool moving = std::any_of(pending.begin(), pending.end(),
                                     [](const QueuedTransfer& t) { return t.request.move; });
     queueLine->setText(queueStatusText(static_cast<int>(pending.size()), left, moving));

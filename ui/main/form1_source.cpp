@@ -87,6 +87,7 @@ void Form1::filList_Click() { ShowPreview(); }
 void Form1::ShowPreview() {
     // Until the picture asked for arrives, nothing is on screen to be sorted.
     state_.picLoaded = false;
+    faultyMessageWaiting_ = false;
     state_.previewedFile = {};
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
@@ -136,7 +137,8 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
         showInLargeView();
-        user_.messageBox(this, QStringLiteral("イメージファイルが異常です"));
+        faultyMessageWaiting_ = true;
+        tellFaultyPicture();
         return;
     }
 
