@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/recording_platform.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <cerrno>
 #include <utility>
@@ -209,7 +211,12 @@ std::vector<Volume> RecordingPlatform::mountedVolumes() {
     return volumes;
 }
 
-void RecordingPlatform::messageBox(QWidget*, const QString& text) { messages.append(text); }
+void RecordingPlatform::messageBox(QWidget*, const QString& text) {
+    messages.append(text);
+    mostMessagesOpen = std::max(mostMessagesOpen, ++messagesOpen_);
+    if (whileMessageOpen) whileMessageOpen();
+    --messagesOpen_;
+}
 
 void RecordingPlatform::end() { ++endCalls; }
 

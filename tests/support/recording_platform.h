@@ -67,6 +67,10 @@ private:
 class RecordingPlatform : public RealPlatform {
 public:
     QStringList messages;
+    // Run while a message box is "open", as the modal box's own event loop would run the
+    // window meanwhile; and the most boxes that were open at once.
+    std::function<void()> whileMessageOpen;
+    int mostMessagesOpen = 0;
     std::atomic<int> endCalls = 0;
     // As on a volume whose folders do not say their entries' kinds (DT_UNKNOWN).
     std::atomic<bool> noEntryTypes = false;
@@ -120,6 +124,7 @@ private:
     // Counts the call, runs the hook, and gives the staged failure if there is one.
     std::optional<ErrorNumber> enter(Operation operation, const FileName& path);
 
+    int messagesOpen_ = 0;
     mutable std::mutex mutex_;  // guards the maps
     std::map<Operation, ErrorNumber> failures_;
     std::map<Operation, int> calls_;

@@ -3,6 +3,7 @@
 // preview, and F5, which reads the folder again where it cannot be watched.
 #include <QShortcut>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -31,8 +32,17 @@ void Form1::connectFolderWatch() {
 
 void Form1::filList_ChangedOutside(bool selectedGone) {
     if (const std::optional<int> line = std::exchange(lineAfterReread_, std::nullopt)) {
-        // Read again after a failed undo: the remembered line, as the folder now is.
-        showFolderAtLine(*line);
+        // Read again after a failed transfer or undo: the remembered line, as the folder now
+        // is. The picture asked for already, still there, is only looked at again.
+        const FileName asked = previewAsked_;
+        if (filList->listCount() > 0) {
+            filList->setSelected(std::clamp(*line, 0, filList->listCount() - 1), true);
+        }
+        if (filList->listCount() == 0 || filList->path().joined(filList->fileName()) != asked) {
+            ShowPreview();
+        } else if (state_.picLoaded) {
+            recheckPreview();
+        }
         return;
     }
     if (selectedGone) {

@@ -3,9 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
+#include <memory>
+#include <utility>
+
+#include "tests/support/gate.h"
 #include "tests/support/held_folder.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
@@ -173,6 +178,137 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     EXPECT_FALSE(listed().contains(names[4]));
     EXPECT_EQ(files()->listIndex(), 0);
     EXPECT_EQ(files()->fileName(), FileName::fromText(names[0]));
+}
+
+// After a transfer that did not go as the click foresaw, the list read again selects the
+// remembered line, and that picture is the one on screen: a failed move's own picture, to be
+// sent again, or the numbered copy made beside the picture in the source folder.
+TEST_F(TransferTest, TheRememberedLineIsSelectedInTheListAsItNowIs) {
+    enum class Slot { Removed, SourceFolder, OtherVolumeSourceKept };
+    struct Case {
+        const char* name;
+        Slot slot;
+        bool move;
+        QStringList listed;  // afterwards
+        QString selected;
+        int shownWidth;  // of the picture on screen: f<i>.jpg is 20 + i wide
+        QStringList messages;
+    };
+    const QString attributes = QStringLiteral("属性変更エラー");
+    const QString moveFailed = QStringLiteral("移動に失敗しました");
+    const QString notDeleted = QStringLiteral("元ファイルを削除できませんでした");
+    const QStringList all{QStringLiteral("f0.jpg"), QStringLiteral("f1.jpg"),
+                          QStringLiteral("f2.jpg")};
+    const std::vector<Case> cases{
+        {"a move into a removed folder",
+         Slot::Removed,
+         true,
+         all,
+         "f0.jpg",
+         20,
+         {attributes, moveFailed}},
+        {"a move whose source could not be deleted",
+         Slot::OtherVolumeSourceKept,
+         true,
+         all,
+         "f0.jpg",
+         20,
+         {notDeleted}},
+        {"a copy numbered beside its picture",
+         Slot::SourceFolder,
+         false,
+         {QStringLiteral("f0.jpg"), QStringLiteral("f00000.jpg"), QStringLiteral("f1.jpg"),
+          QStringLiteral("f2.jpg")},
+         "f00000.jpg",
+         20,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptySource();
+        makeSource(3);
+        platform.messages.clear();
+        platform.clearFailures();
+        open();
+        std::unique_ptr<QTemporaryDir> otherVolume;
+        QString slotFolder = folder(QStringLiteral("target"));
+        if (c.slot == Slot::SourceFolder) slotFolder = source;
+        if (c.slot == Slot::OtherVolumeSourceKept) {
+            otherVolume = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zubrik-XXXXXX"));
+            if (!otherVolume->isValid()) GTEST_SKIP() << "no /dev/shm for a second volume";
+            slotFolder = otherVolume->path();
+            platform.failWith(Operation::DeleteMovedSource, ErrorNumber::PermissionDenied);
+        }
+        chooseSlotFolder(0, slotFolder);
+        if (c.move) clickLabel("Label1");
+        openSource();
+        if (c.slot == Slot::Removed) {
+            ASSERT_TRUE(QDir(slotFolder).removeRecursively());
+        }
+        transferTo(0);
+        settle();
+        EXPECT_EQ(listed(), c.listed);
+        EXPECT_EQ(files()->fileName(), FileName::fromText(c.selected));
+        EXPECT_TRUE(window->state().picLoaded);
+        EXPECT_EQ(find<QWidget>(QStringLiteral("Image1"))->width(), c.shownWidth);
+        ASSERT_EQ(platform.messages.size(), c.messages.size())
+            << platform.messages.join(u'|').toStdString();
+        for (int i = 0; i < c.messages.size(); ++i) {
+            EXPECT_TRUE(platform.messages[i].startsWith(c.messages[i]))
+                << platform.messages[i].toStdString();
+        }
+        if (c.slot == Slot::SourceFolder) {
+            ASSERT_TRUE(QFile::remove(source + QStringLiteral("/f00000.jpg")));
+        }
+        window.reset();
+        if (c.slot != Slot::SourceFolder) QDir(path(QStringLiteral("target"))).removeRecursively();
+    }
+}
+
+// A modal box runs the event loop: what arrives meanwhile waits its turn, and the transfer's
+// messages come before those of the picture selected after it, as had it run first.
+TEST_F(TransferTest, OneMessageBoxAtATimeTheTransfersFirst) {
+    for (const bool decodedAhead : {true, false}) {
+        SCOPED_TRACE(decodedAhead ? "next picture decoded ahead" : "next picture decoded late");
+        emptySource();
+        makeSource(1);
+        test::writeFile(source + QStringLiteral("/f1.jpg"), "no picture at all");
+        platform.messages.clear();
+        platform.mostMessagesOpen = 0;
+        open();
+        window->previews().setDecodingAhead(decodedAhead);
+        const QString target = folder(QStringLiteral("target"));
+        chooseSlotFolder(0, target);
+        openSource();
+        window->previews().waitUntilIdle();
+        ASSERT_TRUE(QDir(target).removeRecursively());
+        // Late: the faulty picture's decode arrives while the transfer's first box is open.
+        test::Gate decode;
+        const FileName faulty = FileName::fromText(source + QStringLiteral("/f1.jpg"));
+        if (!decodedAhead) {
+            platform.beforeOperation = [&decode, faulty](Operation operation, const FileName& at) {
+                if (operation == Operation::LoadPicture && at == faulty) decode.pass();
+            };
+        }
+        bool inBox = false;
+        platform.whileMessageOpen = [&] {
+            if (std::exchange(inBox, true)) return;
+            decode.open();
+            window->previews().waitUntilIdle();
+            QCoreApplication::processEvents();
+        };
+        transferTo(0);
+        settle();
+        decode.open();
+        platform.beforeOperation = nullptr;
+        platform.whileMessageOpen = nullptr;
+        EXPECT_EQ(platform.mostMessagesOpen, 1);
+        ASSERT_EQ(platform.messages.size(), 3) << platform.messages.join(u'|').toStdString();
+        EXPECT_EQ(platform.messages[0], QStringLiteral("属性変更エラー"));
+        EXPECT_TRUE(platform.messages[1].startsWith(QStringLiteral("コピーに失敗しました")));
+        EXPECT_EQ(platform.messages[2], QStringLiteral("イメージファイルが異常です"));
+        window.reset();
+    }
 }
 
 TEST_F(TransferTest, TheBareBoxesSwitchWhatTheButtonDoesButNoCaption) {
