@@ -211,6 +211,41 @@ TEST_F(TransferQueueWindowTest, EscStopsTheRunningMoveAndTheWaitingOneAndBothLin
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
 }
 
+// A stop is said once and truly: the bar goes at once, the running copy's end is no failure of
+// its own, and sorting goes on from the first picture not sent.
+TEST_F(TransferQueueWindowTest, AStopSaysOnceHowManyWereNotSentAndGoesBackToTheFirst) {
+    openReady();
+    holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
+    files()->setFocus();
+    press(Qt::Key_1);
+    waitFor([this] { return gate.reached(); }, "the copy of f00.jpg");
+    waitUntilShown();
+    press(Qt::Key_1);  // f01.jpg waits
+    waitUntilShown();
+    ASSERT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
+
+    QTest::keyClick(files(), Qt::Key_Escape);
+    const QString stopped = QStringLiteral("中止しました: 2件は送っていません");
+    EXPECT_FALSE(label("queueLine")->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("queueCancel"))->isVisible());
+    EXPECT_TRUE(label("statusLine")->text().startsWith(stopped))
+        << label("statusLine")->text().toStdString();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
+    gate.open();
+    settle();
+    EXPECT_TRUE(label("statusLine")->text().startsWith(stopped))
+        << label("statusLine")->text().toStdString();
+    EXPECT_EQ(files()->fileName(), FileName::fromText("f00.jpg"));
+    EXPECT_TRUE(window->state().picLoaded);
+    EXPECT_EQ(window->session().nowListIndex(), 0);
+    EXPECT_TRUE(inTarget().isEmpty());
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
+    // Sorting goes on there: the next key sends the first picture not sent.
+    press(Qt::Key_1);
+    settle();
+    EXPECT_EQ(inTarget(), QStringList{QStringLiteral("f00.jpg")});
+}
+
 TEST_F(TransferQueueWindowTest, UndoTakesBackTheWaitingTransferFirst) {
     openReady();
     holdAt(Operation::SourceOpened, QStringLiteral("f00.jpg"));
