@@ -30,7 +30,18 @@ QSize ElidedLabel::sizeHint() const {
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
 QString ElidedLabel::shownText() const {
-    return fontMetrics().elidedText(text().simplified(), Qt::ElideRight, contentsRect().width());
+    const QString whole = text().simplified();
+    const QFontMetricsF metrics(font(), this);
+    const qreal room = contentsRect().width();
+    // Qt measures each character where it stands in the whole text, and kerning with the one
+    // after it (a kana before "。" in Noto Sans CJK) can make it narrower there than before the
+    // ellipsis: its answer can be a pixel or two wider than the room, and the ellipsis is cut
+    // off by the edge. Ask again with less room until what is drawn fits.
+    for (qreal asked = room; asked > 0; asked -= 1) {
+        QString shown = metrics.elidedText(whole, Qt::ElideRight, asked);
+        if (metrics.horizontalAdvance(shown) <= room) return shown;
+    }
+    return {};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* /*event*/) {
