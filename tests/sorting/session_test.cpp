@@ -356,6 +356,136 @@ TEST_F(SessionTest, TheCueKnowsOnlyWhatTheReadingOfTheSlotFolderSaid) {
     EXPECT_EQ(lookedOnGuiThread, 0);
 }
 
+// How a queued transfer ends without leaving a file under the name its cue gave it.
+enum class EndWithoutFile {
+    Failed,          // the copy failed
+    Stopped,         // dropped by a stop while it waited
+    UndoneWaiting,   // taken back by an undo before it started
+    UndoneAfterRun,  // taken back by an undo once it had run
+};
+
+struct ReleaseCase {
+    const char* what = "";
+    EndWithoutFile end = EndWithoutFile::Failed;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReleaseCase& c) { return out << c.what; }
+
+class SessionReleaseTest : public SessionTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+// A queued transfer holds its name in the slot's folder until it ends; however it ends without
+// a file there, the name is free again for the next picture's cue. The folder is not watched,
+// so only the session's own bookkeeping can free it.
+TEST_P(SessionReleaseTest, ANameHeldForAQueuedTransferIsFreeOnceItEndsWithoutAFile) {
+    const ReleaseCase& c = GetParam();
+    const FileName unwatched = test::pathIn(root, QStringLiteral("unwatched"));
+    ASSERT_TRUE(test::makeFolder(unwatched));
+    platform.failWith(Operation::WatchFolder, ErrorNumber::PermissionDenied);
+    session.destinations().setFolder(2, unwatched);
+    writeFile(test::pathIn(source, QStringLiteral("held.jpg")), someBytes(3000, 1));
+    writeFile(test::pathIn(source, QStringLiteral("p.jpg")), someBytes(3000, 2));
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    const FileName p = FileName::fromText(QStringLiteral("p.jpg"));
+    const FileName heldName = FileName::fromText(QStringLiteral("held.jpg"));
+    ASSERT_EQ(session.forecast(source, p)[2].clash, Clash::None);
+
+    const auto queue = [&](const FileName& name) {
+        TransferSubject subject;
+        subject.sourceFolder = source;
+        subject.name = name;
+        subject.selectedLine = 0;
+        subject.lineCount = 2;
+        session.queueTransfer(2, subject);
+    };
+    test::Gate gate;
+    const FileName held = test::pathIn(source, QStringLiteral("held.jpg"));
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::SourceOpened && path == held) gate.pass();
+    };
+    switch (c.end) {
+        case EndWithoutFile::Failed:
+            platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
+            queue(p);
+            break;
+        case EndWithoutFile::Stopped:
+            queue(heldName);
+            queue(p);
+            ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+            EXPECT_EQ(session.forecast(source, p)[2].clash, Clash::Numbered);
+            ASSERT_EQ(session.cancelTransfers().size(), 1u);
+            break;
+        case EndWithoutFile::UndoneWaiting:
+            queue(heldName);
+            queue(p);
+            ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+            EXPECT_EQ(session.forecast(source, p)[2].clash, Clash::Numbered);
+            ASSERT_EQ(session.queueUndo(), UndoStep::DroppedWaiting);
+            break;
+        case EndWithoutFile::UndoneAfterRun:
+            queue(p);
+            ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+            ASSERT_TRUE(test::exists(test::pathIn(unwatched, QStringLiteral("p.jpg"))));
+            EXPECT_EQ(session.forecast(source, p)[2].clash, Clash::Numbered);
+            ASSERT_EQ(session.queueUndo(), UndoStep::Queued);
+            break;
+    }
+    gate.open();
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    platform.beforeOperation = nullptr;
+
+    EXPECT_FALSE(test::exists(test::pathIn(unwatched, QStringLiteral("p.jpg"))));
+    const SlotForecast after = session.forecast(source, p)[2];
+    EXPECT_EQ(after.clash, Clash::None);
+    EXPECT_EQ(after.targetName, p);
+    // A transfer stopped while it ran frees its name as well.
+    if (c.end == EndWithoutFile::Stopped) {
+        EXPECT_EQ(session.forecast(source, heldName)[2].clash, Clash::None);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionReleaseTest,
+    ::testing::Values(ReleaseCase{"failed", EndWithoutFile::Failed},
+                      ReleaseCase{"stopped", EndWithoutFile::Stopped},
+                      ReleaseCase{"undone while waiting", EndWithoutFile::UndoneWaiting},
+                      ReleaseCase{"undone after it ran", EndWithoutFile::UndoneAfterRun}));
+
+// A slot folder asked to be read again while its names are being read is read once more when
+// that reading ends: what the reading took in may be from before the change. The reading is
+// held after its names were taken, at the look that tells whether the volume ignores case;
+// the folder is not watched, so nothing else reads it again.
+TEST(FolderNamesTest, AFolderAskedAgainWhileItIsReadIsReadOnceMore) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(slot));
+    writeFile(test::pathIn(slot, QStringLiteral("a.jpg")), "there");
+    RecordingPlatform platform;
+    platform.failWith(Operation::WatchFolder, ErrorNumber::PermissionDenied);
+    test::Gate gate;
+    const FileName caseLook = test::pathIn(slot, QStringLiteral("A.JPG"));
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::Exists && path == caseLook) gate.pass();
+    };
+    FolderNameCache names{platform};
+    int told = 0;
+    QObject::connect(&names, &FolderNameCache::changed, [&] { ++told; });
+    names.follow(slot);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+
+    writeFile(test::pathIn(slot, QStringLiteral("b.jpg")), "came");
+    names.reread(slot);
+    gate.open();
+    ASSERT_TRUE(test::waitUntil([&] { return names.idle(); }));
+    platform.beforeOperation = nullptr;
+
+    EXPECT_EQ(platform.calls(Operation::NamesIn, slot), 2);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(names.known(slot));
+    EXPECT_TRUE(names.taken(test::pathIn(slot, QStringLiteral("a.jpg"))));
+    EXPECT_TRUE(names.taken(test::pathIn(slot, QStringLiteral("b.jpg"))));
+}
+
 TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     int told = 0;
     QObject::connect(&session, &SortingSession::optionsChanged, [&] { ++told; });

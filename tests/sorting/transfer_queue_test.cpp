@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -230,6 +231,75 @@ TEST_F(TransferQueueTest, UndoTakesBackTheNewestWaitingTransferBeforeAnyDoneOne)
     EXPECT_EQ(undone[0].entry.name, FileName::fromText("a.jpg"));
     EXPECT_FALSE(QFileInfo::exists(test::pathIn(slot, QStringLiteral("a.jpg")).shown()));
     EXPECT_FALSE(QFileInfo::exists(test::pathIn(slot, QStringLiteral("b.jpg")).shown()));
+    EXPECT_FALSE(queue.canUndo());
+}
+
+// An undo waiting behind a transfer is the newest act: the next undo finds nothing to take
+// back before it ends, and a stop drops it without handing it back as a transfer.
+TEST_F(TransferQueueTest, AWaitingUndoIsNeitherTakenBackNorDroppedAsATransfer) {
+    holdAt(Operation::SourceOpened, QStringLiteral("a.jpg"));
+    queue.add(transferOf(QStringLiteral("a.jpg")));
+    queue.add(transferOf(QStringLiteral("b.jpg")));
+    waitFor([&] { return gate.reached(); });
+    queue.addUndo();
+
+    EXPECT_FALSE(queue.takeNewestWaiting().has_value());
+    const std::vector<QueuedTransfer> dropped = queue.cancel();
+    gate.open();
+    waitFor([&] { return queue.idle(); });
+
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].request.name, FileName::fromText("b.jpg"));
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].outcome.error, ErrorNumber::Cancelled);
+    EXPECT_TRUE(undone.empty());
+    EXPECT_TRUE(QDir(slot.shown()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The undos a stop dropped no longer count against the history: Ctrl+Z still reaches the
+// transfers done before.
+TEST_F(TransferQueueTest, AStopLeavesTheDoneTransfersUndoable) {
+    queue.add(transferOf(QStringLiteral("a.jpg")));
+    waitFor([&] { return queue.idle(); });
+    holdAt(Operation::SourceOpened, QStringLiteral("b.jpg"));
+    queue.add(transferOf(QStringLiteral("b.jpg")));
+    waitFor([&] { return gate.reached(); });
+    queue.addUndo();
+    queue.addUndo();
+    queue.cancel();
+    gate.open();
+    waitFor([&] { return queue.idle(); });
+    ASSERT_TRUE(undone.empty());
+
+    EXPECT_TRUE(queue.canUndo());
+    queue.addUndo();
+    waitFor([&] { return queue.idle(); });
+    ASSERT_EQ(undone.size(), 1u);
+    EXPECT_EQ(undone[0].result, UndoResult::Undone);
+    EXPECT_EQ(undone[0].entry.name, FileName::fromText("a.jpg"));
+    EXPECT_FALSE(queue.canUndo());
+}
+
+// Each undo waiting takes one act: once they match the acts done and asked for, nothing is left
+// for another.
+TEST_F(TransferQueueTest, TheUndosWaitingCountAgainstWhatCanBeUndone) {
+    queue.add(transferOf(QStringLiteral("a.jpg")));
+    waitFor([&] { return queue.idle(); });
+    holdAt(Operation::SourceOpened, QStringLiteral("b.jpg"));
+    queue.add(transferOf(QStringLiteral("b.jpg")));
+    waitFor([&] { return gate.reached(); });
+
+    queue.addUndo();
+    EXPECT_TRUE(queue.canUndo());
+    queue.addUndo();
+    EXPECT_FALSE(queue.canUndo());
+    gate.open();
+    waitFor([&] { return queue.idle(); });
+
+    ASSERT_EQ(undone.size(), 2u);
+    EXPECT_EQ(undone[0].entry.name, FileName::fromText("b.jpg"));
+    EXPECT_EQ(undone[1].entry.name, FileName::fromText("a.jpg"));
+    EXPECT_EQ(undone[1].result, UndoResult::Undone);
     EXPECT_FALSE(queue.canUndo());
 }
 
