@@ -16,6 +16,8 @@ namespace {
 // line with them.
 constexpr qsizetype kLongestText = 100;
 constexpr double kLargestFNumber = 1000;
+// No lens in air gathers light faster: its numerical aperture would pass 1.
+constexpr double kSmallestFNumber = 0.5;
 constexpr double kLongestFocalLength = 100'000;  // millimetres
 constexpr long kHighestIso = 10'000'000;
 // EXIF 2.3: the ISO field holds at most 65535; a camera past it writes that and the real
@@ -70,9 +72,12 @@ std::optional<ExifRational> rational(const Exiv2::ExifData& data, const char* ke
     return ExifRational{first.first, first.second};
 }
 
-std::optional<double> positive(const Exiv2::ExifData& data, const char* key, double largest) {
+std::optional<double> positive(const Exiv2::ExifData& data, const char* key, double largest,
+                               double smallest = 0) {
     const std::optional<ExifRational> written = rational(data, key);
-    if (!written || written->value() > largest) return std::nullopt;
+    if (!written || written->value() > largest || written->value() < smallest) {
+        return std::nullopt;
+    }
     return written->value();
 }
 
@@ -129,7 +134,9 @@ void readExifFacts(const QByteArray& tiff, PictureFacts& facts) {
         if (!facts.dateTaken) facts.dateTaken = date(data, "Exif.Photo.DateTimeDigitized");
     });
     tryRead([&] { facts.exposureTime = rational(data, "Exif.Photo.ExposureTime"); });
-    tryRead([&] { facts.fNumber = positive(data, "Exif.Photo.FNumber", kLargestFNumber); });
+    tryRead([&] {
+        facts.fNumber = positive(data, "Exif.Photo.FNumber", kLargestFNumber, kSmallestFNumber);
+    });
     tryRead([&] { facts.iso = iso(data); });
     tryRead(
         [&] { facts.focalLength = positive(data, "Exif.Photo.FocalLength", kLongestFocalLength); });

@@ -490,6 +490,51 @@ TEST_F(PictureFactsTest, HostileExifGivesUnknownFacts) {
     }
 }
 
+// An f-number or focal length that no lens has is a block's fault, not a shot's: it is unknown,
+// and the facts beside it still count. The bounds themselves are kept (a pinhole's f/1000, the
+// physical limit f/0.5, a telescope's 100 m).
+TEST_F(PictureFactsTest, AnFNumberOrFocalLengthNoLensHasIsUnknown) {
+    using namespace test;
+    constexpr TiffOrder kOrder = TiffOrder::Intel;
+    constexpr std::uint32_t kMost = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        TiffEntry entry;
+        std::optional<double> fNumber{};
+        std::optional<double> focalLength{};
+        std::optional<int> focalLength35mm{};
+    };
+    const Case cases[] = {
+        {"f/1000", rationalEntry(kTagFNumber, 1000, 1, kOrder), 1000.0},
+        {"f/1000.1", rationalEntry(kTagFNumber, 10001, 10, kOrder)},
+        {"f/4294967295", rationalEntry(kTagFNumber, kMost, 1, kOrder)},
+        {"f/0.5", rationalEntry(kTagFNumber, 1, 2, kOrder), 0.5},
+        {"f/0.4", rationalEntry(kTagFNumber, 4, 10, kOrder)},
+        {"f/0.0000000002", rationalEntry(kTagFNumber, 1, kMost, kOrder)},
+        {"100,000 mm", rationalEntry(kTagFocalLength, 100000, 1, kOrder), {}, 100000.0},
+        {"100,000.1 mm", rationalEntry(kTagFocalLength, 1000001, 10, kOrder)},
+        {"4294967295 mm", rationalEntry(kTagFocalLength, kMost, 1, kOrder)},
+        {"100,000 mm for 35 mm film",
+         longEntry(kTagFocalLength35mm, 100000, kOrder),
+         {},
+         {},
+         100000},
+        {"100,001 mm for 35 mm film", longEntry(kTagFocalLength35mm, 100001, kOrder)},
+        {"4294967295 mm for 35 mm film", longEntry(kTagFocalLength35mm, kMost, kOrder)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray tiff = tiffBlock(TiffIfd{{asciiEntry(kTagModel, "E-M1X", kOrder)}, {}},
+                                          TiffIfd{{c.entry}, {}}, kOrder);
+        PictureFacts expected;
+        expected.model = QStringLiteral("E-M1X");
+        expected.fNumber = c.fNumber;
+        expected.focalLength = c.focalLength;
+        expected.focalLength35mm = c.focalLength35mm;
+        EXPECT_EQ(shotFacts(readPictureFacts(withExif(plainJpeg(), tiff))), expected);
+    }
+}
+
 // The block is found among the segments cameras and editors put before it.
 TEST_F(PictureFactsTest, FindsTheExifBlockBehindOtherSegments) {
     const QByteArray tiff = test::tiffBlock(fullShot());
