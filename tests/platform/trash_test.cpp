@@ -427,6 +427,61 @@ TEST_F(TrashTest, ATrashFolderOfAnotherUserIsRefused) {
     removeTree(volume.path());
 }
 
+// The shared .Trash at a volume's top, as an administrator would have to make it, or not.
+struct SharedTrash {
+    const char* name;
+    mode_t mode;         // of .Trash itself
+    bool link;           // .Trash is a link to a folder of that mode elsewhere on the volume
+    const char* keptIn;  // the trash the file is kept in ("%1" is our uid)
+};
+
+void PrintTo(const SharedTrash& shared, std::ostream* out) { *out << shared.name; }
+
+class SharedTrashTest : public TrashTest, public ::testing::WithParamInterface<SharedTrash> {};
+
+// A shared .Trash counts only as a sticky folder that is not a link, where no user can take
+// another's folder away; else our own .Trash-$uid is used, and nothing is made in the other.
+TEST_P(SharedTrashTest, OnlyAStickyFolderThatIsNoLinkIsUsed) {
+    const SharedTrash& shared = GetParam();
+    if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    test::FailingVolume volume({});
+    ASSERT_TRUE(volume.isMounted()) << volume.error().toStdString();
+    const QByteArray top = QFile::encodeName(volume.path());
+    const QByteArray uid = QByteArray::number(getuid());
+    const QByteArray folder = top + (shared.link ? "/elsewhere" : "/.Trash");
+    ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(chmod(folder.constData(), shared.mode), 0);
+    if (shared.link) {
+        ASSERT_EQ(symlink("elsewhere", (top + "/.Trash").constData()), 0);
+    }
+
+    const FileName file = FileName::fromBytes(top + "/a.jpg");
+    writeFile(file, "old");
+    EXPECT_EQ(platform.canKeepInTrash(file), TrashCheck::Keeps);
+    const TrashResult result = platform.keepInTrash(file);
+
+    ASSERT_EQ(result.error, ErrorNumber::Success);
+    const QByteArray keptIn = top + '/' + QByteArray(shared.keptIn).replace("%1", uid);
+    EXPECT_EQ(result.trashed.path, FileName::fromBytes(keptIn + "/files/a.jpg"));
+    EXPECT_EQ(readFile(result.trashed.path), QByteArray("old"));
+    if (!keptIn.startsWith(top + "/.Trash/")) {
+        EXPECT_TRUE(namesAt(folder).empty());
+    }
+    removeTree(volume.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Trash, SharedTrashTest,
+                         ::testing::Values(SharedTrash{"Sticky", 01777, false, ".Trash/%1"},
+                                           SharedTrash{"NotSticky", 0777, false, ".Trash-%1"},
+                                           SharedTrash{"NotStickyOwnersOnly", 0700, false,
+                                                       ".Trash-%1"},
+                                           SharedTrash{"LinkToASticky", 01777, true, ".Trash-%1"}),
+                         [](const ::testing::TestParamInfo<SharedTrash>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // A folder of the home volume mounted once more by the kernel: the same device, another mount,
 // so neither a link nor a rename reaches the home trash from it.
 class KernelBindMount {
