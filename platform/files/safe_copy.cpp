@@ -88,11 +88,47 @@ int copyContent(int from, int to, Buffer& buffer, off_t& copied, ContentHasher* 
     }
 }
 
-// The source holds what was copied, read once more from its start.
-bool stillHolds(int from, const ContentHash& written, int& error) {
+bool sameSizeAndTime(const struct statx& now, const struct stat& opened) {
+    return static_cast<off_t>(now.stx_size) == opened.st_size &&
+           now.stx_mtime.tv_sec == opened.st_mtim.tv_sec &&
+           now.stx_mtime.tv_nsec == static_cast<std::uint32_t>(opened.st_mtim.tv_nsec);
+}
+
+// The source holds what was copied, read once more from its start as its volume holds it now.
+// The copy's descriptor would read the pages it left in this machine's cache: a card behind
+// FUSE, or a network share, rewritten in place by someone else (same size, time kept) shows
+// only past that cache. So the very file copied (whatever its name holds now: the move checks
+// that) is opened again, which a network volume answers by looking at the file anew, its cached
+// pages are dropped, and its status is asked of the volume itself.
+bool stillHolds(int from, const struct stat& opened, const ContentHash& written, int& error) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(from);
+    FileDescriptor again(open(self.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!again.isOpen() && errno != ENOENT) {
+        error = errno;
+        return false;
+    }
+    // Without /proc the copy's own descriptor reads it: the pages dropped are the file's own.
+    const int fd = again.isOpen() ? again.get() : from;
+    // Only advice: pages another program has mapped stay, and then the status below is what
+    // still tells.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ContentHash now;
-    error = hashOpenFile(from, now);
-    return error == 0 && now == written;
+    error = hashOpenFile(fd, now);
+    if (error != 0) return false;
+    // After the read, so that a write while it ran shows as well.
+    struct statx fresh {};
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &fresh) != 0) {
+        struct stat known {};
+        // A system without statx tells what it knows.
+        if (errno != ENOSYS || fstat(fd, &known) != 0) {
+            error = errno;
+            return false;
+        }
+        fresh.stx_size = static_cast<std::uint64_t>(known.st_size);
+        fresh.stx_mtime.tv_sec = known.st_mtim.tv_sec;
+        fresh.stx_mtime.tv_nsec = static_cast<std::uint32_t>(known.st_mtim.tv_nsec);
+    }
+    return now == written && sameSizeAndTime(fresh, opened);
 }
 
 // The copy holds the file as it was opened only if it still is: a file system that ends a
@@ -166,7 +202,8 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     bool unchanged = true;
     std::thread recheck;
     if (durability == Durability::Moved) {
-        recheck = std::thread([&] { unchanged = stillHolds(input.get(), written, recheckError); });
+        recheck = std::thread(
+            [&] { unchanged = stillHolds(input.get(), opened, written, recheckError); });
     }
     const int synced =
         steps.syncData ? steps.syncData(temporary.fd()) : (fsync(temporary.fd()) == 0 ? 0 : errno);

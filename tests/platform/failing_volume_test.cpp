@@ -193,5 +193,56 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingVolumeTest, testing::ValuesIn(faultCases
                              return std::string(row.param.name);
                          });
 
+// The whole file through a descriptor from its start.
+QByteArray readThrough(int fd) {
+    QByteArray got;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0) break;
+        got.append(buffer, n);
+        offset += n;
+    }
+    return got;
+}
+
+// A card rewritten behind its driver: every later open still reads the pages this machine
+// cached at the first, and only a read past that cache sees what the card holds now.
+TEST(FailingVolumeCache, ARewriteBehindTheCacheShowsOnlyPastIt) {
+    if (const QString reason = FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    FailingVolume volume({QStringLiteral("--rewrite-behind-cache")});
+    ASSERT_TRUE(volume.isMounted()) << volume.error().toStdString();
+    const QByteArray bytes = test::someBytes(kSize, 9);
+    // Straight into the backing folder, so that nothing of it is cached yet.
+    const QString backing = volume.backingPath() + "/photo.jpg";
+    test::writeFile(backing, bytes);
+    const struct stat before = test::statOf(volume.path() + "/photo.jpg");
+    volume.arm();
+
+    const int first = open(native(volume, "photo.jpg").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(readThrough(first), bytes);
+    const QByteArray now = test::readFile(backing);
+    ASSERT_EQ(now.size(), bytes.size());
+    EXPECT_EQ(now.left(kSize / 2), bytes.left(kSize / 2));
+    EXPECT_NE(now.mid(kSize / 2), bytes.mid(kSize / 2));
+    EXPECT_EQ(readThrough(first), bytes) << "read again through the first open";
+
+    const int second = open(native(volume, "photo.jpg").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(readThrough(second), bytes) << "a second open reads the cached pages";
+    const struct stat after = test::statOf(volume.path() + "/photo.jpg");
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    EXPECT_EQ(posix_fadvise(second, 0, 0, POSIX_FADV_DONTNEED), 0);
+    EXPECT_EQ(readThrough(second), now) << "past the cache";
+    close(second);
+    close(first);
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/failing_volume.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
@@ -238,22 +239,33 @@ TEST_F(CrossVolumeMoveTest, ASourceRewrittenInPlaceIsNeverDeletedForATornCopy) {
     const struct {
         const char* when;
         Operation step;
+        bool sameBytes;  // only its time moves: written again with what it held
         ErrorNumber expected;
     } cases[] = {
         // Read from the start after the rewrite: the second version arrives whole and the
         // source holds it too.
-        {"before its first byte is read", Operation::SourceOpened, ErrorNumber::Success},
+        {"before its first byte is read", Operation::SourceOpened, false, ErrorNumber::Success},
         // The copy holds the first version; the source no longer does.
-        {"after its bytes were copied", Operation::SourceCopied, ErrorNumber::SourceChanged},
+        {"after its bytes were copied", Operation::SourceCopied, false, ErrorNumber::SourceChanged},
+        // What was read of it may be what a cache kept: a file written since is not deleted
+        // on the word of its bytes alone.
+        {"written again after its bytes were copied", Operation::SourceCopied, true,
+         ErrorNumber::SourceChanged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         writeFile(from, kFirst);
+        const QByteArray now = c.sameBytes ? kFirst : kSecond;
         bool rewritten = false;
         platform.beforeOperation = [&](Operation operation, const FileName&) {
             if (operation != c.step || rewritten) return;
             rewritten = true;
-            rewriteInPlace(from, kSecond);
+            if (c.sameBytes) {
+                const timespec later[2] = {{0, UTIME_OMIT}, {kOddTime.tv_sec, kOddTime.tv_nsec}};
+                ASSERT_EQ(utimensat(AT_FDCWD, from.data(), later, 0), 0);
+            } else {
+                rewriteInPlace(from, kSecond);
+            }
         };
 
         EXPECT_EQ(platform.moveFile(from, to, ReplaceMode::NeverReplace), c.expected);
@@ -262,9 +274,9 @@ TEST_F(CrossVolumeMoveTest, ASourceRewrittenInPlaceIsNeverDeletedForATornCopy) {
         EXPECT_TRUE(rewritten);
         if (c.expected == ErrorNumber::Success) {
             EXPECT_FALSE(test::exists(from));
-            EXPECT_EQ(readFile(to), kSecond);
+            EXPECT_EQ(readFile(to), now);
         } else {
-            EXPECT_EQ(readFile(from), kSecond);
+            EXPECT_EQ(readFile(from), now);
             EXPECT_FALSE(test::exists(to));
         }
         EXPECT_TRUE(leftoverTemporaries(to.folder()).isEmpty());
@@ -313,6 +325,66 @@ TEST_F(CrossVolumeMoveTest, ASourceThatCannotBeDeletedLeavesACompleteCopy) {
     EXPECT_EQ(readFile(from), kFirst);
     EXPECT_EQ(readFile(to), kFirst);
 }
+
+struct BehindTheCacheCase {
+    const char* what;
+    bool move;
+    // Expected:
+    ErrorNumber error;
+    QByteArray (*arrives)(const QByteArray& read, const QByteArray& now);  // at the target
+};
+
+std::ostream& operator<<(std::ostream& out, const BehindTheCacheCase& c) { return out << c.what; }
+
+class BehindTheCacheTest : public testing::TestWithParam<BehindTheCacheCase> {};
+
+// A card behind a FUSE driver, rewritten in place by another program while the copy ran (same
+// size, time kept): this machine's cache still holds what the copy read, so only a read past
+// it tells that the source is not what was copied.
+TEST_P(BehindTheCacheTest, ASourceRewrittenBehindTheCacheIsNeverDeleted) {
+    const BehindTheCacheCase& c = GetParam();
+    if (const QString reason = test::FailingVolume::skipReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    test::FailingVolume card({QStringLiteral("--rewrite-behind-cache")});
+    ASSERT_TRUE(card.isMounted()) << card.error().toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray first = someBytes(qsizetype{437} * 1024, 11);
+    // Into the backing folder, so that no page of it is cached before the copy reads it.
+    test::writeFile(card.backingPath() + QStringLiteral("/IMG_0001.JPG"), first);
+    const FileName from = FileName::fromText(card.path() + QStringLiteral("/IMG_0001.JPG"));
+    const FileName to = test::pathIn(folder, QStringLiteral("IMG_0001.JPG"));
+    card.arm();
+    RecordingPlatform platform;
+
+    const ErrorNumber result = c.move ? platform.moveFile(from, to, ReplaceMode::NeverReplace)
+                                      : platform.copyFile(from, to, ReplaceMode::NeverReplace);
+    card.disarm();
+
+    EXPECT_EQ(result, c.error);
+    ASSERT_TRUE(test::exists(from)) << "the source, with the newest bytes, was deleted";
+    const QByteArray now = test::readFile(card.backingPath() + QStringLiteral("/IMG_0001.JPG"));
+    ASSERT_EQ(now.size(), first.size());
+    ASSERT_NE(now, first) << "the card was not rewritten behind the cache";
+    const QByteArray arrived = c.arrives(first, now);
+    EXPECT_EQ(test::exists(to), !arrived.isNull());
+    if (!arrived.isNull()) {
+        EXPECT_EQ(readFile(to), arrived);
+    }
+    EXPECT_TRUE(leftoverTemporaries(to.folder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BehindTheCacheTest,
+    testing::Values(
+        // Nothing arrives; the source, which holds the newest bytes, stays.
+        BehindTheCacheCase{"move", true, ErrorNumber::SourceChanged,
+                           [](const QByteArray&, const QByteArray&) { return QByteArray(); }},
+        // A copy is of the file as it was read, and takes nothing away.
+        BehindTheCacheCase{"copy", false, ErrorNumber::Success,
+                           [](const QByteArray& read, const QByteArray&) { return read; }}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 }  // namespace
 }  // namespace zubrik

@@ -28,6 +28,12 @@
 //   --latency-ms=N         every operation takes N milliseconds more, like a slow card or a
 //                          network share; not a fault: it holds armed or not
 //   --throughput=MBPS      reads and writes move at most MBPS megabytes (10^6 bytes) a second
+//   --rewrite-behind-cache once one open has been served every byte of a file, the second half
+//                          of its backing file is rewritten in place, its size and times kept, as
+//                          another program writing to a card behind the driver's back; the mount
+//                          then lets the kernel keep a file's cached pages from one open to the
+//                          next (no direct I/O, kernel_cache), so only a read past the cache
+//                          sees the new bytes
 //
 // The two refusals are what the FUSE FAT and exFAT drivers do; they apply to every name.
 #define FUSE_USE_VERSION 31
@@ -51,6 +57,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,13 +84,16 @@ struct Faults {
     std::string blockFifos;
     off_t latencyMs = 0;
     off_t throughputMBps = 0;  // 0: as fast as the backing folder
+    bool rewriteBehindCache = false;
 };
 
 // The mount runs single-threaded (-s), so this state needs no lock.
 Faults faults;
 std::map<uint64_t, bool> openFiles;  // descriptor -> whether its name matches --files
 off_t grown = 0;
-off_t changes = 0;  // the operations that changed the volume while armed
+off_t changes = 0;                 // the operations that changed the volume while armed
+std::map<uint64_t, off_t> served;  // descriptor -> bytes read through it, for the rewrite
+std::set<std::string> rewritten;   // the files rewritten behind the cache, once each
 
 std::string backingPath(const char* path) { return faults.backing + path; }
 
@@ -166,7 +176,8 @@ void* initMount(fuse_conn_info*, fuse_config* cfg) {
     cfg->entry_timeout = 0;
     cfg->attr_timeout = 0;
     cfg->negative_timeout = 0;
-    cfg->direct_io = 1;
+    cfg->direct_io = faults.rewriteBehindCache ? 0 : 1;
+    cfg->kernel_cache = faults.rewriteBehindCache ? 1 : 0;
     // Open files are removed at once, not renamed to .fuse_hidden names a test would see.
     cfg->hard_remove = 1;
     return nullptr;
@@ -309,6 +320,34 @@ void growBacking(const char* path) {
     close(writer);
 }
 
+// Changes every byte of the second half of the backing file in place, its size and times as
+// they were.
+void rewriteInPlace(const char* path) {
+    const int fd = open(backingPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat before {};
+    if (fstat(fd, &before) == 0) {
+        const off_t half = before.st_size / 2;
+        std::vector<char> bytes(static_cast<size_t>(before.st_size - half));
+        if (pread(fd, bytes.data(), bytes.size(), half) == static_cast<ssize_t>(bytes.size())) {
+            for (char& byte : bytes) byte = static_cast<char>(~byte);
+            if (pwrite(fd, bytes.data(), bytes.size(), half) < 0) std::perror(path);
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        futimens(fd, times);
+    }
+    close(fd);
+}
+
+// Counts what an open has been served; once that is the whole file, it is rewritten.
+void rewriteOnceRead(const char* path, const fuse_file_info* fi, ssize_t got) {
+    if (!faults.rewriteBehindCache || !path || got <= 0 || !hit(fi)) return;
+    served[fi->fh] += got;
+    struct stat st {};
+    if (lstat(backingPath(path).c_str(), &st) != 0 || served[fi->fh] < st.st_size) return;
+    if (rewritten.insert(path).second) rewriteInPlace(path);
+}
+
 int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
     slowDown(size);
     const int fd = static_cast<int>(fi->fh);
@@ -322,7 +361,9 @@ int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_fil
         if (path) growBacking(path);
     }
     const ssize_t got = pread(fd, buffer, size, offset);
-    return got < 0 ? failure() : static_cast<int>(got);
+    if (got < 0) return failure();
+    rewriteOnceRead(path, fi, got);
+    return static_cast<int>(got);
 }
 
 int writeFile(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
@@ -352,6 +393,7 @@ int flushFile(const char*, fuse_file_info*) {
 int releaseFile(const char*, fuse_file_info* fi) {
     slowDown();
     openFiles.erase(fi->fh);
+    served.erase(fi->fh);
     close(static_cast<int>(fi->fh));
     return 0;
 }
@@ -443,7 +485,8 @@ bool readFaultOption(const char* a) {
            readOffset(a, "--block-at=", faults.blockAt) ||
            readText(a, "--block-fifos=", faults.blockFifos) ||
            readOffset(a, "--latency-ms=", faults.latencyMs) ||
-           readOffset(a, "--throughput=", faults.throughputMBps);
+           readOffset(a, "--throughput=", faults.throughputMBps) ||
+           readFlag(a, "--rewrite-behind-cache", faults.rewriteBehindCache);
 }
 
 }  // namespace
