@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <thread>
 
+#include "core/write_pace.h"
 #include "platform/files/content_hash.h"
 #include "platform/files/file_metadata.h"
 #include "platform/files/never_replace.h"
@@ -22,10 +24,6 @@ namespace zubrik {
 namespace {
 
 using posix::FileDescriptor;
-
-// A whole 24 MP photo: it is read, and hashed, while the journal naming the copy's temporary
-// file is synced, before that file may exist.
-constexpr size_t kBufferSize = std::size_t{8} << 20;
 
 // Writes all of it, going on after a short count and counting what was written; 0 or an
 // errno value.
@@ -44,18 +42,18 @@ int writeAll(int fd, const char* data, size_t size, off_t& copied) {
     return 0;
 }
 
-// The bytes read but not yet written.
+// The bytes read but not yet written: one piece.
 struct Buffer {
-    std::unique_ptr<char[]> data{new char[kBufferSize]};
+    std::unique_ptr<char[]> data{new char[write_pace::kLargestPiece]};
     size_t size = 0;
 };
 
-// Fills the buffer from the source's offset until it is full or the source ends; 0 or an
-// errno value.
-int fill(int from, Buffer& buffer) {
+// Fills the buffer with `piece` bytes from the source's offset, fewer only where the source
+// ends; 0 or an errno value.
+int fill(int from, Buffer& buffer, size_t piece) {
     buffer.size = 0;
-    while (buffer.size < kBufferSize) {
-        const ssize_t got = read(from, buffer.data.get() + buffer.size, kBufferSize - buffer.size);
+    while (buffer.size < piece) {
+        const ssize_t got = read(from, buffer.data.get() + buffer.size, piece - buffer.size);
         if (got < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -70,21 +68,82 @@ bool stopped(const CopyWatch* watch) {
     return watch != nullptr && watch->cancelled.load(std::memory_order_relaxed);
 }
 
+// Starts the writing back of a range, or with `wait` first waits for it to be on the volume;
+// 0 or an errno value (ENOSYS where the system has no such call).
+int writeBack(int fd, off_t offset, size_t size, bool wait) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    const unsigned int flags =
+        wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
+             : SYNC_FILE_RANGE_WRITE;
+    while (sync_file_range(fd, offset, static_cast<off_t>(size), flags) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+#else
+    (void)fd;
+    (void)offset;
+    (void)size;
+    (void)wait;
+    return ENOSYS;
+#endif
+}
+
+// A volume behind the page cache takes writes at once and leaves them all to the flush at the
+// end, which nothing can stop; so each piece is sent on its way as it is written, and the one
+// before is waited for: a piece then takes the volume's time, and at most two are left to the
+// flush. A volume that cannot do this is flushed at the end alone.
+class Writeback {
+public:
+    // 0 or an errno value: the error met here is this descriptor's to see once, so the
+    // flush would not see it again.
+    int written(int fd, off_t offset, size_t size) {
+        if (!works_) return 0;
+        int error = writeBack(fd, offset, size, false);
+        if (error == 0 && previousSize_ > 0) {
+            error = writeBack(fd, previousOffset_, previousSize_, true);
+        }
+        if (error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP) {
+            works_ = false;
+            return 0;
+        }
+        previousOffset_ = offset;
+        previousSize_ = size;
+        return error;
+    }
+
+private:
+    bool works_ = true;
+    off_t previousOffset_ = 0;
+    size_t previousSize_ = 0;
+};
+
 // Reads and writes rather than letting the kernel move the bytes: the copy hashes what it
 // writes (where it is asked to), which is what a move compares its source with before
-// deleting it. Starts with what the buffer holds already.
+// deleting it. Starts with what the buffer holds already, the first piece. A stop waits only
+// for the piece under way: each is sized from the time the one before took to be read and
+// written.
 int copyContent(int from, int to, Buffer& buffer, off_t& copied, ContentHasher* hasher,
                 CopyWatch* watch) {
+    size_t piece = write_pace::kFirstPiece;
+    bool read = true;
+    Writeback writeback;
     for (;;) {
-        if (buffer.size == 0) return 0;
         if (stopped(watch)) return ECANCELED;
+        const auto started = std::chrono::steady_clock::now();
+        if (!read) {
+            if (const int error = fill(from, buffer, piece)) return error;
+            if (hasher != nullptr) hasher->add(buffer.data.get(), buffer.size);
+        }
+        read = false;
+        if (buffer.size == 0) return 0;
+        const off_t at = copied;
         if (const int error = writeAll(to, buffer.data.get(), buffer.size, copied)) return error;
+        if (const int error = writeback.written(to, at, buffer.size)) return error;
         if (watch != nullptr) {
             watch->bytesCopied.fetch_add(static_cast<std::int64_t>(buffer.size),
                                          std::memory_order_relaxed);
         }
-        if (const int error = fill(from, buffer)) return error;
-        if (hasher != nullptr) hasher->add(buffer.data.get(), buffer.size);
+        piece = nextPieceSize(piece, std::chrono::steady_clock::now() - started);
     }
 }
 
@@ -173,7 +232,7 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     Buffer buffer;
     int headError = 0;
     TemporaryFile temporary(folder, [&] {
-        headError = fill(input.get(), buffer);
+        headError = fill(input.get(), buffer, write_pace::kFirstPiece);
         if (hashing) hasher.add(buffer.data.get(), buffer.size);
     });
     const auto size = static_cast<std::uint64_t>(opened.st_size);

@@ -60,12 +60,14 @@ TEST_F(CopyFileTest, KeepsContentPermissionBitsAndModificationTime) {
     EXPECT_TRUE(leftoverTemporaries(targetFolder()).isEmpty());
 }
 
-// Sizes about the copy's buffer (8 MiB, a 24 MP photo, read while the journal is synced):
-// each byte arrives once and in order, and the hash the copy gives is that of the bytes that
-// arrived.
+// Sizes about the pieces the copy moves (the first, read while the journal is synced, 64 KiB;
+// the largest 8 MiB): each byte arrives once and in order, and the hash the copy gives is
+// that of the bytes that arrived.
 TEST_F(CopyFileTest, EveryByteArrivesOnceWhateverTheSize) {
-    constexpr qsizetype kMiB = qsizetype{1024} * 1024;
-    const qsizetype sizes[] = {1, 8 * kMiB - 1, 8 * kMiB, 8 * kMiB + 1, 17 * kMiB + 5};
+    constexpr qsizetype kKiB = 1024;
+    constexpr qsizetype kMiB = 1024 * kKiB;
+    const qsizetype sizes[] = {1,        64 * kKiB - 1, 64 * kKiB,    64 * kKiB + 1, 8 * kMiB - 1,
+                               8 * kMiB, 8 * kMiB + 1,  17 * kMiB + 5};
     for (const qsizetype size : sizes) {
         SCOPED_TRACE(size);
         const QByteArray content = someBytes(size, static_cast<unsigned>(size % 11));

@@ -143,7 +143,7 @@ TEST_F(MoveFileTest, AcrossVolumesCopiesThenDeletesTheSource) {
     }
 }
 
-// Sizes about the copy's buffer (8 MiB): the source goes only once its every byte has
+// Sizes about the copy's largest piece (8 MiB): the source goes only once its every byte has
 // arrived, and the hash the move gives is that of the bytes at the target.
 TEST_F(MoveFileTest, AcrossVolumesEveryByteArrivesWhateverTheSize) {
     test::SmallVolume volume("size=24m");

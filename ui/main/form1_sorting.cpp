@@ -342,9 +342,10 @@ void Form1::cancelTransfers() {
 
 void Form1::abandonTransfers() {
     session_.cancelTransfers();
-    // A stopped copy removes its temporary file within a buffer's time; one stuck on a slow
-    // volume is left for the next run into that folder, which knows it as ours.
-    session_.queue().waitWhileRunning(std::chrono::milliseconds(200));
+    // A stopped copy ends its piece under way (a quarter of a second on any volume) and
+    // removes its temporary file and journal; one stuck on a failing volume is left for the
+    // next run into that folder, which knows it as ours. The user's exit waits no longer.
+    session_.queue().waitWhileRunning(std::chrono::milliseconds(500));
 }
 
 void Form1::showQueueStatus() {

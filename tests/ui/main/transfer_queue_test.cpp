@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "tests/support/failing_volume.h"
 #include "tests/support/gate.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -69,11 +70,11 @@ protected:
         window->activateWindow();
         return card;
     }
-    static bool isEmpty(const QTemporaryDir& folder) {
-        return QDir(folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-            .isEmpty();
+    static QStringList inFolder(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+    static bool isEmpty(const QString& folder) { return inFolder(folder).isEmpty(); }
+    static bool isEmpty(const QTemporaryDir& folder) { return isEmpty(folder.path()); }
     QStringList inTarget() const {
         return QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
@@ -282,6 +283,40 @@ TEST_F(TransferQueueWindowTest, ExitWithACopyRunningLeavesNoHalfFileAndKeepsTheM
     waitFor([this] { return window->session().queue().idle(); }, "the stopped copy");
     EXPECT_TRUE(isEmpty(*card));
     EXPECT_EQ(readFile(source + QStringLiteral("/f00.jpg")).isEmpty(), false);
+}
+
+TEST_F(TransferQueueWindowTest, ExitDuringACopyOntoASlowCardRemovesItsTemporaryAndJournalFirst) {
+    if (const QString why = test::FailingVolume::skipReason(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    // A slow card's pace: the 3 MB picture takes three seconds there.
+    test::FailingVolume card({QStringLiteral("--throughput=1")});
+    ASSERT_TRUE(card.isMounted()) << card.error().toStdString();
+    writePicture(source + QStringLiteral("/big.bmp"), 1024, 1024, "BMP");
+    openReady();
+    chooseSlotFolder(1, card.path());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    files()->setCurrentRow(files()->lineOf(FileName::fromText("big.bmp")));
+    waitUntilShown();
+    files()->setFocus();
+    press(Qt::Key_2);
+    waitFor(
+        [&] {
+            const QDir backing(card.backingPath());
+            const QFileInfoList made =
+                backing.entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+            return !made.isEmpty() && made.front().size() > 0;
+        },
+        "the copy of big.bmp on the card");
+
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    // Looked at the moment the program would end.
+    EXPECT_EQ(platform.endCalls, 1);
+    EXPECT_TRUE(isEmpty(card.backingPath()))
+        << inFolder(card.backingPath()).join(u' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/big.bmp")));
+    window.reset();  // before the card goes: it waits for the copy
 }
 
 }  // namespace
