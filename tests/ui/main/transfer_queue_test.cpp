@@ -285,7 +285,7 @@ TEST_F(TransferQueueWindowTest, ExitWithACopyRunningLeavesNoHalfFileAndKeepsTheM
     EXPECT_EQ(readFile(source + QStringLiteral("/f00.jpg")).isEmpty(), false);
 }
 
-TEST_F(TransferQueueWindowTest, ExitDuringACopyOntoASlowCardRemovesItsTemporaryAndJournalFirst) {
+TEST_F(TransferQueueWindowTest, EachExitDuringACopyOntoASlowCardRemovesItsTemporaryFirst) {
     if (const QString why = test::FailingVolume::skipReason(); !why.isEmpty()) {
         GTEST_SKIP() << why.toStdString();
     }
@@ -295,27 +295,45 @@ TEST_F(TransferQueueWindowTest, ExitDuringACopyOntoASlowCardRemovesItsTemporaryA
     writePicture(source + QStringLiteral("/big.bmp"), 1024, 1024, "BMP");
     openReady();
     chooseSlotFolder(1, card.path());
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    files()->setCurrentRow(files()->lineOf(FileName::fromText("big.bmp")));
-    waitUntilShown();
-    files()->setFocus();
-    press(Qt::Key_2);
-    waitFor(
-        [&] {
-            const QDir backing(card.backingPath());
-            const QFileInfoList made =
-                backing.entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
-            return !made.isEmpty() && made.front().size() > 0;
-        },
-        "the copy of big.bmp on the card");
+    const struct {
+        const char* what;
+        std::function<void()> exit;
+    } exits[] = {
+        {"Boss Coming",
+         [&] {
+             QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdExit")),
+                               Qt::LeftButton);
+         }},
+        {"File > Exit", [&] { window->findChild<QAction*>(QStringLiteral("M_F_End"))->trigger(); }},
+        {"the window closed", [&] { window->close(); }},  // last: the window is gone then
+    };
+    int ends = 0;
+    for (const auto& c : exits) {
+        SCOPED_TRACE(c.what);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        files()->setCurrentRow(files()->lineOf(FileName::fromText("big.bmp")));
+        settle();
+        ASSERT_EQ(files()->fileName(), FileName::fromText("big.bmp"));
+        files()->setFocus();
+        press(Qt::Key_2);
+        waitFor(
+            [&] {
+                const QFileInfoList made =
+                    QDir(card.backingPath())
+                        .entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+                return !made.isEmpty() && made.front().size() > 0;
+            },
+            "the copy of big.bmp on the card");
 
-    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdExit")), Qt::LeftButton);
-    // Looked at the moment the program would end.
-    EXPECT_EQ(platform.endCalls, 1);
-    EXPECT_TRUE(isEmpty(card.backingPath()))
-        << inFolder(card.backingPath()).join(u' ').toStdString();
-    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/big.bmp")));
+        c.exit();
+        // Looked at the moment the program would end.
+        EXPECT_EQ(platform.endCalls, ++ends);
+        EXPECT_TRUE(isEmpty(card.backingPath()))
+            << inFolder(card.backingPath()).join(u' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/big.bmp")));
+        waitFor([this] { return window->session().queue().idle(); }, "the stopped copy");
+    }
     window.reset();  // before the card goes: it waits for the copy
 }
 
