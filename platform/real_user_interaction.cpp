@@ -2,6 +2,7 @@
 // The parts of the platform that talk to the user and the process: the message box and the end.
 #include "platform/real_user_interaction.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -14,6 +15,8 @@ void RealUserInteraction::messageBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zubrik"), text, QMessageBox::Ok, parent);
     box.exec();
 }
+
+void RealUserInteraction::beep() { QApplication::beep(); }
 
 void RealUserInteraction::end() {
     // Nothing else may run: no destructors, no further events, no saving.

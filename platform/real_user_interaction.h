@@ -8,6 +8,7 @@ namespace zubrik {
 class RealUserInteraction : public virtual UserInteraction {
 public:
     void messageBox(QWidget* parent, const QString& text) override;
+    void beep() override;
     void end() override;
 };
 

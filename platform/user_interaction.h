@@ -14,6 +14,8 @@ public:
 
     // Modal, title "Zubrik", the text, one OK button, no icon.
     virtual void messageBox(QWidget* parent, const QString& text) = 0;
+    // The desktop's beep: an act that was refused.
+    virtual void beep() = 0;
     // Ends the process at once. A test variant records the call and returns.
     virtual void end() = 0;
 };

@@ -218,6 +218,8 @@ void RecordingPlatform::messageBox(QWidget*, const QString& text) {
     --messagesOpen_;
 }
 
+void RecordingPlatform::beep() { ++beeps; }
+
 void RecordingPlatform::end() { ++endCalls; }
 
 void RecordingPlatform::sourceOpened(const FileName& source) {

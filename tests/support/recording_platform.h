@@ -72,6 +72,7 @@ public:
     std::function<void()> whileMessageOpen;
     int mostMessagesOpen = 0;
     std::atomic<int> endCalls = 0;
+    int beeps = 0;
     // As on a volume whose folders do not say their entries' kinds (DT_UNKNOWN).
     std::atomic<bool> noEntryTypes = false;
     std::vector<Volume> extraVolumes;
@@ -109,6 +110,7 @@ public:
                                              std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
+    void beep() override;
     void end() override;
 
 protected:

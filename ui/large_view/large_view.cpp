@@ -55,6 +55,13 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
         "QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 4px 8px; }"));
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
     status_->hide();
+    lastTransfer_ = new QLabel(this);
+    lastTransfer_->setObjectName(QStringLiteral("LargeViewLastTransfer"));
+    lastTransfer_->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(0, 0, 0, 160); color: #d0d0d0; padding: 4px 8px; }"));
+    lastTransfer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lastTransfer_->hide();
+    setMouseTracking(true);
 }
 
 void LargeView::openOn(QScreen* screen) {
@@ -168,10 +175,19 @@ void LargeView::setStatus(const QString& text) {
     placeStatus();
 }
 
+void LargeView::setLastTransfer(const QString& text) {
+    lastTransfer_->setText(text.isEmpty() ? text : QStringLiteral("前回の転送: ") + text);
+    lastTransfer_->setVisible(!text.isEmpty());
+    placeStatus();
+}
+
 void LargeView::placeStatus() {
     status_->setMaximumWidth(width());
     status_->adjustSize();
     status_->move((width() - status_->width()) / 2, height() - status_->height());
+    lastTransfer_->setMaximumWidth(width());
+    lastTransfer_->adjustSize();
+    lastTransfer_->move((width() - lastTransfer_->width()) / 2, 0);
 }
 
 void LargeView::decodeFitted() {
@@ -312,7 +328,7 @@ void LargeView::keyPressEvent(QKeyEvent* event) {
                 showFitted();
             } else {
                 const QPointF cursorAt = mapFromGlobal(QCursor::pos());
-                showActualSize(pictureRect().contains(cursorAt)
+                showActualSize(pointerAimed_ && pictureRect().contains(cursorAt)
                                    ? naturalPointAt(cursorAt)
                                    : QPointF(natural_.width() / 2.0, natural_.height() / 2.0));
             }
@@ -358,6 +374,7 @@ void LargeView::mousePressEvent(QMouseEvent* event) {
 }
 
 void LargeView::mouseMoveEvent(QMouseEvent* event) {
+    pointerAimed_ = true;
     if (!pressed_ || !actual_) return;
     const QPointF moved = event->position() - pressedAt_;
     if (!dragged_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
@@ -385,8 +402,14 @@ void LargeView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void LargeView::leaveEvent(QEvent* event) {
+    pointerAimed_ = false;
+    QWidget::leaveEvent(event);
+}
+
 void LargeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    pointerAimed_ = false;
     if (fittedGeneration_ != generation_) decodeFitted();
 }
 

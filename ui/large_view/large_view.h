@@ -37,7 +37,11 @@ public:
     // Decodes the file fitted to the view on a worker of its own, for a showFile to come; the
     // picture of the file asked for last is kept.
     void decodeAhead(const FileName& path);
+    // The picture on screen: its name, and what is to be said of it.
     void setStatus(const QString& text);
+    // The last transfer's result, kept apart from the picture's name: it may be of another
+    // picture. Empty hides it.
+    void setLastTransfer(const QString& text);
 
     FileName file() const { return path_; }
     bool isActualSize() const { return actual_; }
@@ -74,6 +78,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void customEvent(QEvent* event) override;
 
 private:
@@ -116,6 +121,10 @@ private:
     bool pressed_ = false;
     bool dragged_ = false;
     QLabel* status_ = nullptr;
+    QLabel* lastTransfer_ = nullptr;
+    // The pointer was moved over the view since it opened: Z from the keyboard zooms where it
+    // points, not where it happened to be left.
+    bool pointerAimed_ = false;
     LatestDecode fits_;
     LatestDecode parts_;
     LatestDecode aheads_;

@@ -193,6 +193,9 @@ private:
     void selectRememberedLine();
     // The result of the transfer that was running when the transfers were stopped.
     void showStoppedResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
+    // A transfer key pressed before the picture is on screen: refused where the eye is, with
+    // the desktop's beep.
+    void refuseUnseenPicture();
     // The faulty picture's message, once the transfers asked before it have told theirs.
     void tellFaultyPicture();
     // A line taken out of the list for a move that did not happen comes back.
@@ -227,7 +230,9 @@ private:
     ElidedLabel* queueLine = nullptr;
     QProgressBar* queueProgress = nullptr;
     QPushButton* queueCancel = nullptr;
-    QTimer* queueTimer = nullptr;  // refreshes the queue's line while it runs
+    QTimer* queueTimer = nullptr;     // refreshes the queue's line while it runs
+    QLabel* previewNotice = nullptr;  // over the preview box: a key refused, and why
+    QTimer* previewNoticeTimer = nullptr;
     std::array<QLabel*, kSlotCount> CopyCue{};
     std::array<QLabel*, kSlotCount> SentCount{};  // how many pictures went to each slot
     DriveList* drvList = nullptr;

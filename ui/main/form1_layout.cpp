@@ -196,6 +196,23 @@ void Form1::buildSortingAids() {
         CopyCue[i]->hide();
     }
 
+    // Where the eye is when a key is pressed too soon: over the preview box.
+    previewNotice = new QLabel(client);
+    previewNotice->setObjectName(QStringLiteral("previewNotice"));
+    previewNotice->setAlignment(Qt::AlignCenter);
+    previewNotice->setWordWrap(true);
+    previewNotice->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(160, 0, 0, 220); color: white; font-weight: bold; "
+        "padding: 6px; }"));
+    previewNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    previewNotice->setGeometry(Picture1->x(), Picture1->y() + Picture1->height() / 2 - 40,
+                               Picture1->width(), 80);
+    previewNotice->hide();
+    previewNoticeTimer = new QTimer(this);
+    previewNoticeTimer->setSingleShot(true);
+    previewNoticeTimer->setInterval(2000);
+    connect(previewNoticeTimer, &QTimer::timeout, previewNotice, &QWidget::hide);
+
     buildStatusArea();
 }
 

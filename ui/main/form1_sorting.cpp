@@ -56,11 +56,7 @@ void Form1::CopyCmd_Click(int Index) {
     if (!session_.destinations().hasFolder(Index) || filList->fileName().isEmpty()) return;
     if (!state_.picLoaded) {
         // Only the picture on screen is sorted: a key pressed before it is shown does nothing.
-        if (waitingForPreview_) {
-            statusLine->setTexts(
-                QStringLiteral("画像を読み込み中です。表示されてから転送してください"),
-                filList->fileName().shown());
-        }
+        if (waitingForPreview_) refuseUnseenPicture();
         return;
     }
     TransferSubject subject;
@@ -97,6 +93,16 @@ void Form1::CopyCmd_Click(int Index) {
     if (filList->fileName() != subject.name || filList->path() != subject.sourceFolder) {
         ShowPreview();
     }
+}
+
+void Form1::refuseUnseenPicture() {
+    const QString text = QStringLiteral("画像を読み込み中です。表示されてから転送してください");
+    statusLine->setTexts(text, filList->fileName().shown());
+    previewNotice->setText(text);
+    previewNotice->show();
+    previewNotice->raise();
+    previewNoticeTimer->start();
+    user_.beep();
 }
 
 void Form1::transferFinished(const QueuedTransfer& transfer, const TransferOutcome& outcome) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The source column: drive, folder and file lists kept in step, and the preview of the selected
 // picture, fitted into the box and decoded at the size it is shown.
+#include <QLabel>
+
 #include <algorithm>
 #include <utility>
 
@@ -142,6 +144,8 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         return;
     }
 
+    // On screen now: a refusal of a key pressed too soon has nothing more to say.
+    previewNotice->hide();
     Image1->resize(picture.naturalSize);
     const PreviewSize shown = fitPreview(picture.naturalSize.width(), picture.naturalSize.height(),
                                          scale.maxWidth, scale.maxHeight);

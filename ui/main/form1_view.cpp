@@ -79,9 +79,12 @@ void Form1::showInLargeView() {
     const bool shown = state_.picLoaded && filList->listIndex() >= 0;
     const FileName file = shown ? filList->path().joined(filList->fileName()) : FileName();
     const QString status = shown ? filList->fileName().shown() : QString();
-    largeView->setStatus(statusLine->text().isEmpty() || !shown
-                             ? status
-                             : status + QStringLiteral("    ") + statusLine->text());
+    // What the status line says of the picture on screen goes with its name; anything else
+    // there is the last transfer's (or undo's, or stop's) and may be of another picture.
+    const bool ofThePicture = !pictureNote_.isEmpty() && statusLine->text() == pictureNote_;
+    largeView->setStatus(ofThePicture && shown ? status + QStringLiteral("    ") + pictureNote_
+                                               : status);
+    largeView->setLastTransfer(ofThePicture ? QString() : statusLine->text());
     // Called after every preview and after every act passed on from the view: the same file
     // under the same name is not decoded twice.
     const ShownInLargeView now{file, shown ? state_.previewedFile : FileIdentity()};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The large view: fitted at its size, 1:1 around a point with the picture's own pixels,
 // panned by keys and drags, closed by Space and Esc, the sorting keys passed on.
+#include <QCursor>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +123,32 @@ TEST_F(LargeViewTest, ZShowsThePicturesOwnPixelsAt1To1AndZAgainFits) {
     EXPECT_FALSE(view.isActualSize());
     EXPECT_TRUE(view.actualPart().isNull());
     EXPECT_EQ(view.pictureRect(), QRectF(0, 0, 600, 400));
+}
+
+// Z from the keyboard zooms where the pointer points only once the hand has moved it over the
+// view; a pointer merely left there (in a corner, say) gives the middle.
+TEST_F(LargeViewTest, ZFromTheKeyboardZoomsAtThePointerOnlyOnceItWasMovedOverTheView) {
+    const FileName file = write(QStringLiteral("a.jpg"), test::waves(1500, 1000));
+    const QPoint corner(10, 10);
+    // The pointer is there before the view opens under it.
+    view.move(0, 0);
+    QCursor::setPos(corner);
+    open(file);
+    const QPoint at = view.mapFromGlobal(QCursor::pos());  // past the window's frame, if any
+    ASSERT_TRUE(view.pictureRect().contains(at));
+    key(Qt::Key_Z);
+    settle();
+    ASSERT_TRUE(view.isActualSize());
+    EXPECT_EQ(view.centre(), QPointF(750, 500));
+    key(Qt::Key_Z);
+    const QPoint aimed(360, 240);  // a point whose 1:1 view stays inside the picture
+    QTest::mouseMove(&view, aimed);
+    key(Qt::Key_Z);
+    settle();
+    ASSERT_TRUE(view.isActualSize());
+    // 600 x 400 shows 1500 x 1000: 2.5 picture pixels to a view pixel.
+    EXPECT_NEAR(view.centre().x(), aimed.x() * 2.5, 3);
+    EXPECT_NEAR(view.centre().y(), aimed.y() * 2.5, 3);
 }
 
 TEST_F(LargeViewTest, AClickShows1To1CentredOnThePointClickedAndAnotherClickFits) {

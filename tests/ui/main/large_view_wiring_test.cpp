@@ -2,6 +2,7 @@
 // The large view from the main window: opened from the menu, Space and a double-click on the
 // preview, showing the selected file, and sorting from there as the window does.
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 
@@ -173,6 +174,26 @@ TEST_F(LargeViewWiringTest, TheNumberKeysAndCtrlZInTheViewTransferAndUndo) {
     settle();
     EXPECT_EQ(targetCount(), 0);
     EXPECT_TRUE(view()->isVisible());
+}
+
+// The caption names the picture on screen; the transfer's result, of the picture before it,
+// stands apart and says it is the last transfer's.
+TEST_F(LargeViewWiringTest, ThePicturesNameAndTheLastTransfersResultStandApart) {
+    openOnFirst();
+    openView();
+    QTest::keyClick(view(), Qt::Key_1);
+    settle();
+    ASSERT_EQ(view()->file(), sourceFile(1));
+    auto* name = view()->findChild<QLabel*>(QStringLiteral("LargeViewStatus"));
+    auto* last = view()->findChild<QLabel*>(QStringLiteral("LargeViewLastTransfer"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("f1.jpg"));
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(last->text().startsWith(QStringLiteral("前回の転送: ")))
+        << last->text().toStdString();
+    EXPECT_TRUE(last->text().contains(QStringLiteral("f0.jpg"))) << last->text().toStdString();
+    EXPECT_FALSE(name->geometry().intersects(last->geometry()));
 }
 
 TEST_F(LargeViewWiringTest, ClosingTheViewGivesTheFocusBackToTheFileList) {

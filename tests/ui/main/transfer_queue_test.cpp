@@ -100,10 +100,19 @@ TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo)
     press(Qt::Key_1);
     EXPECT_TRUE(label("statusLine")->text().contains(QStringLiteral("読み込み中")))
         << label("statusLine")->text().toStdString();
+    // Said where the eye is, over the preview box, with the desktop's beep.
+    QLabel* notice = label("previewNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("読み込み中")));
+    EXPECT_TRUE(notice->geometry().intersects(
+        window->findChild<QWidget*>(QStringLiteral("Picture1"))->geometry()));
+    EXPECT_EQ(platform.beeps, 1);
     // The list stays live while the picture decodes: the next one is shown at once.
     press(Qt::Key_Down);
     waitUntilShown();
     EXPECT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
+    EXPECT_FALSE(notice->isVisible());  // a picture on screen: nothing more to say
     gate.open();
     settle();
     EXPECT_EQ(files()->fileName(), FileName::fromText("f02.jpg"));
