@@ -101,6 +101,8 @@ void Form1::ShowPreview() {
         return;
     }
     Picture1->hide();
+    // The facts are of the picture on screen: none is until the one asked for arrives.
+    factsLine->setTexts({});
 
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};

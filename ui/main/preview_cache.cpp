@@ -238,12 +238,12 @@ void PreviewCache::workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<
                     asked_.reset();
                     return;
                 }
-                deliverIfAsked(entry, lock);
+                deliverIfAsked(entry);
                 return;
             }
         }
         decodeEntry(entry, lock, file);
-        deliverIfAsked(entry, lock);
+        deliverIfAsked(entry);
     }
 }
 
@@ -268,16 +268,12 @@ void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,
     trim();
 }
 
-void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry,
-                                  std::unique_lock<std::mutex>& lock) {
+void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry) {
     if (entry != asked_ || stopping_ || !delivery_) return;
-    const Preview preview{entry->picture, entry->file, entry->facts};
-    const Delivery delivery = delivery_;
-    lock.unlock();
-    delivery(entry->path, entry->scale, preview);
-    lock.lock();
-    // Only once it is handed over: until then the window is still waiting for it.
-    if (asked_ == entry) asked_.reset();
+    // Under the lock, as ask() hands a kept picture over: the pictures then reach the window
+    // in the order they were asked for, and one asked for since never comes before this one.
+    delivery_(entry->path, entry->scale, Preview{entry->picture, entry->file, entry->facts});
+    asked_.reset();
 }
 
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }
@@ -286,7 +282,10 @@ void PreviewCache::trim() {
     while (static_cast<int>(entries_.size()) > kMostPictures || bytesKept() > kMostBytes) {
         std::shared_ptr<Entry> oldest;
         for (const std::shared_ptr<Entry>& entry : entries_) {
-            if (entry->state != Entry::State::Decoding && (!oldest || entry->used < oldest->used)) {
+            // The picture asked for is the oldest while it waits behind decodes ahead, which
+            // are asked after it: dropped, it would never be decoded nor handed over.
+            if (entry->state != Entry::State::Decoding && entry != asked_ &&
+                (!oldest || entry->used < oldest->used)) {
                 oldest = entry;
             }
         }

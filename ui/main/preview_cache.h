@@ -54,9 +54,9 @@ public:
     PreviewCache(const PreviewCache&) = delete;
     PreviewCache& operator=(const PreviewCache&) = delete;
 
-    // Called with each picture asked for, on a worker or within ask() with the cache locked:
-    // it only hands the picture over and never calls back into the cache. Set before the
-    // first ask.
+    // Called with each picture asked for, with the cache locked (on a worker, or within
+    // ask()): it only hands the picture over and never calls back into the cache. Set before
+    // the first ask.
     using Delivery =
         std::function<void(const FileName& path, const PreviewScale& scale, const Preview&)>;
     void setDelivery(Delivery delivery);
@@ -95,8 +95,8 @@ private:
     // Decodes the entry, taken from the queue, with the mutex held around it.
     void decodeEntry(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock,
                      std::optional<FileIdentity> file);
-    // Hands the entry's picture over if it is the one asked for.
-    void deliverIfAsked(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock);
+    // Hands the entry's picture over if it is the one asked for, with the mutex held.
+    void deliverIfAsked(const std::shared_ptr<Entry>& entry);
     void dropQueued(const std::shared_ptr<Entry>& entry);
     qint64 bytesKept() const;  // with the mutex held
     // Keeps the pictures used last within the bounds; none being decoded is dropped.
