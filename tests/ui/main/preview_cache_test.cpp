@@ -212,6 +212,39 @@ TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
     platform.beforeOperation = nullptr;
 }
 
+// Every worker on a decode ahead, the picture asked for waits behind them with more asked
+// ahead after it: the bounds are reached, and still it is decoded and handed over.
+TEST_F(PreviewCacheTest, ThePictureAskedForIsHandedOverWhenTheBoundsAreReachedBeforeItsDecode) {
+    std::vector<FileName> ahead;
+    for (int i = 0; i < PreviewCache::kWorkers; ++i) {
+        ahead.push_back(picture(QStringLiteral("held%1.bmp").arg(i), QSize(40, 30)));
+    }
+    std::vector<FileName> later;
+    for (int i = 0; i < PreviewCache::kMostPictures; ++i) {
+        later.push_back(picture(QStringLiteral("later%1.bmp").arg(i), QSize(40, 30)));
+    }
+    const FileName asked = picture(QStringLiteral("asked.bmp"), QSize(50, 30));
+    PreviewCache cache(platform);
+    std::mutex mutex;
+    std::vector<FileName> delivered;
+    cache.setDelivery([&](const FileName& path, const PreviewScale&, const Preview&) {
+        const std::lock_guard lock(mutex);
+        delivered.push_back(path);
+    });
+    DecodeGate gate(platform);
+    cache.decodeAhead(ahead, kBox);
+    gate.waitUntilHeld(PreviewCache::kWorkers);
+    cache.ask(asked, kBox);
+    cache.decodeAhead(later, kBox);
+    gate.open();
+    cache.waitUntilIdle();
+    platform.beforeOperation = nullptr;
+    EXPECT_FALSE(cache.checking());
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(delivered, std::vector<FileName>{asked});
+    EXPECT_EQ(decodes(asked), 1);
+}
+
 TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
     struct Case {
         const char* what;
