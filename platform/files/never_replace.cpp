@@ -36,6 +36,13 @@ int renameOverClaim(const char* from, const char* to) {
     if (const int error = journal.note(Pending::Claim, target.mid(slash + 1))) return error;
     FileDescriptor fd(open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) return errno;
+    struct stat made {};
+    if (const int error = fstat(fd.get(), &made) == 0 ? journal.made(made) : errno) {
+        // Unnamed in its journal, it would be nobody's to remove after a kill.
+        fd.close();
+        if (stillOurClaim(to, made)) unlink(to);
+        return error;
+    }
     const struct timespec times[2] = {{kClaimTime, 0}, {kClaimTime, 0}};
     futimens(fd.get(), times);  // a mark for whoever finds it; the name is held without it
     // FUSE drivers that number inodes as names are looked up may renumber a file nobody

@@ -15,6 +15,7 @@ namespace zubrik {
 
 struct CopySteps;
 struct ListingWanted;
+struct OpenTrash;
 
 // The file system on this machine. Callable from any thread: what it remembers between calls
 // is behind one lock.
@@ -72,6 +73,8 @@ private:
     // each destination folder is searched for them once, at its first transfer, rather than
     // read through on every click.
     void removeLeftoversOnce(const QByteArray& folder);
+    // The same for a trash, opened and checked: its files, then its records.
+    void removeTrashLeftoversOnce(const OpenTrash& trash);
     // restoreFromTrash where no rename reaches path from the trash.
     ErrorNumber restoreByCopy(const TrashedFile& trashed, const FileName& path, ReplaceMode mode);
     FolderListing readFolder(const FileName& path, const ListingWanted& wanted);

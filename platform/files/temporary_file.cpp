@@ -2,6 +2,7 @@
 #include "platform/files/temporary_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -19,14 +20,23 @@ TemporaryFile::TemporaryFile(const QByteArray& folder, const std::function<void(
 int TemporaryFile::create(const QByteArray& folder, const std::function<void()>& meanwhile) {
     journal_.emplace(folder);
     if (const int error = journal_->error()) return error;
-    const QByteArray name = ".zubrik-" + journal_->randomPart() + ".tmp";
+    const QByteArray name = journal_text::temporaryNameFor(journal_->randomPart());
     if (const int error = journal_->note(Pending::Temporary, name, meanwhile)) return error;
     path_ = folder;
     if (!path_.endsWith('/')) path_ += '/';
     path_ += name;
     // Created exclusively with mode 0600; the source's bits are set once it is complete.
     fd_ = open(path_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return fd_ >= 0 ? 0 : errno;
+    if (fd_ < 0) return errno;
+    struct stat made {};
+    const int error = fstat(fd_, &made) == 0 ? journal_->made(made) : errno;
+    if (error != 0) {
+        // Unnamed in its journal, it would be nobody's to remove after a kill.
+        ::close(fd_);
+        fd_ = -1;
+        unlink(path_.constData());
+    }
+    return error;
 }
 
 TemporaryFile::~TemporaryFile() {

@@ -65,12 +65,18 @@ QByteArray trashInfo(const QByteArray& file, const OpenTrash& trash) {
            "\n";
 }
 
-// Writes the record in the info folder, created exclusively: EEXIST when the name is taken.
-// errno value or 0.
-int writeInfo(int info, const QByteArray& name, const QByteArray& content) {
+// Writes the record in the info folder, created exclusively, and tells the journal that noted
+// it what it is: EEXIST when the name is taken. errno value or 0.
+int writeInfo(int info, const QByteArray& name, const QByteArray& content, Journal& journal) {
     posix::FileDescriptor fd(
         openat(info, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) return errno;
+    struct stat made {};
+    if (const int error = fstat(fd.get(), &made) == 0 ? journal.made(made) : errno) {
+        fd.close();
+        unlinkat(info, name.constData(), 0);
+        return error;
+    }
     qsizetype written = 0;
     while (written < content.size()) {
         const ssize_t n = write(fd.get(), content.constData() + written,
@@ -118,9 +124,17 @@ ErrorNumber placeInTrash(const FileName& path, const QByteArray& file, const Hel
 
 // A journal in the record's folder naming it, for a record a kill may leave without its file.
 // errno value or 0.
-int noteRecord(Journal& journal, const QByteArray& infoPath) {
+int noteRecord(Journal& journal, const QByteArray& infoName) {
     if (journal.error() != 0) return journal.error();
-    return journal.note(Pending::TrashRecord, infoPath.mid(infoPath.lastIndexOf('/') + 1));
+    return journal.note(Pending::TrashRecord, infoName);
+}
+
+// The same for a record of ours that is there already, about to be removed: named with what it
+// is, so that the next run removes that record and no other.
+void noteExistingRecord(Journal& journal, const QByteArray& infoPath) {
+    struct stat record {};
+    if (journal.error() != 0 || lstat(infoPath.constData(), &record) != 0) return;
+    journal.noteExisting(Pending::TrashRecord, infoPath.mid(infoPath.lastIndexOf('/') + 1), record);
 }
 
 // Removes a record whose file has left the trash: left behind, it would show there as a file
@@ -153,6 +167,17 @@ bool linksLikely(const QByteArray& folder, const QByteArray& trashFolder) {
 
 }  // namespace
 
+void RealFileSystem::removeTrashLeftoversOnce(const OpenTrash& trash) {
+    const QByteArray key = trash.root + "/info";
+    {
+        const std::lock_guard lock(mutex_);
+        if (cleanedFolders_.count(key) != 0) return;
+    }
+    removeTrashLeftovers(trash.files.get(), trash.info.get());
+    const std::lock_guard lock(mutex_);
+    cleanedFolders_.insert(key);
+}
+
 TrashResult RealFileSystem::keepInTrash(const FileName& path) {
     TrashResult result;
     const auto failed = [&result](ErrorNumber error) {
@@ -175,8 +200,7 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
         return failed(posix::errorFromErrno(error));
     }
     // What a kill left here: the files first, so that a record whose file never came is seen.
-    removeLeftoversOnce(trash.root + "/files");
-    removeLeftoversOnce(trash.root + "/info");
+    removeTrashLeftoversOnce(trash);
 
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray name = slash < 0 ? file : file.mid(slash + 1);
@@ -186,12 +210,12 @@ TrashResult RealFileSystem::keepInTrash(const FileName& path) {
         const QByteArray infoName = keptName + ".trashinfo";
         // In the info folder held open, through its descriptor: a link planted in its place
         // sends the journal nowhere else either.
-        Journal journal("/proc/self/fd/" + QByteArray::number(trash.info.get()));
+        Journal journal(trash.info.get());
         if (const int noted = noteRecord(journal, infoName)) {
             return failed(posix::errorFromErrno(noted));
         }
         // The record is made first and exclusively: it reserves the name in the trash.
-        const int infoError = writeInfo(trash.info.get(), infoName, record);
+        const int infoError = writeInfo(trash.info.get(), infoName, record, journal);
         if (infoError == EEXIST) continue;
         if (infoError != 0) return failed(posix::errorFromErrno(infoError));
         struct stat taken {};
@@ -231,7 +255,7 @@ ErrorNumber RealFileSystem::restoreFromTrash(const TrashedFile& trashed, const F
     // Without it a kill after the rename leaves the record as a phantom.
     const QByteArray infoPath = posix::nativePath(trashed.infoPath);
     Journal journal(posix::folderOf(infoPath));
-    noteRecord(journal, infoPath);
+    noteExistingRecord(journal, infoPath);
     const int error = posix::renameAs(kept.constData(), to.constData(), mode);
     if (error == EXDEV) return restoreByCopy(trashed, path, mode);
     if (error != 0) return posix::errorFromErrno(error);
@@ -259,7 +283,7 @@ ErrorNumber RealFileSystem::forgetTrashed(const TrashedFile& trashed) {
         // before the folders, which go only when empty.
         const QByteArray infoPath = posix::nativePath(trashed.infoPath);
         Journal journal(posix::folderOf(infoPath));
-        noteRecord(journal, infoPath);
+        noteExistingRecord(journal, infoPath);
         removed = deleteIfUnchanged(trashed.path, trashed.kept);
         // A file still there keeps its record: the record describes what the trash holds.
         if (removed != ErrorNumber::Success && exists(trashed.path)) return removed;

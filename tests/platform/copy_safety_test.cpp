@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/killed_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"
@@ -44,14 +45,6 @@ QByteArray attribute(const FileName& path, const char* name) {
 
 // A path as an argument of another program, which gets its very bytes.
 QString argument(const FileName& path) { return QFile::decodeName(path.bytes()); }
-
-// A journal as a copy writes it before its temporary file: `.zubrik-journal-<random>` naming
-// `.zubrik-<random>.tmp`. Returns the journal.
-FileName noteTemporary(const FileName& folder, const char* random) {
-    FileName journal = folder.joined(FileName::fromBytes(QByteArray(".zubrik-journal-") + random));
-    writeFile(journal, QByteArray("temporary .zubrik-") + random + ".tmp\n");
-    return journal;
-}
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -139,10 +132,9 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     const QStringList notOurs = {".zubrik-short.tmp",  ".zubrik-Ab12Cd.tmp.jpg",
                                  ".zubrik-Ab-2Cd.tmp", "zubrik-Ab12Cd.tmp",
                                  ".zubrik-Notes1.tmp", ".zubrik-journal-Mine.txt"};
-    writeFile(stale, someBytes(4096, 1));
-    noteTemporary(target, "Ab12Cd");
-    writeFile(live, someBytes(4096, 2));
-    const FileName liveJournal = noteTemporary(target, "Zz99Yy");
+    test::leaveKilledCopy(target, "Ab12Cd", someBytes(4096, 1));
+    test::leaveKilledCopy(target, "Zz99Yy", someBytes(4096, 2));
+    const FileName liveJournal = inTarget(".zubrik-journal-Zz99Yy");
     for (const QString& name : notOurs) writeFile(inTarget(name), "someone else's");
 
     // A second process holds the live journal locked, as a running copy does, until killed.
@@ -180,8 +172,7 @@ TEST_P(LeftoverTest, StaleTemporariesGoAndLiveOnesStay) {
     // its holder now gone, stays for this run too.
     holder.kill();
     holder.waitForFinished();
-    writeFile(stale, someBytes(4096, 3));
-    noteTemporary(target, "Ab12Cd");
+    test::leaveKilledCopy(target, "Ab12Cd", someBytes(4096, 3));
     const FileName again = test::pathIn(local, "again.jpg");
     writeFile(again, "picture");
     EXPECT_EQ(platform.copyFile(again, inTarget("again.jpg"), ReplaceMode::NeverReplace),
@@ -217,8 +208,7 @@ TEST_F(CopySafetyTest, AFolderThatCameLaterIsStillCleared) {
     writeFile(from, "picture");
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::PathNotFound);
     ASSERT_TRUE(makeFolder(path("card")));
-    writeFile(path("card/.zubrik-Ab12Cd.tmp"), someBytes(4096, 1));
-    noteTemporary(path("card"), "Ab12Cd");
+    test::leaveKilledCopy(path("card"), "Ab12Cd", someBytes(4096, 1));
 
     EXPECT_EQ(platform.copyFile(from, to, ReplaceMode::NeverReplace), ErrorNumber::Success);
     EXPECT_TRUE(leftoverTemporaries(path("card")).isEmpty());

@@ -57,13 +57,17 @@ struct Area {
     const QByteArray theirs = test::someBytes(2000, 2);
 };
 
-// The step after the one that created the name itself, in a log of "N kind /path" lines; 0 when
-// no step created it.
+// The first step after the one that created the name itself, in a log of "N kind /path" lines,
+// that is not the journal's note of what was made; 0 when no step created the name.
 int stepAfterCreating(const QByteArray& log, const QByteArray& path) {
+    bool created = false;
     for (const QByteArray& line : log.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 3 && parts[1] == "create" && parts[2] == path) {
-            return parts[0].toInt() + 1;
+        if (parts.size() != 3) continue;
+        if (parts[1] == "create" && parts[2] == path) {
+            created = true;
+        } else if (created && !parts[2].contains("/.zubrik-journal-")) {
+            return parts[0].toInt();
         }
     }
     return 0;

@@ -33,8 +33,17 @@ TEST(TemporaryFileTest, WorkWhileTheJournalIsSyncedComesBeforeTheFile) {
     ASSERT_EQ(there.size(), 1);
     EXPECT_TRUE(there.front().startsWith(QStringLiteral(".zubrik-journal-")));
     const QString path = QFile::decodeName(temporary.path());
-    EXPECT_EQ(journal, "temporary " + QFileInfo(path).fileName().toUtf8() + '\n');
+    const QByteArray named = "\ntemporary " + QFileInfo(path).fileName().toUtf8() + '\n';
+    EXPECT_TRUE(journal.endsWith(named)) << journal.toStdString();
     EXPECT_TRUE(QFileInfo(path).isFile());
+
+    // Once made, the journal knows it by its device and inode.
+    const struct stat made = test::statOf(FileName::fromBytes(temporary.path()));
+    const QByteArray now = test::readFile(folder.filePath(there.front()));
+    EXPECT_TRUE(now.startsWith(journal));
+    EXPECT_EQ(now.mid(journal.size()).split(' ').mid(0, 3),
+              (QList<QByteArray>{"made", QByteArray::number(qulonglong(made.st_dev)),
+                                 QByteArray::number(qulonglong(made.st_ino))}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "sorting/sorting_session.h"
 #include "tests/support/gate.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"

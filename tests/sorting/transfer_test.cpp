@@ -12,6 +12,7 @@
 #include "platform/files/never_replace.h"
 #include "sorting/destinations.h"
 #include "sorting/transfer.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/param_names.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/small_volume.h"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/test_files.h"
 
-#include "platform/files/never_replace.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -146,17 +144,6 @@ bool makeFolder(const FileName& path) { return mkdir(path.data(), 0777) == 0; }
 FileName pathIn(const QTemporaryDir& folder, const QString& name) {
     const FileName root = FileName::fromText(folder.path());
     return name.isEmpty() ? root : root.joined(FileName::fromText(name));
-}
-
-FileName leaveKilledRunsClaim(const FileName& folder, const QString& name, bool journalled) {
-    FileName placeholder = pathIn(folder, name);
-    writeFile(placeholder, QByteArray());
-    setModificationTime(placeholder, {posix::kClaimTime, 0});
-    if (journalled) {
-        writeFile(pathIn(folder, QStringLiteral(".zubrik-journal-Ab12Cd")),
-                  QByteArray("claim ") + placeholder.lastPart().bytes() + '\n');
-    }
-    return placeholder;
 }
 
 }  // namespace zubrik::test

@@ -45,10 +45,6 @@ FileName linkTarget(const FileName& link);
 // One new folder; false when it cannot be made.
 bool makeFolder(const FileName& path);
 
-// What a run killed while it held a name leaves: an empty placeholder under the name and, when
-// journalled, the dead journal naming it (without one it is the user's own empty file).
-FileName leaveKilledRunsClaim(const FileName& folder, const QString& name, bool journalled = true);
-
 // A name or relative path in a test's temporary folder; the folder itself for an empty name.
 FileName pathIn(const QTemporaryDir& folder, const QString& name = {});
 // A name the test writes as text, in a folder.
