@@ -30,7 +30,7 @@ QByteArray bootId() {
 }
 
 FileName leaveJournal(const FileName& folder, const QByteArray& random, const JournalWords& words) {
-    const FileName journal = folder.joined(FileName::fromBytes(".zubrik-journal-" + random));
+    FileName journal = folder.joined(FileName::fromBytes(".zubrik-journal-" + random));
     const int fd = open(journal.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     EXPECT_GE(fd, 0) << "cannot make " << journal.toStdString();
     if (fd < 0) return journal;
@@ -57,7 +57,7 @@ FileName leaveJournal(const FileName& folder, const QByteArray& random, const Jo
 
 FileName leaveKilledCopy(const FileName& folder, const QByteArray& random,
                          const QByteArray& content) {
-    const FileName temporary = folder.joined(FileName::fromBytes(".zubrik-" + random + ".tmp"));
+    FileName temporary = folder.joined(FileName::fromBytes(".zubrik-" + random + ".tmp"));
     writeFile(temporary, QByteArray());
     JournalWords words;
     words.name = temporary.lastPart().bytes();

@@ -15,6 +15,9 @@
 //   --fsync-error          fsync fails with EIO
 //   --grow=N               each read appends to the backing file until N bytes were added, like
 //                          a camera still writing the file
+//   --stat-error=PATTERN   the status of a path matching PATTERN (fnmatch(3) against the whole
+//                          path in the mount, e.g. "*/files/a.jpg") cannot be read: EIO, armed
+//                          or not, as a card's damaged folder entry gives
 //   --no-rename-noreplace  renameat2 with RENAME_NOREPLACE fails with EINVAL
 //   --no-link              link fails with EPERM
 //   --log=PATH             each operation that changes the volume while armed (create, write,
@@ -82,6 +85,7 @@ struct Faults {
     std::string log;
     off_t blockAt = 0;
     std::string blockFifos;
+    std::string statError;
     off_t latencyMs = 0;
     off_t throughputMBps = 0;  // 0: as fast as the backing folder
     bool rewriteBehindCache = false;
@@ -186,6 +190,7 @@ void* initMount(fuse_conn_info*, fuse_config* cfg) {
 int getAttributes(const char* path, struct stat* st, fuse_file_info* fi) {
     slowDown();
     if (isArmFile(path)) return -ENOENT;
+    if (!faults.statError.empty() && fnmatch(faults.statError.c_str(), path, 0) == 0) return -EIO;
     const int result =
         fi ? fstat(static_cast<int>(fi->fh), st) : lstat(backingPath(path).c_str(), st);
     return result == 0 ? 0 : failure();
@@ -484,6 +489,7 @@ bool readFaultOption(const char* a) {
            readFlag(a, "--no-link", faults.noLink) || readText(a, "--log=", faults.log) ||
            readOffset(a, "--block-at=", faults.blockAt) ||
            readText(a, "--block-fifos=", faults.blockFifos) ||
+           readText(a, "--stat-error=", faults.statError) ||
            readOffset(a, "--latency-ms=", faults.latencyMs) ||
            readOffset(a, "--throughput=", faults.throughputMBps) ||
            readFlag(a, "--rewrite-behind-cache", faults.rewriteBehindCache);
