@@ -4,8 +4,12 @@
 #include <xxhash.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
+
+#include "core/write_pace.h"
 
 namespace zubrik {
 
@@ -33,12 +37,17 @@ ContentHash ContentHasher::result() const {
     return ContentHash{true, XXH3_64bits_digest(state_.get())};
 }
 
-int hashOpenFile(int fd, ContentHash& hash) {
+int hashOpenFile(int fd, ContentHash& hash, const CopyWatch* watch) {
     ContentHasher hasher;
     std::vector<char> buffer(kReadSize);
+    std::size_t piece = write_pace::kFirstPiece;
     off_t offset = 0;
     for (;;) {
-        const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
+        if (watch != nullptr && watch->cancelled.load(std::memory_order_relaxed)) {
+            return ECANCELED;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const ssize_t got = pread(fd, buffer.data(), std::min(piece, buffer.size()), offset);
         if (got < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -46,6 +55,7 @@ int hashOpenFile(int fd, ContentHash& hash) {
         if (got == 0) break;
         hasher.add(buffer.data(), static_cast<std::size_t>(got));
         offset += got;
+        piece = nextPieceSize(piece, std::chrono::steady_clock::now() - started);
     }
     hash = hasher.result();
     return 0;

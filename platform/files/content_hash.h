@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/file_identity.h"
+#include "platform/files/copy_watch.h"
 
 struct XXH3_state_s;
 
@@ -30,7 +31,8 @@ private:
 };
 
 // The hash of an open file's bytes from its start to its end, whatever its offset; 0 or an
-// errno value.
-int hashOpenFile(int fd, ContentHash& hash);
+// errno value. A stop of the watch (if given) is seen between pieces sized as a copy's: then
+// ECANCELED.
+int hashOpenFile(int fd, ContentHash& hash, const CopyWatch* watch = nullptr);
 
 }  // namespace zubrik

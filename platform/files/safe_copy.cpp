@@ -158,8 +158,10 @@ bool sameSizeAndTime(const struct statx& now, const struct stat& opened) {
 // FUSE, or a network share, rewritten in place by someone else (same size, time kept) shows
 // only past that cache. So the very file copied (whatever its name holds now: the move checks
 // that) is opened again, which a network volume answers by looking at the file anew, its cached
-// pages are dropped, and its status is asked of the volume itself.
-bool stillHolds(int from, const struct stat& opened, const ContentHash& written, int& error) {
+// pages are dropped, and its status is asked of the volume itself. On a slow card this is a
+// second copy's time: a stop ends it between pieces.
+bool stillHolds(int from, const struct stat& opened, const ContentHash& written,
+                const CopyWatch* watch, int& error) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(from);
     FileDescriptor again(open(self.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!again.isOpen() && errno != ENOENT) {
@@ -172,7 +174,7 @@ bool stillHolds(int from, const struct stat& opened, const ContentHash& written,
     // still tells.
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ContentHash now;
-    error = hashOpenFile(fd, now);
+    error = hashOpenFile(fd, now, watch);
     if (error != 0) return false;
     // After the read, so that a write while it ran shows as well.
     struct statx fresh {};
@@ -261,8 +263,9 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     bool unchanged = true;
     std::thread recheck;
     if (durability == Durability::Moved) {
-        recheck = std::thread(
-            [&] { unchanged = stillHolds(input.get(), opened, written, recheckError); });
+        recheck = std::thread([&] {
+            unchanged = stillHolds(input.get(), opened, written, steps.watch, recheckError);
+        });
     }
     const int synced =
         steps.syncData ? steps.syncData(temporary.fd()) : (fsync(temporary.fd()) == 0 ? 0 : errno);

@@ -90,5 +90,36 @@ TEST(CopyStopTest, AStopOnASlowVolumeWritesAtMostOnePieceMoreAndLeavesNothing) {
     }
 }
 
+// The check before a move deletes its source reads the whole source from its volume once
+// more; a stop asked as it begins ends it too. The volume fails a read past the source's
+// first megabyte from then on: a check that read on would meet that failure.
+TEST(CopyStopTest, AStopAsTheMoveReadsItsSourceAgainEndsThatReadingToo) {
+    if (const QString why = test::FailingVolume::skipReason(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    test::FailingVolume card({QStringLiteral("--read-error-at=%1").arg(1 << 20)});
+    ASSERT_TRUE(card.isMounted()) << card.error().toStdString();
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    const QByteArray picture = test::someBytes(3 << 20, 11);
+    const FileName source = FileName::fromText(card.path() + QStringLiteral("/picture.jpg"));
+    test::writeFile(source, picture);
+    const FileName target = test::pathIn(local, QStringLiteral("picture.jpg"));
+
+    CopyWatch watch;
+    CopySteps steps;
+    steps.watch = &watch;
+    steps.sourceCopied = [&] {
+        card.arm();
+        watch.cancelled = true;
+    };
+    EXPECT_EQ(
+        safeCopy(source, target, ReplaceMode::NeverReplace, Durability::Moved, nullptr, steps),
+        ErrorNumber::Cancelled);
+    EXPECT_EQ(entriesOf(local.path()), QStringList());
+    card.disarm();
+    EXPECT_EQ(test::readFile(source), picture);
+}
+
 }  // namespace
 }  // namespace zubrik
