@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/pictures/jpeg_region.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/gif_bytes.h"
 #include "tests/support/jpeg_bytes.h"
@@ -451,6 +452,79 @@ TEST_F(PictureRegionTest, AJpegAskedForAtADctScaleHasThePixelsOfQtsScaledDecode)
     const LoadedPicture got = platform.loadPicture(odd, [&](QSize) { return quarter; });
     ASSERT_EQ(got.error, ErrorNumber::Success);
     EXPECT_EQ(got.image.size(), quarter);
+}
+
+// Ceiling of a / b for positive values.
+int dividedUp(int a, int b) { return (a + b - 1) / b; }
+
+// A part decoded at a DCT scale of a half, a quarter or an eighth, one pixel per decoded pixel:
+// where the width or height is not a whole number of the scale, the last column or row covers
+// the stored pixels left over, and a part reaching the edge has it, as libjpeg decodes the whole
+// frame at that scale.
+TEST_F(PictureRegionTest, APartAtADctScaleKeepsTheLastColumnAndRowOfAnOddSize) {
+    static_assert(kWidth % 8 != 0 && kHeight % 8 != 0);
+    QByteArray bytes = encoded(waves(kWidth, kHeight), "JPEG", 100);
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const QImage all = whole([&] {
+        const FileName file = path(QStringLiteral("odd.jpg"));
+        writeFile(file, bytes);
+        return file;
+    }());
+    const QRect parts[] = {
+        QRect(kWidth - 40, 0, 40, 30),             // along the right edge
+        QRect(kWidth - 40, kHeight - 30, 40, 30),  // the bottom right corner
+        QRect(0, kHeight - 9, 60, 9),              // along the bottom edge
+        QRect(kWidth - 11, 50, 11, 20),            // the last few columns
+        QRect(50, 40, 60, 50),                     // inside, for comparison
+    };
+    for (const int shrink : {2, 4, 8}) {
+        SCOPED_TRACE("at 1/" + std::to_string(shrink));
+        const QSize scaled(dividedUp(kWidth, shrink), dividedUp(kHeight, shrink));
+        const JpegRegion frame = decodeJpegRegion(device, QRect(0, 0, kWidth, kHeight), shrink);
+        ASSERT_EQ(frame.verdict, JpegRegionVerdict::Decoded);
+        ASSERT_EQ(frame.image.size(), scaled);
+        // The last column and row hold the stored pixels left over, not a made-up edge: near
+        // the mean of their cells in the full-size decode.
+        const auto cellMean = [&](int column, int row) {
+            // The encoder fills a block past the edge with the edge's pixels.
+            int sums[3] = {0, 0, 0};
+            for (int y = row * shrink; y < (row + 1) * shrink; ++y) {
+                for (int x = column * shrink; x < (column + 1) * shrink; ++x) {
+                    const QRgb p = all.pixel(std::min(x, kWidth - 1), std::min(y, kHeight - 1));
+                    sums[0] += qRed(p);
+                    sums[1] += qGreen(p);
+                    sums[2] += qBlue(p);
+                }
+            }
+            const int n = shrink * shrink;
+            return qRgb(sums[0] / n, sums[1] / n, sums[2] / n);
+        };
+        int worst = 0;
+        const auto compareCell = [&](int column, int row) {
+            const QRgb p = frame.image.pixel(column, row);
+            const QRgb q = cellMean(column, row);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        };
+        for (int row = 0; row < scaled.height(); ++row) compareCell(scaled.width() - 1, row);
+        for (int column = 0; column < scaled.width(); ++column)
+            compareCell(column, scaled.height() - 1);
+        EXPECT_LE(worst, 12);
+        for (const QRect& part : parts) {
+            SCOPED_TRACE(testing::Message() << "part at " << part.x() << "," << part.y() << " "
+                                            << part.width() << "x" << part.height());
+            const JpegRegion got = decodeJpegRegion(device, part, shrink);
+            ASSERT_EQ(got.verdict, JpegRegionVerdict::Decoded);
+            const QRect expected(QPoint(part.x() / shrink, part.y() / shrink),
+                                 QPoint(dividedUp(part.x() + part.width(), shrink) - 1,
+                                        dividedUp(part.y() + part.height(), shrink) - 1));
+            ASSERT_EQ(got.image.size(), expected.size());
+            const int difference = largestDifference(got.image, frame.image.copy(expected));
+            EXPECT_GE(difference, 0);
+            EXPECT_LE(difference, 2);
+        }
+    }
 }
 
 // A header claiming far more pixels than the file holds costs no more than the part asked for.
