@@ -189,6 +189,52 @@ TEST_F(PreviewCacheTest, AFileGoneSinceItsDecodeIsNotShown) {
     EXPECT_NE(cache.take(file, kBox).error, ErrorNumber::Success);
 }
 
+// What a decode ahead found of a file missing then is no picture to hand over at once when the
+// file is asked for: it may be back by then (a move undone, a copy come in), and handing over
+// the old failure would call a sound picture faulty. The file as it is now decides.
+TEST_F(PreviewCacheTest, AFileMissingWhenDecodedAheadIsLookedAtAgainWhenAskedFor) {
+    struct Case {
+        const char* what;
+        bool backWhenAsked;
+    };
+    int number = 0;
+    for (const Case& c : {Case{"back when asked for", true}, Case{"still missing", false}}) {
+        SCOPED_TRACE(c.what);
+        const FileName file = test::pathIn(root, QStringLiteral("late%1.bmp").arg(number++));
+        PreviewCache cache(platform);
+        std::mutex mutex;
+        std::vector<Preview> delivered;
+        cache.setDelivery([&](const FileName& path, const PreviewScale&, const Preview& preview) {
+            EXPECT_EQ(path, file);
+            const std::lock_guard lock(mutex);
+            delivered.push_back(preview);
+        });
+        cache.decodeAhead({file}, kBox);
+        cache.waitUntilIdle();
+        ASSERT_EQ(decodes(file), 1);
+        if (c.backWhenAsked) writeBmp(file, QSize(40, 30), QColor(200, 0, 0));
+
+        cache.ask(file, kBox);
+        {
+            const std::lock_guard lock(mutex);
+            EXPECT_TRUE(delivered.empty());
+        }
+        cache.waitUntilIdle();
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(delivered.size(), 1u);
+        if (c.backWhenAsked) {
+            EXPECT_EQ(delivered[0].error, ErrorNumber::Success);
+            EXPECT_TRUE(delivered[0].file.exists);
+            EXPECT_EQ(delivered[0].image.pixel(0, 0), qRgb(200, 0, 0));
+        } else {
+            EXPECT_NE(delivered[0].error, ErrorNumber::Success);
+            EXPECT_FALSE(delivered[0].file.exists);
+        }
+        EXPECT_FALSE(cache.checking());
+        EXPECT_EQ(decodes(file), 2);
+    }
+}
+
 TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
     std::vector<FileName> first;
     first.reserve(5);
