@@ -232,5 +232,71 @@ TEST_F(FileListLargeFollowTest, OurOwnChangesWhileAReadingRunsAreKept) {
     }
 }
 
+// A name we changed before a reading was asked for and again while it runs: the second change
+// stands, though the reading still finds the file (a copy's line put in at the click, then the
+// copy moved on out of the folder, its file not gone yet), or no longer finds it (a move done,
+// then undone, its file not back yet). As lines or whole, the same.
+TEST_F(FileListLargeFollowTest, OurChangeMadeAgainWhileAReadingRunsIsKept) {
+    struct Case {
+        const char* name;
+        int fromOutside;  // files made while the reading is held
+    };
+    const std::vector<Case> cases = {{"a few files from outside", 1},
+                                     {"a burst from outside, taken whole", 300}};
+    // Only the readings asked for below: no watch reads the folder at its own time.
+    platform_.failWith(Operation::WatchFolder, ErrorNumber::DiskNotReady);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_ = folder_.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(dir_));
+        addMany(2000, QStringLiteral("pic"));
+        write("back.jpg");
+        test::Gate gate;
+        FileList list(platform_);
+        open(list, "pic_02000.jpg");
+        QSignalSpy changes(&list, &FileList::changedOutside);
+        const auto shown = [&list](const QString& name) {
+            return list.lineOf(FileName::fromText(name)) >= 0;
+        };
+        // Before the reading is asked for: a copy's line comes in, its file written; a move's
+        // line goes, its file still there.
+        list.addName(FileName::fromText("copied.jpg"));
+        write("copied.jpg");
+        list.removeName(FileName::fromText("back.jpg"));
+        QThread* const gui = QThread::currentThread();
+        platform_.beforeOperation = [&gate, gui](Operation operation, const FileName&) {
+            if (operation == Operation::ListFolder && QThread::currentThread() != gui) gate.pass();
+        };
+        list.reread(Listing::InBackground);
+        ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+        for (int i = 0; i < c.fromOutside; ++i) {
+            write(QStringLiteral("came_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        }
+        // While it runs: the copy is moved on out of the folder; the move has run, and is undone.
+        list.removeName(FileName::fromText("copied.jpg"));
+        remove("back.jpg");
+        list.addName(FileName::fromText("back.jpg"));
+        gate.open();
+
+        ASSERT_TRUE(waitUntil([&] { return changes.count() > 0; }));
+        platform_.beforeOperation = nullptr;
+        EXPECT_TRUE(
+            shown(QStringLiteral("came_%1.jpg").arg(c.fromOutside - 1, 3, 10, QLatin1Char('0'))));
+        EXPECT_FALSE(shown("copied.jpg"));
+        EXPECT_TRUE(shown("back.jpg"));
+        EXPECT_EQ(list.listCount(), 2000 + c.fromOutside + 1);
+        EXPECT_EQ(list.fileName(), FileName::fromText("pic_02000.jpg"));
+
+        // The move and the undo done: the next reading agrees.
+        remove("copied.jpg");
+        write("back.jpg");
+        list.reread(Listing::InBackground);
+        const QStringList expected = fresh();
+        ASSERT_TRUE(waitUntil([&] { return changes.count() > 1 && lines(list) == expected; }))
+            << list.listCount() << " lines, " << expected.size() << " expected";
+    }
+    platform_.clearFailures();
+}
+
 }  // namespace
 }  // namespace zubrik
