@@ -466,11 +466,9 @@ TEST_F(PictureRegionTest, APartAtADctScaleKeepsTheLastColumnAndRowOfAnOddSize) {
     QByteArray bytes = encoded(waves(kWidth, kHeight), "JPEG", 100);
     QBuffer device(&bytes);
     ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    const QImage all = whole([&] {
-        const FileName file = path(QStringLiteral("odd.jpg"));
-        writeFile(file, bytes);
-        return file;
-    }());
+    const FileName file = path(QStringLiteral("odd.jpg"));
+    writeFile(file, bytes);
+    const QImage all = whole(file);
     const QRect parts[] = {
         QRect(kWidth - 40, 0, 40, 30),             // along the right edge
         QRect(kWidth - 40, kHeight - 30, 40, 30),  // the bottom right corner

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace zubrik {
 namespace {
@@ -301,6 +304,50 @@ TEST_F(TransferQueueTest, TheUndosWaitingCountAgainstWhatCanBeUndone) {
     EXPECT_EQ(undone[1].entry.name, FileName::fromText("a.jpg"));
     EXPECT_EQ(undone[1].result, UndoResult::Undone);
     EXPECT_FALSE(queue.canUndo());
+}
+
+// The exit waits for a running copy to tidy up, and for nothing else: with nothing running the
+// wait ends at once, however long it was allowed. Allowed an hour here, so that a wait that ran
+// its whole time would never end within the test; the end of a transfer run for that case
+// wakes it again.
+TEST_F(TransferQueueTest, TheWaitForTheRunningTransferEndsAtOnceWhenNoneRuns) {
+    const auto waitAnHour = [this] {
+        return std::async(std::launch::async,
+                          [this] { return queue.waitWhileRunning(std::chrono::hours(1)); });
+    };
+    const auto ended = [](const std::future<bool>& wait) {
+        return test::waitUntil(
+            [&] { return wait.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    };
+    int wakers = 0;
+    const auto wake = [&] { queue.add(transferOf(QStringLiteral("wake%1.jpg").arg(wakers++))); };
+
+    // Nothing ever ran.
+    std::future<bool> idle = waitAnHour();
+    const bool idleEnded = ended(idle);
+    if (!idleEnded) wake();
+    EXPECT_TRUE(idleEnded);
+    EXPECT_TRUE(idle.get());
+
+    // A transfer ran and ended.
+    queue.add(transferOf(QStringLiteral("a.jpg")));
+    waitFor([&] { return queue.idle(); });
+    std::future<bool> after = waitAnHour();
+    const bool afterEnded = ended(after);
+    if (!afterEnded) wake();
+    EXPECT_TRUE(afterEnded);
+    EXPECT_TRUE(after.get());
+
+    // A transfer runs: the wait ends when it does.
+    holdAt(Operation::SourceOpened, QStringLiteral("b.jpg"));
+    queue.add(transferOf(QStringLiteral("b.jpg")));
+    waitFor([&] { return gate.reached(); });
+    std::future<bool> running = waitAnHour();
+    gate.open();
+    EXPECT_TRUE(ended(running));
+    EXPECT_TRUE(running.get());
+    waitFor([&] { return queue.idle(); });
+    EXPECT_EQ(wakers, 0);
 }
 
 TEST_F(TransferQueueTest, TheQueueTellsWhatIsPendingAndHowMuchIsLeft) {
