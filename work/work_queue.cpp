@@ -110,6 +110,11 @@ bool WorkQueue::idle() const {
     return idleLocked();
 }
 
+bool WorkQueue::busy() const {
+    const std::lock_guard lock(mutex_);
+    return !queue_.empty() || !running_.empty() || !finished_.empty();
+}
+
 bool WorkQueue::idleLocked() const {
     return queue_.empty() && running_.empty() && finished_.empty() && !delivering_;
 }

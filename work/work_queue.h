@@ -64,6 +64,9 @@ public:
     void cancelAll();
     // Nothing waits, runs or is on its way back.
     bool idle() const;
+    // A job waits or runs, or a result waits to be handed back. The result being handed back
+    // now does not count, as it does for idle(): inside `done` this says whether more is to come.
+    bool busy() const;
     // Blocks the calling thread until no job waits or runs, or the limit passes; true if none
     // does. What they handed back still comes through the owner's event loop.
     bool waitWhileBusy(std::chrono::milliseconds limit);

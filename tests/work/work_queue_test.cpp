@@ -199,6 +199,49 @@ TEST(WorkQueueTest, SayingIdleOnceTheLastResultIsBack) {
     EXPECT_EQ(idle.count(), 1);
 }
 
+// Inside `done`: whether anything besides the result in hand is still to come.
+TEST(WorkQueueTest, BusySaysWhetherMoreIsToComeBesidesTheResultHandedBackNow) {
+    struct Case {
+        const char* name;
+        int jobs;
+        bool heldSecond;  // the second job still runs while the first is handed back
+        std::vector<bool> busyInside;
+    };
+    const std::vector<Case> cases{
+        {"alone", 1, false, {false}},
+        {"the next one still runs", 2, true, {true, false}},
+        // Both ended before the event loop ran: the second waits to be handed back.
+        {"the next one waits to be handed back", 2, false, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkQueue queue(Waiting::InOrder);
+        test::Gate held;
+        std::vector<bool> busyInside;
+        std::vector<bool> idleInside;
+        for (int i = 0; i < c.jobs; ++i) {
+            queue.run(
+                [&held, hold = i == 1 && c.heldSecond](const CancelToken&) {
+                    if (hold) held.pass();
+                },
+                [&] {
+                    busyInside.push_back(queue.busy());
+                    idleInside.push_back(queue.idle());
+                    if (c.heldSecond) held.open();
+                });
+        }
+        EXPECT_TRUE(queue.busy());
+        if (!c.heldSecond) {
+            ASSERT_TRUE(queue.waitWhileBusy(std::chrono::seconds(20)));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return queue.idle(); }));
+        EXPECT_FALSE(queue.busy());
+        EXPECT_EQ(busyInside, c.busyInside);
+        // idle() counts the result in hand.
+        EXPECT_EQ(idleInside, std::vector<bool>(c.busyInside.size(), false));
+    }
+}
+
 // A `done` that runs the event loop (a message box) lets no later result in before it ends.
 TEST(WorkQueueTest, AResultThatRunsTheEventLoopIsNotOvertaken) {
     WorkQueue queue(Waiting::InOrder);
