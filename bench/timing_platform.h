@@ -58,6 +58,7 @@ public:
                                              std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;
     void messageBox(QWidget* parent, const QString& text) override;
+    void beep() override {}
     void end() override;
 
 private:
