@@ -50,6 +50,9 @@ FileName DriveList::drive() const {
 }
 
 void DriveList::setDrive(const FileName& path) {
+    // No folder names no volume: the list stays as it is, whether its volumes are read yet or
+    // not (an empty wish would have the volumes, once read, show the first).
+    if (path.isEmpty()) return;
     if (isListing()) wanted_ = path.cleaned();
     const int index = volumeHolding(path.cleaned());
     if (index < 0) {

@@ -214,6 +214,9 @@ TEST(DriveListInBackgroundTest, FillsWhenTheVolumesComeWithTheDriveSetMeanwhile)
     EXPECT_EQ(list.count(), 0);
     list.setDrive(FileName::fromText("/zubrik-fake/deeper/DCIM"));
     EXPECT_EQ(list.drive(), FileName());
+    // The start folder could not be opened: the folder list, with nothing open, puts the
+    // drive list back on no folder, which changes nothing.
+    list.setDrive(FileName());
 
     source.release();
     ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
