@@ -27,6 +27,8 @@ QString reasonText(ErrorNumber error) {
             return QStringLiteral("フォルダが見つかりません");
         case ErrorNumber::InvalidPicture:
             return QStringLiteral("画像として読めません");
+        case ErrorNumber::TooLargeAtActualSize:
+            return QStringLiteral("大きすぎるため等倍では表示できません");
         case ErrorNumber::SourceNotDeleted:
             return QStringLiteral("元ファイルを削除できませんでした");
         case ErrorNumber::NameRefused:

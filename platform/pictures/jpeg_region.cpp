@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include <jpeglib.h>
@@ -106,6 +107,7 @@ struct Decode {
     DeviceSource source;
     QRect stored;
     int shrink = 1;
+    qint64 mostBytes = 0;
     JpegRegion result;
     bool created = false;
 };
@@ -121,12 +123,17 @@ int divideUp(qint64 a, int b) { return static_cast<int>((a + b - 1) / b); }
 // the caller to destroy.
 void run(Decode& d) {
     if (setjmp(d.error.jump) != 0) {
-        d.result.verdict = JpegRegionVerdict::Faulty;
+        // libjpeg has no backing store: arrays past its memory bound are refused so.
+        d.result.verdict = d.error.manager.msg_code == JERR_NO_BACKING_STORE
+                               ? JpegRegionVerdict::TooLarge
+                               : JpegRegionVerdict::Faulty;
         d.result.image = QImage();
         return;
     }
     jpeg_create_decompress(&d.info);
     d.created = true;
+    // Checked where libjpeg lays out its whole-picture arrays, before they are allocated.
+    d.info.mem->max_memory_to_use = static_cast<long>(d.mostBytes);
     d.info.src = &d.source.manager;
     jpeg_read_header(&d.info, TRUE);
     d.result.storedSize = QSize(int(d.info.image_width), int(d.info.image_height));
@@ -177,7 +184,7 @@ void run(Decode& d) {
 
 }  // namespace
 
-JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink) {
+JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink, qint64 mostBytes) {
     if (!device.seek(0)) return {JpegRegionVerdict::Faulty, {}, {}};
     auto d = std::make_unique<Decode>();
     d->info.err = jpeg_std_error(&d->error.manager);
@@ -192,6 +199,7 @@ JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink) {
     d->source.manager.term_source = termSource;
     d->stored = stored;
     d->shrink = std::clamp(shrink, 1, 8);
+    d->mostBytes = std::clamp<qint64>(mostBytes, 1, std::numeric_limits<long>::max());
     d->result.verdict = JpegRegionVerdict::Faulty;
     run(*d);
     if (d->created) jpeg_destroy_decompress(&d->info);

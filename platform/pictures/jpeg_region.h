@@ -5,12 +5,15 @@
 #include <QImage>
 #include <QRect>
 
+#include "platform/pictures/jpeg_coding.h"
+
 namespace zubrik {
 
 enum class JpegRegionVerdict {
     Decoded,
     NotHandled,  // a JPEG of a kind left to the whole decode (CMYK), or too large for libjpeg
     Faulty,      // not a JPEG libjpeg can decode
+    TooLarge,    // its decode would need more memory than it may have
 };
 
 struct JpegRegion {
@@ -28,7 +31,9 @@ struct JpegRegion {
 // the start of the device, with libjpeg's DCT scaling at 1/shrink (1, 2, 4 or 8): the columns
 // outside it are never decoded, the rows above it skipped, the rows below it never read. The
 // memory is a few rows of the frame's width, except for a progressive picture, whose
-// coefficients libjpeg keeps whole. Safe on any thread.
-JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink);
+// coefficients libjpeg keeps whole: a decode that would lay out more than mostBytes in all
+// for them is refused (TooLarge) before they are allocated. Safe on any thread.
+JpegRegion decodeJpegRegion(QIODevice& device, QRect stored, int shrink,
+                            qint64 mostBytes = kMostJpegCoefficientBytes);
 
 }  // namespace zubrik

@@ -71,17 +71,27 @@ Completeness jpegCompleteness(QFile& file, QSize header) {
 // 75 MB (measured); a progressive one from its DC scans alone, two bytes a block.
 constexpr qint64 kLargestJpegPastTheLimit = 1'000'000'000;
 
-JpegCoding codingPastTheLimit(QFile& file, const QImageReader& reader, QSize header) {
-    if (reader.format() != "jpeg" ||
-        qint64(header.width()) * header.height() > kLargestJpegPastTheLimit) {
-        return JpegCoding::Unknown;
-    }
-    return lookFromStart(file, [](QFile& from) { return jpegCoding(from); })
-        .value_or(JpegCoding::Unknown);
+JpegFrame frameOf(QFile& file, const QImageReader& reader) {
+    if (reader.format() != "jpeg") return {};
+    return lookFromStart(file, [](QFile& from) { return jpegFrame(from); }).value_or(JpegFrame{});
 }
 
-// A progressive JPEG past the limit: libjpeg would keep all of its coefficients (750 MB for
-// 16000 x 16000), so its preview comes from the block averages alone.
+JpegCoding codingPastTheLimit(const JpegFrame& frame, QSize header) {
+    if (qint64(header.width()) * header.height() > kLargestJpegPastTheLimit) {
+        return JpegCoding::Unknown;
+    }
+    return frame.coding;
+}
+
+// libjpeg would keep more coefficients than a decode may have: the picture is decoded as one
+// past the limit is.
+bool coefficientsPassTheirBound(const JpegFrame& frame) {
+    return frame.coding == JpegCoding::Progressive &&
+           wholeCoefficientBytes(frame) > kMostJpegCoefficientBytes;
+}
+
+// A progressive JPEG past the limit or past its coefficients' bound: libjpeg would keep all of
+// them (768 MB for 16000 x 16000), so its preview comes from the block averages alone.
 LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QSize header,
                                      const DecodeSizeFor& sizeFor, bool endMarkerFound) {
     const auto transformation = reader.transformation();
@@ -122,6 +132,7 @@ std::optional<LoadedPicture> decodeAtDctScale(QFile& file,
         case JpegRegionVerdict::Decoded:
             break;
         case JpegRegionVerdict::Faulty:
+        case JpegRegionVerdict::TooLarge:  // not met: such a picture is decoded small before
             return failed(ErrorNumber::InvalidPicture);
         case JpegRegionVerdict::NotHandled:
             if (!file.seek(where)) return failed(ErrorNumber::InvalidPicture);
@@ -193,8 +204,9 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     };
 
     const QSize header = reader.size();
-    if (isUsable(header) && exceedsAllocationLimit(header)) {
-        switch (codingPastTheLimit(file, reader, header)) {
+    const JpegFrame frame = jpeg ? frameOf(file, reader) : JpegFrame{};
+    if (isUsable(header) && (exceedsAllocationLimit(header) || coefficientsPassTheirBound(frame))) {
+        switch (codingPastTheLimit(frame, header)) {
             case JpegCoding::Sequential:
                 break;  // Qt's reader decodes it small
             case JpegCoding::Progressive:
@@ -232,9 +244,10 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
 // allocated, unless they are JPEGs of up to a gigapixel: a sequential one previews at 1/8 in at
 // most about 0.4 s and 75 MB; a progressive one from its DC scans, 26.8 MB and 0.4 s for
 // 16000 x 16000 (at a gigapixel and 4:4:4, 94 MB of block averages and a 62 MB picture by
-// count). The most a lying header can make us allocate is thus 512 MiB for a whole decode, or
-// the coefficients of a progressive JPEG just under the limit, which libjpeg decodes: 814 MB
-// and 0.8 s at 4:4:4 (a 100-megapixel 4:2:0 progressive photo: 320 MB).
+// count). A progressive JPEG under the limit whose coefficients would pass their bound
+// (kMostJpegCoefficientBytes, 512 MiB: 4:4:4 above about 89 megapixels) previews the same way.
+// The most a lying header can make us allocate is thus 512 MiB for a whole decode, or 512 MiB
+// of a progressive JPEG's coefficients (a 100-megapixel 4:2:0 progressive photo: 300 MB).
 void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
 
 }  // namespace zubrik

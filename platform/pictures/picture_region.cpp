@@ -114,14 +114,19 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
         if (!file.seek(0) || jpegScanCount(file) > kMostJpegScans || !file.seek(0)) {
             return failed(ErrorNumber::InvalidPicture);
         }
-        const JpegCoding coding = jpegCoding(file);
-        // libjpeg keeps a progressive picture's coefficients whole: past the limit it is left to
-        // loadPicture's small decode below.
+        const JpegFrame frame = jpegFrame(file);
+        const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
+        // libjpeg keeps a progressive picture's coefficients whole, whatever part is asked for:
+        // past their bound the part is not decoded, and the view says so.
+        if (frame.coding == JpegCoding::Progressive && pixelsOf(header) <= kLargestJpeg &&
+            wholeCoefficientBytes(frame) > kMostJpegCoefficientBytes) {
+            return failed(ErrorNumber::TooLargeAtActualSize, natural);
+        }
+        // One whose frame was not found is decoded whole, within the allocation limit.
         const bool tooLarge =
             pixelsOf(header) > kLargestJpeg ||
-            (coding != JpegCoding::Sequential && exceedsAllocationLimit(pixelsOf(header)));
+            (frame.coding == JpegCoding::Unknown && exceedsAllocationLimit(pixelsOf(header)));
         if (header.isValid() && !header.isEmpty() && !tooLarge) {
-            const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
             const RegionScale scale = regionScale(region, size, natural);
             if (!scale.usable()) return failed(ErrorNumber::InvalidPicture, natural);
             const QRect stored = storedRect(scale.part, header, transformation);
@@ -131,6 +136,9 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
                 decodeJpegRegion(file, stored, jpegShrink(stored.size(), storedOutput));
             if (part.verdict == JpegRegionVerdict::Faulty) {
                 return failed(ErrorNumber::InvalidPicture, natural);
+            }
+            if (part.verdict == JpegRegionVerdict::TooLarge) {
+                return failed(ErrorNumber::TooLargeAtActualSize, natural);
             }
             if (part.verdict == JpegRegionVerdict::Decoded) {
                 return finished(toSize(upright(part.image, transformation), scale.output), natural);

@@ -219,19 +219,7 @@ TEST_F(PictureLoaderTest, AHundredMegapixelJpegPreviews) {
 
 // A small JPEG whose frame header claims another size: the data stays that of the small one.
 QByteArray jpegClaiming(bool progressive, int width, int height) {
-    QImage small(64, 48, QImage::Format_RGB32);
-    small.fill(kColour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(small));
-    const qsizetype frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
-    EXPECT_GT(frame, 0);
-    qToBigEndian<quint16>(height, bytes.data() + frame + 5);
-    qToBigEndian<quint16>(width, bytes.data() + frame + 7);
-    return bytes;
+    return test::jpegClaiming(progressive, width, height, kColour);
 }
 
 TEST(JpegCodingTest, TheFrameMarkerTellsSequentialFromProgressive) {

@@ -547,5 +547,29 @@ TEST_F(PictureRegionTest, AHugeClaimedJpegGivesItsPartOrARefusal) {
     }
 }
 
+// libjpeg keeps every coefficient of a progressive picture, whatever part is asked for: past
+// their bound a part at 1:1 is declined, at once and with its reason, and the picture still
+// previews from its block averages. Within it the part is decoded.
+TEST_F(PictureRegionTest, AProgressiveJpegWhoseCoefficientsPassTheirBoundIsDeclinedAt1To1) {
+    const FileName huge = path(QStringLiteral("huge-progressive.jpg"));
+    writeFile(huge, test::jpegClaiming(true, 16000, 16000));
+    for (int time = 0; time < 3; ++time) {
+        const LoadedPicture part =
+            platform.loadRegion(huge, QRect(8000, 8000, 256, 256), QSize(256, 256));
+        EXPECT_EQ(part.error, ErrorNumber::TooLargeAtActualSize);
+        EXPECT_EQ(part.naturalSize, QSize(16000, 16000));
+        EXPECT_TRUE(part.image.isNull());
+    }
+    const LoadedPicture preview = platform.loadPicture(huge, [](QSize) { return QSize(273, 273); });
+    ASSERT_EQ(preview.error, ErrorNumber::Success);
+    EXPECT_EQ(preview.image.size(), QSize(273, 273));
+
+    const FileName small = path(QStringLiteral("progressive.jpg"));
+    writeFile(small, test::progressiveJpeg(waves(400, 300)));
+    const LoadedPicture part = platform.loadRegion(small, QRect(100, 100, 64, 64), QSize(64, 64));
+    ASSERT_EQ(part.error, ErrorNumber::Success);
+    EXPECT_EQ(part.image.size(), QSize(64, 64));
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -9,6 +9,14 @@ namespace zubrik::test {
 // The picture as a progressive JPEG, as Qt's writer makes it (libjpeg's standard script).
 QByteArray progressiveJpeg(const QImage& image);
 
+// The picture as a progressive JPEG written by libjpeg itself, its luma sampled `across` by
+// `down` times as finely as its chroma (2 by 2 is 4:2:0, 1 by 1 is 4:4:4); grey: luma alone.
+QByteArray progressiveJpegSampled(const QImage& image, int across, int down, bool grey = false);
+
+// A small JPEG of one colour whose frame claims width x height: the data stays that of the
+// small one.
+QByteArray jpegClaiming(bool progressive, int width, int height, QRgb colour = qRgb(200, 40, 40));
+
 namespace detail {
 
 // Where each scan's share of the file ends: after its coded data, at the next marker that is

@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/error_text.h"
 #include "ui/large_view/enlarge.h"
 #include "ui/large_view/view_geometry.h"
 
@@ -62,6 +63,25 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
     lastTransfer_->setAttribute(Qt::WA_TransparentForMouseEvents);
     lastTransfer_->hide();
     setMouseTracking(true);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("LargeViewNote"));
+    note_->setStyleSheet(status_->styleSheet());
+    note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    note_->hide();
+}
+
+QString LargeView::actualSizeNote() const {
+    return actual_ && partDeclined_ ? reasonText(ErrorNumber::TooLargeAtActualSize) : QString();
+}
+
+void LargeView::showNote() {
+    const QString text = actualSizeNote();
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    note_->setMaximumWidth(width());
+    note_->adjustSize();
+    // In the middle: the top holds the last transfer, the bottom the status.
+    note_->move((width() - note_->width()) / 2, (height() - note_->height()) / 2);
 }
 
 void LargeView::openOn(QScreen* screen) {
@@ -94,6 +114,8 @@ void LargeView::showFile(const FileName& path, const FileIdentity& identity) {
         fitted_ = {};
         part_ = {};
         partRect_ = {};
+        partDeclined_ = false;
+        showNote();
         update();
         return;
     }
@@ -212,6 +234,8 @@ void LargeView::showFittedPicture(int generation, const LoadedPicture& picture) 
         // A part of the same place of the file before is not this file's.
         part_ = {};
         partRect_ = {};
+        partDeclined_ = false;
+        showNote();
         if (actual_ && good) {
             centre_ = clampedCentre(QPointF(relativeCentre_.x() * natural_.width(),
                                             relativeCentre_.y() * natural_.height()),
@@ -223,7 +247,7 @@ void LargeView::showFittedPicture(int generation, const LoadedPicture& picture) 
 }
 
 void LargeView::decodePartIfNeeded() {
-    if (!actual_ || natural_.isEmpty()) return;
+    if (!actual_ || natural_.isEmpty() || partDeclined_) return;
     const QSize view = deviceSize();
     const QRect visible = visiblePart(centre_, natural_, view);
     if (visible.isEmpty()) return;
@@ -237,6 +261,12 @@ void LargeView::decodePartIfNeeded() {
         [this, generation, wanted](const LoadedPicture& picture) {
             if (wanted == partComing_) partComing_ = {};
             if (generation != generation_ || !actual_) return;
+            if (picture.error == ErrorNumber::TooLargeAtActualSize) {
+                // The fitted picture, enlarged, stays; the note says why it is not sharper.
+                partDeclined_ = true;
+                showNote();
+                return;
+            }
             if (picture.error != ErrorNumber::Success || picture.image.isNull()) return;
             part_ = picture.image;
             partRect_ = wanted;
@@ -271,6 +301,7 @@ void LargeView::showActualSize(QPointF naturalPoint) {
     relativeCentre_ = QPointF(centre_.x() / natural_.width(), centre_.y() / natural_.height());
     setCursor(Qt::OpenHandCursor);
     decodePartIfNeeded();
+    showNote();
     update();
 }
 
@@ -280,6 +311,7 @@ void LargeView::showFitted() {
     partRect_ = {};
     partComing_ = {};
     parts_.dropWaiting();
+    showNote();
     setCursor(Qt::PointingHandCursor);
     update();
 }
@@ -416,6 +448,7 @@ void LargeView::showEvent(QShowEvent* event) {
 void LargeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeStatus();
+    showNote();
     if (!natural_.isEmpty()) centre_ = clampedCentre(centre_, natural_, deviceSize());
     decodeFitted();
     decodePartIfNeeded();
@@ -440,6 +473,8 @@ void LargeView::closeEvent(QCloseEvent* event) {
     partComing_ = {};
     natural_ = {};
     actual_ = false;
+    partDeclined_ = false;
+    showNote();
     path_ = {};
     setCursor(Qt::PointingHandCursor);
     emit closed();

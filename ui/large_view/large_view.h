@@ -60,6 +60,8 @@ public:
                (ahead_ ? ahead_->picture.image.sizeInBytes() : 0);
     }
     bool isDecoding() const { return fits_.isBusy() || parts_.isBusy() || aheadComing(); }
+    // What is said over the picture at 1:1 when its part is not decoded; empty when it is.
+    QString actualSizeNote() const;
     // The view's size in device pixels.
     QSize deviceSize() const;
 
@@ -103,6 +105,8 @@ private:
     // The natural point under a position in the view.
     QPointF naturalPointAt(QPointF position) const;
     void placeStatus();
+    // The note over the picture at 1:1, shown while its part is declined.
+    void showNote();
 
     PictureDecoder& decoder_;
     FileName path_;
@@ -125,6 +129,9 @@ private:
     // The pointer was moved over the view since it opened: Z from the keyboard zooms where it
     // points, not where it happened to be left.
     bool pointerAimed_ = false;
+    QLabel* note_ = nullptr;
+    // The file's 1:1 part would take more memory than a decode may: it is not asked again.
+    bool partDeclined_ = false;
     LatestDecode fits_;
     LatestDecode parts_;
     LatestDecode aheads_;

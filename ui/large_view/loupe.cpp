@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "ui/error_text.h"
+
 namespace zubrik {
 
 Loupe::Loupe(PictureDecoder& decoder, QWidget* parent)
@@ -27,6 +29,12 @@ void Loupe::showAt(const FileName& path, QSize natural, QPointF naturalPoint, QP
     if (path != path_) {
         part_ = {};
         partRect_ = {};
+        note_.clear();
+    }
+    // Each part of a picture too large at 1:1 is declined alike: none is asked for again.
+    if (path == path_ && !note_.isEmpty()) {
+        wanted_ = wanted;
+        return;
     }
     path_ = path;
     wanted_ = wanted;
@@ -38,6 +46,12 @@ void Loupe::showAt(const FileName& path, QSize natural, QPointF naturalPoint, QP
         [this, path, inside](const LoadedPicture& picture) {
             // A part that came after the loupe went, or of another file, is dropped.
             if (!isVisible() || path != path_) return;
+            if (picture.error == ErrorNumber::TooLargeAtActualSize) {
+                note_ = reasonText(picture.error);
+                part_ = {};
+                update();
+                return;
+            }
             if (picture.error != ErrorNumber::Success) return;
             part_ = picture.image;
             partRect_ = inside;
@@ -54,6 +68,10 @@ void Loupe::paintEvent(QPaintEvent*) {
                         QSizeF(partRect_.size()) / ratio);
         painter.drawImage(at, part_);
     }
+    if (!note_.isEmpty()) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, note_);
+    }
     painter.setPen(QColor(128, 128, 128));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -64,6 +82,7 @@ void Loupe::hideEvent(QHideEvent* event) {
     decodes_.dropWaiting();
     part_ = {};
     partRect_ = {};
+    note_.clear();
     wanted_ = {};
     path_ = {};
 }

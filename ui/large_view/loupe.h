@@ -27,6 +27,8 @@ public:
     QRect partRect() const { return partRect_; }
     const QImage& part() const { return part_; }
     bool isDecoding() const { return decodes_.isBusy(); }
+    // What the loupe says instead of the pixels when its part is not decoded; empty otherwise.
+    QString note() const { return note_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +40,7 @@ private:
     QRect wanted_;
     QImage part_;
     QRect partRect_;
+    QString note_;
     LatestDecode decodes_;
 };
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/large_view/view_pictures.h"
@@ -328,6 +329,41 @@ TEST_F(LargeViewTest, AFileThatIsNoPictureShowsNothing) {
     EXPECT_TRUE(view.pictureRect().isEmpty());
     key(Qt::Key_Z);  // nothing to show at 1:1
     EXPECT_FALSE(view.isActualSize());
+}
+
+// A progressive JPEG whose coefficients pass their bound is not decoded at 1:1: the fitted
+// picture stays, enlarged, and a note above it says why; panning asks for no other part.
+TEST_F(LargeViewTest, At1To1APictureTooLargeForItKeepsTheFittedPictureAndSaysWhy) {
+    const FileName huge = FileName::fromText(folder.filePath(QStringLiteral("huge.jpg")));
+    test::writeFile(huge, test::jpegClaiming(true, 16000, 16000));
+    open(huge);
+    ASSERT_EQ(view.naturalSize(), QSize(16000, 16000));
+    auto* note = view.findChild<QLabel*>(QStringLiteral("LargeViewNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    key(Qt::Key_Z);
+    settle();
+    ASSERT_TRUE(view.isActualSize());
+    EXPECT_TRUE(view.actualPart().isNull());
+    EXPECT_FALSE(view.fittedPicture().isNull());
+    EXPECT_EQ(view.actualSizeNote(), QStringLiteral("大きすぎるため等倍では表示できません"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), view.actualSizeNote());
+    EXPECT_EQ(platform.calls(Operation::LoadRegion), 1);
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Right);
+    settle();
+    EXPECT_EQ(platform.calls(Operation::LoadRegion), 1);
+    EXPECT_TRUE(note->isVisible());
+    // Fitted again, nothing is said; another file at 1:1 is decoded.
+    key(Qt::Key_Z);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(view.actualSizeNote().isEmpty());
+    key(Qt::Key_Z);
+    settle();
+    view.showFile(write(QStringLiteral("a.jpg"), test::waves(1500, 1000)));
+    settle();
+    EXPECT_FALSE(view.actualPart().isNull());
+    EXPECT_FALSE(note->isVisible());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/large_view/view_pictures.h"
@@ -134,6 +135,33 @@ TEST_F(LoupeTest, ADoubleClickIsPassedOn) {
     QCoreApplication::sendEvent(&box, &event);
     EXPECT_EQ(doubleClicked.count(), 1);
     EXPECT_EQ(box.loupe(), nullptr);
+}
+
+// Over a progressive JPEG too large to decode at 1:1 the loupe says so instead, and asks for
+// no other part as it moves.
+TEST_F(LoupeTest, OverAPictureTooLargeAt1To1TheLoupeSaysSo) {
+    const FileName huge = FileName::fromText(folder.filePath(QStringLiteral("huge.jpg")));
+    test::writeFile(huge, test::jpegClaiming(true, 16000, 16000));
+    box.setSource(huge, QSize(16000, 16000), &platform);
+    press(QPoint(151, 101));
+    const Loupe* loupe = settled();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_TRUE(loupe->part().isNull());
+    EXPECT_EQ(loupe->note(), QStringLiteral("大きすぎるため等倍では表示できません"));
+    moveHeld(QPoint(201, 151));
+    loupe = settled();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_EQ(platform.calls(Operation::LoadRegion), 1);
+    EXPECT_FALSE(loupe->note().isEmpty());
+    release(QPoint(201, 151));
+    // Over a picture it can show, the loupe has its pixels and says nothing.
+    box.setSource(file, kNatural, &platform);
+    press(QPoint(151, 101));
+    loupe = settled();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_FALSE(loupe->part().isNull());
+    EXPECT_TRUE(loupe->note().isEmpty());
+    release(QPoint(151, 101));
 }
 
 }  // namespace
