@@ -157,6 +157,7 @@ TEST(WorkQueueTest, GoingTellsTheRunningJobToStopWaitsForItAndDropsTheRest) {
     int back = 0;
     auto queue = std::make_unique<WorkQueue>(Waiting::InOrder);
     std::vector<CancelToken> tokens;
+    tokens.reserve(3);
     for (int i = 0; i < 3; ++i) {
         tokens.push_back(queue->run<int>(
             [&, i](const CancelToken& asked) {
