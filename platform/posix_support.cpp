@@ -84,8 +84,10 @@ int FileDescriptor::close() {
 int syncFolder(const QByteArray& folder) {
     FileDescriptor fd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isOpen()) return errno;
-    if (fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+    if (const int error = syncHeldFolder(fd.get())) return error;
     return fd.close();
 }
+
+int syncHeldFolder(int folder) { return fsync(folder) == 0 || errno == EINVAL ? 0 : errno; }
 
 }  // namespace zubrik::posix

@@ -52,6 +52,8 @@ private:
 
 // Makes a rename or unlink in the folder survive a crash. Returns 0 or an errno value.
 int syncFolder(const QByteArray& folder);
+// The same for a folder held open.
+int syncHeldFolder(int folder);
 
 inline FileIdentity identityOf(const struct stat& info) {
     const FileIdentity::Kind kind = S_ISREG(info.st_mode)   ? FileIdentity::Kind::File

@@ -72,15 +72,17 @@ int copyMetadata(int from, int to, const struct stat& source) {
     return 0;
 }
 
-void keepTimesAfterRename(const char* path, const struct stat& source) {
+void keepTimesAfterRename(int folder, const char* path, const struct stat& source) {
     struct stat placed {};
-    if (lstat(path, &placed) != 0 || !S_ISREG(placed.st_mode)) return;
+    if (fstatat(folder, path, &placed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(placed.st_mode)) {
+        return;
+    }
     if (placed.st_mtim.tv_sec == source.st_mtim.tv_sec &&
         placed.st_mtim.tv_nsec == source.st_mtim.tv_nsec) {
         return;
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
+    utimensat(folder, path, times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace zubrik

@@ -11,8 +11,9 @@ namespace zubrik {
 // a failing device (EIO, a full disk).
 int copyMetadata(int from, int to, const struct stat& source);
 
-// Gives the file just renamed to the path the source's times again where the rename gave it
-// new ones (fusefat dates a renamed file to the moment of the rename). Best effort.
-void keepTimesAfterRename(const char* path, const struct stat& source);
+// Gives the file just renamed to the path (in the folder held by `folder`, or AT_FDCWD) the
+// source's times again where the rename gave it new ones (fusefat dates a renamed file to the
+// moment of the rename). Best effort.
+void keepTimesAfterRename(int folder, const char* path, const struct stat& source);
 
 }  // namespace zubrik

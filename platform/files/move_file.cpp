@@ -48,7 +48,7 @@ ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& tar
     if (!isLink && sourceEntry.st_dev == check.folder.st_dev) {
         const int error = posix::renameAs(from.constData(), to.constData(), mode);
         if (error == 0) {
-            keepTimesAfterRename(to.constData(), sourceEntry);
+            keepTimesAfterRename(AT_FDCWD, to.constData(), sourceEntry);
             return ErrorNumber::Success;
         }
         if (isRefusedName(from, to, error)) return ErrorNumber::NameRefused;

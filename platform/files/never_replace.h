@@ -23,4 +23,9 @@ int renameNoReplace(const char* from, const char* to);
 // Returns 0 or an errno value.
 int renameAs(const char* from, const char* to, ReplaceMode mode);
 
+// The same between folders held open: `from` in `fromFolder` (or AT_FDCWD) becomes the name
+// `to` in `folder`, where a claim and its journal are made too, wherever that folder is now.
+int renameNoReplaceAt(int fromFolder, const char* from, int folder, const char* to);
+int renameAsAt(int fromFolder, const char* from, int folder, const char* to, ReplaceMode mode);
+
 }  // namespace zubrik::posix

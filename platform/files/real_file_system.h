@@ -62,7 +62,7 @@ protected:
     // real calls, which a test variant records in order (or fails) before they run. 0 or an
     // errno value.
     virtual int syncData(int fd, const FileName& target);
-    virtual int syncFolder(const FileName& folder);
+    virtual int syncFolder(const FileName& folder, int held);
     virtual int deleteMovedSource(const FileName& source);
     // A move across volumes reads its source once more and compares it with what it wrote
     // before the delete. Only a measurement of what that costs turns it off.

@@ -203,6 +203,14 @@ bool copiedWhole(int from, const struct stat& opened, off_t copied) {
 
 ErrorNumber fail(int error) { return posix::errorFromErrno(error); }
 
+// The folder held is still the one its path names (links followed, as when it was opened).
+bool stillAtItsPath(int held, const QByteArray& path, const struct stat& checked) {
+    struct stat now {};
+    struct stat there {};
+    return fstat(held, &now) == 0 && posix::sameInode(now, checked) &&
+           stat(path.constData(), &there) == 0 && posix::sameInode(there, now);
+}
+
 }  // namespace
 
 ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode mode,
@@ -212,6 +220,13 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     const TransferCheck check = checkTransfer(from, to, mode);
     if (check.error != ErrorNumber::Success || check.sameFile) return check.error;
     const QByteArray folder = posix::folderOf(to);
+    const QByteArray name = to.mid(to.lastIndexOf('/') + 1);
+    // Held from here on: the temporary and its journal are made, placed and removed through
+    // it, so that a folder renamed or replaced meanwhile keeps nothing of the copy.
+    const FileDescriptor held(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!held.isOpen() || !stillAtItsPath(held.get(), folder, check.folder)) {
+        return ErrorNumber::PathNotFound;
+    }
 
     // O_NONBLOCK: should a FIFO have taken the file's place since the check, opening it must
     // not wait for a writer.
@@ -233,7 +248,7 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     ContentHasher hasher;
     Buffer buffer;
     int headError = 0;
-    TemporaryFile temporary(folder, [&] {
+    TemporaryFile temporary(held.get(), [&] {
         headError = fill(input.get(), buffer, write_pace::kFirstPiece);
         if (hashing) hasher.add(buffer.data.get(), buffer.size);
     });
@@ -276,17 +291,21 @@ ErrorNumber safeCopy(const FileName& source, const FileName& target, ReplaceMode
     // The last moment a stop leaves nothing behind: from the rename on, the copy stands.
     if (stopped(steps.watch)) return ErrorNumber::Cancelled;
     if (const int error = temporary.close()) return fail(error);
+    // The copy goes where it was asked to go, or nowhere.
+    if (!stillAtItsPath(held.get(), folder, check.folder)) return ErrorNumber::PathNotFound;
 
-    const int placed = posix::renameAs(temporary.path(), to.constData(), mode);
+    const int placed =
+        posix::renameAsAt(held.get(), temporary.name(), held.get(), name.constData(), mode);
     if (placed != 0) {
-        return isRefusedName(temporary.path(), to, placed) ? ErrorNumber::NameRefused
-                                                           : fail(placed);
+        const QByteArray temporaryPath = folder + '/' + temporary.name();
+        return isRefusedName(temporaryPath, to, placed) ? ErrorNumber::NameRefused : fail(placed);
     }
     temporary.markPlaced();
-    keepTimesAfterRename(to.constData(), opened);
+    keepTimesAfterRename(held.get(), name.constData(), opened);
 
     if (durability != Durability::Flushed) {
-        const int error = steps.syncFolder ? steps.syncFolder(folder) : posix::syncFolder(folder);
+        const int error = steps.syncFolder ? steps.syncFolder(held.get(), folder)
+                                           : posix::syncHeldFolder(held.get());
         if (error != 0) return fail(error);
     }
     if (copied != nullptr) *copied = CopiedFile{opened, written};
@@ -299,7 +318,9 @@ CopySteps RealFileSystem::copySteps(const FileName& source, const FileName& targ
         [this, &source] { sourceOpened(source); },
         [this, &source] { sourceCopied(source); },
         [this, &target](int fd) { return syncData(fd, target); },
-        [this](const QByteArray& folder) { return syncFolder(FileName::fromBytes(folder)); },
+        [this](int held, const QByteArray& folder) {
+            return syncFolder(FileName::fromBytes(folder), held);
+        },
         watch,
     };
 }
@@ -308,8 +329,8 @@ int RealFileSystem::syncData(int fd, const FileName& /*target*/) {
     return fsync(fd) == 0 ? 0 : errno;
 }
 
-int RealFileSystem::syncFolder(const FileName& folder) {
-    return posix::syncFolder(posix::nativePath(folder));
+int RealFileSystem::syncFolder(const FileName& /*folder*/, int held) {
+    return posix::syncHeldFolder(held);
 }
 
 int RealFileSystem::deleteMovedSource(const FileName& source) {

@@ -22,11 +22,12 @@ enum class Durability {
 // What a copy does at its steps, so that a caller can watch them; unset ones do the real
 // thing.
 struct CopySteps {
-    std::function<void()> sourceOpened;                // the source is open, its first byte next
-    std::function<void()> sourceCopied;                // its last byte is written, the flush next
-    std::function<int(int fd)> syncData;               // flushes the copy's data: 0 or errno
-    std::function<int(const QByteArray&)> syncFolder;  // makes a placed name durable
-    CopyWatch* watch = nullptr;                        // follows the bytes, may stop the copy
+    std::function<void()> sourceOpened;   // the source is open, its first byte next
+    std::function<void()> sourceCopied;   // its last byte is written, the flush next
+    std::function<int(int fd)> syncData;  // flushes the copy's data: 0 or errno
+    // Makes a placed name durable in the folder held open (its path for the record).
+    std::function<int(int folder, const QByteArray& path)> syncFolder;
+    CopyWatch* watch = nullptr;  // follows the bytes, may stop the copy
 };
 
 // The source as it was copied: its status when opened and the hash of the bytes written.

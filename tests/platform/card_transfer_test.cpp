@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 
 #include "platform/files/never_replace.h"
+#include "platform/posix_support.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/volume_mounts.h"
@@ -219,6 +221,28 @@ TEST_P(CardTransferTest, NeverReplacingRenameLeavesNoClaim) {
     EXPECT_EQ(posix::renameNoReplace(from.data(), free.data()), 0);
     EXPECT_EQ(readFile(free), "coming");
     EXPECT_EQ(entries(card->root()), (QStringList{"free.jpg", "taken.jpg"}));
+}
+
+// A folder held open by a rename's caller is where the claim, its journal and the file go,
+// whatever its name is now: one renamed by another program keeps the file and nothing else.
+TEST_P(CardTransferTest, ANameIsClaimedInTheFolderHeldWhereverItWent) {
+    if (GetParam() == VolumeKind::Fat32Fuse) {
+        GTEST_SKIP() << "fusefat loses the files of a folder renamed (seen with 1 of 1 file)";
+    }
+    ASSERT_TRUE(makeFolder(onCard("slot")));
+    const posix::FileDescriptor held(
+        open(onCard("slot").data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held.isOpen());
+    writeFile(onCard("slot/coming.jpg"), "coming");
+    writeFile(onCard("slot/other.jpg"), "other");
+    ASSERT_EQ(rename(onCard("slot").data(), onCard("moved").data()), 0);
+
+    EXPECT_EQ(posix::renameNoReplaceAt(held.get(), "coming.jpg", held.get(), "free.jpg"), 0);
+    EXPECT_EQ(posix::renameNoReplaceAt(held.get(), "other.jpg", held.get(), "free.jpg"), EEXIST);
+
+    EXPECT_EQ(readFile(onCard("moved/free.jpg")), "coming");
+    EXPECT_EQ(entries(onCard("moved")), (QStringList{"free.jpg", "other.jpg"}));
+    EXPECT_FALSE(test::exists(onCard("slot")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardTransferTest,

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/failing_volume.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
@@ -336,6 +337,73 @@ TEST_F(CopySafetyTest, ASecondMountOfTheSourceFolderNeverEmptiesIt) {
               ErrorNumber::FileAlreadyExists);
     EXPECT_EQ(readFile(from), content);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+// Another program renames the slot folder while a copy or a move goes into it, or puts a link
+// to another folder in its place: the transfer fails as for a folder that is not there, and
+// nothing of it is left, neither in the folder wherever it went nor where the link leads. The
+// copy is held at its steps by the platform's hooks: before its temporary is made, and when
+// that is complete. On this disk, and on a volume without links or RENAME_NOREPLACE (as FAT
+// through FUSE), where the copy would hold its name with a claim.
+TEST_F(CopySafetyTest, AFolderMovedDuringATransferKeepsNothingOfIt) {
+    test::SmallVolume other("size=16m");
+    if (!other.isMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::unique_ptr<test::FailingVolume> noLinks;
+    if (test::FailingVolume::skipReason().isEmpty()) {
+        noLinks = std::make_unique<test::FailingVolume>(
+            QStringList{QStringLiteral("--no-link"), QStringLiteral("--no-rename-noreplace")});
+        ASSERT_TRUE(noLinks->isMounted()) << noLinks->error().toStdString();
+    }
+    const QByteArray picture = someBytes(qsizetype{3} * 1024 * 1024 + 17, 5);
+    int n = 0;
+    for (const bool onNoLinks : {false, true}) {
+        if (onNoLinks && !noLinks) continue;
+        const FileName area = onNoLinks ? FileName::fromText(noLinks->path()) : root();
+        for (const Operation when : {Operation::SourceOpened, Operation::SourceCopied}) {
+            for (const bool link : {false, true}) {
+                for (const bool move : {false, true}) {
+                    SCOPED_TRACE(
+                        std::string(onNoLinks ? "no links" : "this disk") +
+                        (when == Operation::SourceOpened ? ", at the start" : ", once copied") +
+                        (link ? ", a link put in its place" : ", renamed") +
+                        (move ? ", move" : ", copy"));
+                    const QString round = QString::number(++n);
+                    const FileName slot = test::pathIn(area, "slot" + round);
+                    const FileName moved = test::pathIn(area, "moved" + round);
+                    const FileName elsewhere = test::pathIn(area, "elsewhere" + round);
+                    ASSERT_TRUE(makeFolder(slot) && makeFolder(elsewhere));
+                    // Across volumes, so that the move copies too.
+                    const FileName from = other.file("photo" + round + ".jpg");
+                    writeFile(from, picture);
+                    platform.beforeOperation = [&](Operation operation, const FileName&) {
+                        if (operation != when) return;
+                        platform.beforeOperation = nullptr;
+                        ASSERT_EQ(rename(slot.data(), moved.data()), 0);
+                        if (link) test::makeSymlink(elsewhere, slot);
+                    };
+                    const FileName to = test::pathIn(slot, QStringLiteral("photo.jpg"));
+
+                    const ErrorNumber result =
+                        move ? platform.moveFile(from, to, ReplaceMode::NeverReplace)
+                             : platform.copyFile(from, to, ReplaceMode::NeverReplace);
+
+                    EXPECT_EQ(result, ErrorNumber::PathNotFound);
+                    EXPECT_EQ(readFile(from), picture);
+                    const auto everything = [](const FileName& where) {
+                        return QDir(QFile::decodeName(where.bytes()))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot);
+                    };
+                    EXPECT_EQ(everything(moved), QStringList());
+                    EXPECT_EQ(everything(elsewhere), QStringList());
+                    unlink(slot.data());
+                    unlink(from.data());
+                    rmdir(moved.data());
+                    rmdir(elsewhere.data());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

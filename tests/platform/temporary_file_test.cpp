@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include "platform/files/temporary_file.h"
+#include "platform/posix_support.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -22,7 +25,10 @@ TEST(TemporaryFileTest, WorkWhileTheJournalIsSyncedComesBeforeTheFile) {
     int runs = 0;
     QStringList there;
     QByteArray journal;
-    TemporaryFile temporary(QFile::encodeName(folder.path()), [&] {
+    const posix::FileDescriptor held(
+        open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held.isOpen());
+    TemporaryFile temporary(held.get(), [&] {
         ++runs;
         there = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         if (there.size() == 1) journal = test::readFile(folder.filePath(there.front()));
@@ -32,13 +38,13 @@ TEST(TemporaryFileTest, WorkWhileTheJournalIsSyncedComesBeforeTheFile) {
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(there.size(), 1);
     EXPECT_TRUE(there.front().startsWith(QStringLiteral(".zubrik-journal-")));
-    const QString path = QFile::decodeName(temporary.path());
+    const QString path = folder.filePath(QFile::decodeName(temporary.name()));
     const QByteArray named = "\ntemporary " + QFileInfo(path).fileName().toUtf8() + '\n';
     EXPECT_TRUE(journal.endsWith(named)) << journal.toStdString();
     EXPECT_TRUE(QFileInfo(path).isFile());
 
     // Once made, the journal knows it by its device and inode.
-    const struct stat made = test::statOf(FileName::fromBytes(temporary.path()));
+    const struct stat made = test::statOf(path);
     const QByteArray now = test::readFile(folder.filePath(there.front()));
     EXPECT_TRUE(now.startsWith(journal));
     EXPECT_EQ(now.mid(journal.size()).split(' ').mid(0, 3),

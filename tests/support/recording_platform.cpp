@@ -235,9 +235,9 @@ int RecordingPlatform::syncData(int fd, const FileName& target) {
     return RealPlatform::syncData(fd, target);
 }
 
-int RecordingPlatform::syncFolder(const FileName& folder) {
+int RecordingPlatform::syncFolder(const FileName& folder, int held) {
     if (enter(Operation::SyncFolder, folder)) return EIO;
-    return RealPlatform::syncFolder(folder);
+    return RealPlatform::syncFolder(folder, held);
 }
 
 int RecordingPlatform::deleteMovedSource(const FileName& source) {

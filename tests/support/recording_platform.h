@@ -117,7 +117,7 @@ protected:
     void sourceOpened(const FileName& source) override;
     void sourceCopied(const FileName& source) override;
     int syncData(int fd, const FileName& target) override;
-    int syncFolder(const FileName& folder) override;
+    int syncFolder(const FileName& folder, int held) override;
     int deleteMovedSource(const FileName& source) override;
     unsigned char entryType(const FileName& folder, unsigned char type) override;
     int statEntry(int folder, const FileName& path, struct stat* info) override;
