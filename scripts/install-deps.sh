@@ -20,6 +20,7 @@ test_packages=(
     clang-format clang-tidy
     dpkg-dev file desktop-file-utils appstream
     fuse3 libfuse3-dev fusefat exfat-fuse exfatprogs dosfstools bindfs attr acl
+    xvfb libxtst-dev
 )
 bench_packages=(
     libbenchmark-dev

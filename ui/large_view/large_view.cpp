@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/controls/held_keys.h"
 #include "ui/error_text.h"
 #include "ui/large_view/enlarge.h"
 #include "ui/large_view/view_geometry.h"
@@ -68,6 +69,7 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
     note_->setStyleSheet(status_->styleSheet());
     note_->setAttribute(Qt::WA_TransparentForMouseEvents);
     note_->hide();
+    new HeldKeys(this);
 }
 
 QString LargeView::actualSizeNote() const {
@@ -341,6 +343,8 @@ void LargeView::paintEvent(QPaintEvent*) {
 }
 
 void LargeView::keyPressEvent(QKeyEvent* event) {
+    // A held key transfers or undoes once; the arrows go on stepping.
+    if (event->isAutoRepeat() && HeldKeys::actsOnce(*event)) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {

@@ -16,6 +16,7 @@
 #include "ui/controls/drive_list.h"
 #include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
+#include "ui/controls/held_keys.h"
 #include "ui/error_text.h"
 #include "ui/main/form1.h"
 #include "ui/status_text.h"
@@ -391,6 +392,8 @@ void Form1::showQueueStatus() {
 }
 
 void Form1::connectSortingAids() {
+    // A held Ctrl+Z undoes one transfer, as a held digit makes one.
+    M_Edit_Undo->setAutoRepeat(false);
     connect(M_Edit_Undo, &QAction::triggered, this, &Form1::M_Edit_Undo_Click);
     for (int i = 0; i < kSlotCount; ++i) {
         // One sequence serves both rows of digits: a keypad key that matches no shortcut of
@@ -402,6 +405,8 @@ void Form1::connectSortingAids() {
         key->setAutoRepeat(false);
         connect(key, &QShortcut::activated, this, [this, i] { CopyCmd_Click(i); });
     }
+    // On X the flag is a guess that a busy machine defeats.
+    new HeldKeys(this);
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setObjectName(QStringLiteral("CancelKey"));
     stop->setContext(Qt::WindowShortcut);

@@ -254,6 +254,37 @@ TEST_F(LargeViewTest, TheSortingKeysArePassedOnNotHandled) {
     EXPECT_TRUE(view.isVisible());
 }
 
+// A held key repeats: a transfer or an undo happens once, while Up and Down go on stepping.
+TEST_F(LargeViewTest, AHeldKeyTransfersOrUndoesOnceAndStepsOnRepeating) {
+    open(write(QStringLiteral("a.jpg"), test::waves(1200, 800)));
+    QSignalSpy transfers(&view, &LargeView::transferAsked);
+    QSignalSpy steps(&view, &LargeView::stepAsked);
+    QSignalSpy undos(&view, &LargeView::undoAsked);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QSignalSpy& spy;
+        int count;
+    };
+    const Case cases[] = {
+        {Qt::Key_1, Qt::NoModifier, transfers, 1},
+        {Qt::Key_5, Qt::KeypadModifier, transfers, 1},
+        {Qt::Key_Z, Qt::ControlModifier, undos, 1},
+        {Qt::Key_Down, Qt::NoModifier, steps, 4},
+    };
+    for (const Case& held : cases) {
+        SCOPED_TRACE(held.key);
+        held.spy.clear();
+        const auto key = static_cast<Qt::Key>(held.key);
+        QTest::keyPress(&view, key, held.modifiers);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QTest::simulateEvent(&view, true, key, held.modifiers, QString(), true);
+        }
+        QTest::keyRelease(&view, key, held.modifiers);
+        EXPECT_EQ(held.spy.count(), held.count);
+    }
+}
+
 TEST_F(LargeViewTest, TheLatestFileShownWinsOverOnesStillDecoding) {
     QImage redImage(1200, 800, QImage::Format_RGB32);
     redImage.fill(qRgb(255, 0, 0));

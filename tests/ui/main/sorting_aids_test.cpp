@@ -192,6 +192,27 @@ TEST_F(SortingAidsTest, AHeldTransferKeyTransfersOnce) {
     EXPECT_EQ(files()->listIndex(), line + 2);
 }
 
+// A held Ctrl+Z undoes one transfer, as a held digit makes one.
+TEST_F(SortingAidsTest, AHeldUndoKeyUndoesOnce) {
+    makeSource(6);
+    openReady();
+    files()->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(files(), Qt::Key_1);
+        settle();
+    }
+    ASSERT_EQ(targetCount(), 3);
+    QTest::keyPress(files(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QTest::simulateEvent(files(), true, Qt::Key_Z, Qt::ControlModifier, QString(), true);
+        settle();
+    }
+    QTest::keyRelease(files(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(targetCount(), 2);
+}
+
 TEST_F(SortingAidsTest, KeysDoNothingWhileTheFolderDialogOrAMessageBoxIsOpen) {
     makeSource(3);
     openReady();
