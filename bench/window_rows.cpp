@@ -27,6 +27,7 @@
 #include "bench/rows.h"
 #include "bench/settle.h"
 #include "bench/timing_platform.h"
+#include "previews/preview_cache.h"
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
@@ -35,7 +36,6 @@
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/main/form1.h"
-#include "ui/main/preview_cache.h"
 
 namespace zubrik::bench {
 

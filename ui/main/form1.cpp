@@ -22,11 +22,9 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
       pictures_(pictures),
       session_(files),
       previews_(pictures) {
-    // Called on a decode worker: the picture is shown on the window's own thread.
+    // The picture is shown from the window's own events, never inside the ask.
     previews_.setDelivery(
         [this](const FileName& path, const PreviewScale& scale, const Preview& picture) {
-            // Handed over under a lock and asked for by a bare queued call, which a thread
-            // checker can follow.
             arrived_.put(ArrivedPicture{path, scale, picture});
             ++arrivalsPosted_;
             QMetaObject::invokeMethod(this, "takeArrivedPicture", Qt::QueuedConnection);

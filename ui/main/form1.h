@@ -11,11 +11,11 @@
 #include "platform/files/file_system.h"
 #include "platform/pictures/picture_decoder.h"
 #include "platform/user_interaction.h"
+#include "previews/preview_cache.h"
 #include "sorting/sorting_session.h"
 #include "ui/controls/listing_worker.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/messages.h"
-#include "ui/main/preview_cache.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/preview_cache.h"
+#include "previews/preview_cache.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/preview_fit.h"
@@ -32,8 +36,8 @@ struct PreviewCache::Entry {
 
     FileName path;
     PreviewScale scale;
-    State state = State::Queued;
-    FileIdentity file;  // the file as it stood when its decode began
+    State state = State::Queued;  // Decoding: with a worker, looked at or decoded
+    FileIdentity file;            // the file as it stood when its decode began
     LoadedPicture picture;
     PictureFacts facts;
     long long used = 0;  // later uses are kept longer
@@ -41,29 +45,21 @@ struct PreviewCache::Entry {
     qint64 bytes() const { return state == State::Ready ? picture.image.sizeInBytes() : 0; }
 };
 
-PreviewCache::PreviewCache(PictureDecoder& decoder) : decoder_(decoder) {
-    pool_.setMaxThreadCount(kWorkers);
-}
+PreviewCache::PreviewCache(PictureDecoder& decoder, QObject* parent)
+    : QObject(parent), decoder_(decoder), workers_(Waiting::InOrder, kWorkers) {}
 
 PreviewCache::~PreviewCache() { stop(); }
 
 void PreviewCache::stop() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-        asked_.reset();
-    }
-    pool_.waitForDone();
+    stopping_ = true;
+    queue_.clear();
+    asked_.reset();
+    workers_.cancelAll();
 }
 
-void PreviewCache::setDelivery(Delivery delivery) {
-    const std::lock_guard lock(mutex_);
-    delivery_ = std::move(delivery);
-}
+void PreviewCache::setDelivery(Delivery delivery) { delivery_ = std::move(delivery); }
 
 void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
-    const std::lock_guard lock(mutex_);
     if (stopping_) return;
     const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
     entry->used = ++lastUse_;
@@ -72,9 +68,8 @@ void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
     // A kept picture is handed over at once and looked at afterwards on a worker: on a slow
     // card that look waits behind a copy, and the picture shown in the meantime is sorted only
     // if it is still the file's (the transfer checks). A changed file is decoded again and
-    // handed over as well: handed over here, under the lock, the kept picture always comes
-    // before it. A waiting one is decoded first; one being decoded is handed over when its
-    // decode ends.
+    // handed over as well, after the kept picture. A waiting one is decoded first; one being
+    // decoded is handed over when its decode ends.
     if (entry->state == Entry::State::Ready && entry->file.exists && delivery_) {
         delivery_(path, scale, Preview{entry->picture, entry->file, entry->facts});
         askedShown_ = true;
@@ -86,40 +81,29 @@ void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
     startWorkers();
 }
 
-bool PreviewCache::checking() const {
-    const std::lock_guard lock(mutex_);
-    return asked_ != nullptr;
-}
+bool PreviewCache::checking() const { return asked_ != nullptr; }
 
 Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
     const FileIdentity now = decoder_.pictureIdentity(path);
-    std::unique_lock lock(mutex_);
     const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
     entry->used = ++lastUse_;  // the last to be dropped while it is waited for
     if (entry->state == Entry::State::Queued) dropQueued(entry);
-    if (entry->state == Entry::State::Decoding) {
-        decoded_.wait(lock, [&entry] { return entry->state != Entry::State::Decoding; });
-    }
+    waitFor(entry);
     if (entry->state == Entry::State::Ready && now.exists && entry->file == now) {
         return Preview{entry->picture, entry->file, entry->facts};
     }
     // Not kept, or the file changed since: decoded here, where the caller waits anyway.
-    entry->state = Entry::State::Decoding;
-    lock.unlock();
     LoadedPicture picture = decode(decoder_, path, scale);
     const PictureFacts facts = decoder_.readFacts(path);
-    lock.lock();
     entry->file = now;
     entry->picture = picture;
     entry->facts = facts;
     entry->state = Entry::State::Ready;
-    decoded_.notify_all();
     trim();
     return Preview{picture, now, facts};
 }
 
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
-    const std::lock_guard lock(mutex_);
     if (!decodingAhead_ || stopping_) return;
     std::vector<std::shared_ptr<Entry>> wanted;
     // The likeliest is used last, so that it is the last to be dropped.
@@ -149,7 +133,6 @@ void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const Preview
 }
 
 void PreviewCache::setDecodingAhead(bool on) {
-    const std::lock_guard lock(mutex_);
     decodingAhead_ = on;
     if (on) return;
     for (const std::shared_ptr<Entry>& old : queue_) {
@@ -158,22 +141,29 @@ void PreviewCache::setDecodingAhead(bool on) {
     std::erase_if(queue_, [this](const auto& entry) { return entry != asked_; });
 }
 
+bool PreviewCache::idle() const { return stopping_ || (queue_.empty() && working_ == 0); }
+
 void PreviewCache::waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    decoded_.wait(lock, [this] { return workersRunning_ == 0; });
+    while (!idle()) takeHandedBack();
+}
+
+void PreviewCache::waitFor(const std::shared_ptr<Entry>& entry) {
+    while (entry->state == Entry::State::Decoding && !stopping_) takeHandedBack();
+}
+
+void PreviewCache::takeHandedBack() {
+    workers_.waitWhileBusy(std::chrono::milliseconds(100));
+    // Only the queue's own hand-back is taken here: nothing else of the owner's runs meanwhile.
+    QCoreApplication::sendPostedEvents(&workers_, QEvent::MetaCall);
 }
 
 int PreviewCache::pictureCount() const {
-    const std::lock_guard lock(mutex_);
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
         return e->state == Entry::State::Ready;
     }));
 }
 
-qint64 PreviewCache::byteCount() const {
-    const std::lock_guard lock(mutex_);
-    return bytesKept();
-}
+qint64 PreviewCache::byteCount() const { return bytesKept(); }
 
 qint64 PreviewCache::bytesKept() const {
     qint64 bytes = 0;
@@ -200,78 +190,58 @@ std::shared_ptr<PreviewCache::Entry> PreviewCache::findOrAdd(const FileName& pat
 }
 
 void PreviewCache::startWorkers() {
-    // A worker held by a long decode takes nothing else: the waiting ones need others.
-    while (workersRunning_ < kWorkers &&
-           workersRunning_ - workersBusy_ < static_cast<int>(queue_.size())) {
-        ++workersRunning_;
-        pool_.start([this] { work(); });
-    }
-}
-
-void PreviewCache::work() {
-    std::unique_lock lock(mutex_);
-    while (!queue_.empty() && !stopping_) {
+    // One entry per worker: a worker held by a long decode takes nothing else, and the ones
+    // waiting stay in our order until a worker is free.
+    while (working_ < kWorkers && !queue_.empty() && !stopping_) {
         const std::shared_ptr<Entry> entry = queue_.front();
         queue_.erase(queue_.begin());
-        ++workersBusy_;
-        workOn(entry, lock);
-        --workersBusy_;
+        // A kept picture is handed over as it is while its file is unchanged.
+        std::optional<FileIdentity> kept;
+        if (entry->state == Entry::State::Ready) kept = entry->file;
+        entry->state = Entry::State::Decoding;
+        ++working_;
+        workers_.run<Looked>(
+            [&decoder = decoder_, path = entry->path, scale = entry->scale,
+             kept](const CancelToken&) {
+                Looked looked;
+                // Taken before the decode: a change while it runs makes the picture stale.
+                looked.file = decoder.pictureIdentity(path);
+                if (kept && looked.file.exists && looked.file == *kept) {
+                    looked.unchanged = true;
+                    return looked;
+                }
+                looked.picture = decode(decoder, path, scale);
+                // The facts are read with the picture, on the worker: the window only shows them.
+                looked.facts = decoder.readFacts(path);
+                return looked;
+            },
+            [this, entry](Looked looked) { lookedAt(entry, std::move(looked)); });
     }
-    --workersRunning_;
-    decoded_.notify_all();
 }
 
-void PreviewCache::workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock) {
-    {
-        std::optional<FileIdentity> file;
-        if (entry->state == Entry::State::Ready) {
-            // Kept: handed over as it is while its file is unchanged.
-            entry->state = Entry::State::Decoding;
-            lock.unlock();
-            file = decoder_.pictureIdentity(entry->path);
-            lock.lock();
-            entry->state = Entry::State::Ready;
-            decoded_.notify_all();
-            if (file->exists && *file == entry->file) {
-                // Handed over already when it was asked for: nothing new to show.
-                if (entry == asked_ && askedShown_) {
-                    asked_.reset();
-                    return;
-                }
-                deliverIfAsked(entry);
-                return;
-            }
+void PreviewCache::lookedAt(const std::shared_ptr<Entry>& entry, Looked looked) {
+    --working_;
+    entry->state = Entry::State::Ready;
+    if (looked.unchanged) {
+        // Handed over already when it was asked for: nothing new to show.
+        if (entry == asked_ && askedShown_) {
+            asked_.reset();
+        } else {
+            deliverIfAsked(entry);
         }
-        decodeEntry(entry, lock, file);
+    } else {
+        entry->file = looked.file;
+        entry->picture = std::move(looked.picture);
+        entry->facts = std::move(looked.facts);
+        trim();
         deliverIfAsked(entry);
     }
-}
-
-void PreviewCache::decodeEntry(const std::shared_ptr<Entry>& entry,
-                               std::unique_lock<std::mutex>& lock,
-                               std::optional<FileIdentity> file) {
-    entry->state = Entry::State::Decoding;
-    const FileName path = entry->path;
-    const PreviewScale scale = entry->scale;
-    lock.unlock();
-    // Taken before the decode: a change while it runs makes the picture count as stale.
-    if (!file) file = decoder_.pictureIdentity(path);
-    LoadedPicture picture = decode(decoder_, path, scale);
-    // The facts are read with the picture, on the worker: the window only shows them.
-    PictureFacts facts = decoder_.readFacts(path);
-    lock.lock();
-    entry->file = *file;
-    entry->picture = std::move(picture);
-    entry->facts = std::move(facts);
-    entry->state = Entry::State::Ready;
-    decoded_.notify_all();
-    trim();
+    startWorkers();
+    if (idle()) emit becameIdle();
 }
 
 void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry) {
     if (entry != asked_ || stopping_ || !delivery_) return;
-    // Under the lock, as ask() hands a kept picture over: the pictures then reach the window
-    // in the order they were asked for, and one asked for since never comes before this one.
     delivery_(entry->path, entry->scale, Preview{entry->picture, entry->file, entry->facts});
     asked_.reset();
 }

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <vector>
 
+#include "previews/preview_cache.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
-#include "ui/main/preview_cache.h"
 
 namespace zubrik {
 namespace {
@@ -289,6 +289,56 @@ TEST_F(PreviewCacheTest, ThePictureAskedForIsHandedOverWhenTheBoundsAreReachedBe
     const std::lock_guard lock(mutex);
     EXPECT_EQ(delivered, std::vector<FileName>{asked});
     EXPECT_EQ(decodes(asked), 1);
+}
+
+// What the cache keeps, waits for and hands over lives on its owner's thread: the delivery
+// comes there, whether the picture was kept or decoded on a worker.
+TEST_F(PreviewCacheTest, HandsThePictureOverOnItsOwnersThread) {
+    const FileName kept = picture(QStringLiteral("kept.bmp"), QSize(40, 30));
+    const FileName decoded = picture(QStringLiteral("decoded.bmp"), QSize(40, 30));
+    PreviewCache cache(platform);
+    std::vector<FileName> delivered;
+    std::vector<bool> onOwner;
+    cache.setDelivery([&](const FileName& path, const PreviewScale&, const Preview& shown) {
+        delivered.push_back(path);
+        onOwner.push_back(QThread::currentThread() == cache.thread());
+        EXPECT_EQ(shown.error, ErrorNumber::Success);
+    });
+    cache.decodeAhead({kept}, kBox);
+    cache.waitUntilIdle();
+    cache.ask(kept, kBox);  // kept: handed over at once, looked at again on a worker
+    cache.waitUntilIdle();
+    cache.ask(decoded, kBox);
+    cache.waitUntilIdle();
+    EXPECT_EQ(delivered, (std::vector<FileName>{kept, decoded}));
+    EXPECT_EQ(onOwner, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(cache.checking());
+}
+
+// Decodes ahead beyond the workers: the cache is busy while any waits for a worker, and says
+// once that it is idle when the last came back.
+TEST_F(PreviewCacheTest, SaysOnceThatItIsIdleWhenTheLastDecodeCameBack) {
+    std::vector<FileName> ahead;
+    for (int i = 0; i < PreviewCache::kWorkers + 2; ++i) {
+        ahead.push_back(picture(QStringLiteral("idle%1.bmp").arg(i), QSize(40, 30)));
+    }
+    PreviewCache cache(platform);
+    int said = 0;
+    QObject::connect(&cache, &PreviewCache::becameIdle, [&] {
+        ++said;
+        EXPECT_TRUE(cache.idle());
+    });
+    EXPECT_TRUE(cache.idle());
+    DecodeGate gate(platform);
+    cache.decodeAhead(ahead, kBox);
+    gate.waitUntilHeld(PreviewCache::kWorkers);
+    EXPECT_FALSE(cache.idle());
+    gate.open();
+    cache.waitUntilIdle();
+    platform.beforeOperation = nullptr;
+    EXPECT_TRUE(cache.idle());
+    EXPECT_EQ(said, 1);
+    for (const FileName& file : ahead) EXPECT_EQ(decodes(file), 1) << file.toStdString();
 }
 
 TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QSize>
-#include <QThreadPool>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
 #include "platform/pictures/picture_facts.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -41,22 +40,22 @@ QSize decodeSizeFor(const PreviewScale& scale, QSize natural);
 // The preview's pictures, decoded ahead on worker threads so that the next one is ready when
 // it is asked for. A picture is kept for a file's path and the scale, and stands for the file
 // only while the file is unchanged (device, inode, size, modification time); a file is decoded
-// once for as long as it stays so and its picture is kept. A worker only decodes: it shows
-// nothing and touches no widget; the window takes the pictures on its own thread.
-class PreviewCache {
+// once for as long as it stays so and its picture is kept. A worker only looks at a file and
+// decodes it: what is kept, what waits and what is handed over lives on the owner's thread.
+class PreviewCache : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kMostPictures = 6;
     static constexpr qint64 kMostBytes = qint64{8} * 1024 * 1024;
     static constexpr int kWorkers = 3;
 
-    explicit PreviewCache(PictureDecoder& decoder);
-    ~PreviewCache();
+    explicit PreviewCache(PictureDecoder& decoder, QObject* parent = nullptr);
+    ~PreviewCache() override;
     PreviewCache(const PreviewCache&) = delete;
     PreviewCache& operator=(const PreviewCache&) = delete;
 
-    // Called with each picture asked for, with the cache locked (on a worker, or within
-    // ask()): it only hands the picture over and never calls back into the cache. Set before
-    // the first ask.
+    // Called on the owner's thread with each picture asked for, within ask() or once its
+    // decode came back; it must not call back into the cache. Set before the first ask.
     using Delivery =
         std::function<void(const FileName& path, const PreviewScale& scale, const Preview&)>;
     void setDelivery(Delivery delivery);
@@ -75,47 +74,59 @@ public:
 
     // Off, nothing is decoded ahead: each picture is decoded when it is taken.
     void setDecodingAhead(bool on);
-    // Returns once no decode ahead is waiting or running.
+    // Nothing waits for a worker, is looked at or decoded, or is on its way back.
+    bool idle() const;
+    // Returns once idle, taking what the workers hand back meanwhile.
     void waitUntilIdle();
-    // Nothing is decoded or delivered any more; returns once no worker runs.
+    // Nothing is decoded or delivered any more; a decode still running is waited for when the
+    // cache goes.
     void stop();
     int pictureCount() const;
     qint64 byteCount() const;
 
+signals:
+    // The last look or decode came back and nothing waits.
+    void becameIdle();
+
 private:
     struct Entry;
+    // What a worker found: the file unchanged since the kept picture, or the picture decoded.
+    struct Looked {
+        bool unchanged = false;
+        FileIdentity file;  // as it stood before the decode
+        LoadedPicture picture;
+        PictureFacts facts;
+    };
 
     std::shared_ptr<Entry> find(const FileName& path, const PreviewScale& scale) const;
     // The entry kept for the path and scale, or a new one yet to be decoded.
     std::shared_ptr<Entry> findOrAdd(const FileName& path, const PreviewScale& scale);
+    // Hands waiting entries to the workers while one is free.
     void startWorkers();
-    void work();
-    // Verifies or decodes one entry taken from the queue, the mutex held around it.
-    void workOn(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock);
-    // Decodes the entry, taken from the queue, with the mutex held around it.
-    void decodeEntry(const std::shared_ptr<Entry>& entry, std::unique_lock<std::mutex>& lock,
-                     std::optional<FileIdentity> file);
-    // Hands the entry's picture over if it is the one asked for, with the mutex held.
+    void lookedAt(const std::shared_ptr<Entry>& entry, Looked looked);
+    // Takes what the workers handed back until the entry's look or decode is in.
+    void waitFor(const std::shared_ptr<Entry>& entry);
+    void takeHandedBack();
+    // Hands the entry's picture over if it is the one asked for.
     void deliverIfAsked(const std::shared_ptr<Entry>& entry);
     void dropQueued(const std::shared_ptr<Entry>& entry);
-    qint64 bytesKept() const;  // with the mutex held
+    qint64 bytesKept() const;
     // Keeps the pictures used last within the bounds; none being decoded is dropped.
     void trim();
 
     PictureDecoder& decoder_;
-    mutable std::mutex mutex_;         // guards everything below but the pool
-    std::condition_variable decoded_;  // an entry's decode ended, or a worker stopped
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::shared_ptr<Entry>> queue_;  // waiting for a worker, in order
     std::shared_ptr<Entry> asked_;               // the picture to deliver next
     bool askedShown_ = false;  // handed over as kept, its file being looked at again
     Delivery delivery_;
     long long lastUse_ = 0;
-    int workersRunning_ = 0;
-    int workersBusy_ = 0;  // of those, in a decode or a look at a file
+    int working_ = 0;  // entries with a worker
     bool decodingAhead_ = true;
     bool stopping_ = false;
-    QThreadPool pool_;
+    // Last: it waits for a running decode before anything it may hand back to goes. Jobs are
+    // handed to it only while a worker is free, so the cache keeps its own order of what waits.
+    WorkQueue workers_;
 };
 
 }  // namespace zubrik
