@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "core/preview_fit.h"
 
@@ -65,20 +66,26 @@ void PreviewCache::ask(const FileName& path, const PreviewScale& scale) {
     entry->used = ++lastUse_;
     asked_ = entry;
     askedShown_ = false;
+    // A look or decode under way began before this ask: what it finds is handed over as a kept
+    // picture is, and the file looked at once more.
+    askedWhileBusy_ = entry->state == Entry::State::Decoding;
+    handOverKept(entry);
+    startWorkers();
+}
+
+void PreviewCache::handOverKept(const std::shared_ptr<Entry>& entry) {
     // A kept picture is handed over at once and looked at afterwards on a worker: on a slow
     // card that look waits behind a copy, and the picture shown in the meantime is sorted only
     // if it is still the file's (the transfer checks). A changed file is decoded again and
-    // handed over as well, after the kept picture. A waiting one is decoded first; one being
-    // decoded is handed over when its decode ends.
-    if (entry->state == Entry::State::Ready && entry->file.exists && delivery_) {
-        delivery_(path, scale, Preview{entry->picture, entry->file, entry->facts});
+    // handed over as well, after the kept picture. A waiting one is decoded first.
+    if (entry->state == Entry::State::Ready && entry->file.exists && delivery_ && !stopping_) {
+        delivery_(entry->path, entry->scale, Preview{entry->picture, entry->file, entry->facts});
         askedShown_ = true;
     }
     if (entry->state != Entry::State::Decoding) {
         dropQueued(entry);
         queue_.insert(queue_.begin(), entry);
     }
-    startWorkers();
 }
 
 bool PreviewCache::checking() const { return asked_ != nullptr; }
@@ -222,18 +229,19 @@ void PreviewCache::startWorkers() {
 void PreviewCache::lookedAt(const std::shared_ptr<Entry>& entry, Looked looked) {
     --working_;
     entry->state = Entry::State::Ready;
-    if (looked.unchanged) {
-        // Handed over already when it was asked for: nothing new to show.
-        if (entry == asked_ && askedShown_) {
-            asked_.reset();
-        } else {
-            deliverIfAsked(entry);
-        }
-    } else {
+    if (!looked.unchanged) {
         entry->file = looked.file;
         entry->picture = std::move(looked.picture);
         entry->facts = std::move(looked.facts);
         trim();
+    }
+    if (entry == asked_ && std::exchange(askedWhileBusy_, false)) {
+        // Its file was looked at before the ask: it may have changed or gone since.
+        handOverKept(entry);
+    } else if (looked.unchanged && entry == asked_ && askedShown_) {
+        // Handed over already when it was asked for: nothing new to show.
+        asked_.reset();
+    } else {
         deliverIfAsked(entry);
     }
     startWorkers();

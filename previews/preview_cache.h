@@ -104,6 +104,8 @@ private:
     // Hands waiting entries to the workers while one is free.
     void startWorkers();
     void lookedAt(const std::shared_ptr<Entry>& entry, Looked looked);
+    // The picture asked for, if kept, handed over now; its file looked at first of all.
+    void handOverKept(const std::shared_ptr<Entry>& entry);
     // Takes what the workers handed back until the entry's look or decode is in.
     void waitFor(const std::shared_ptr<Entry>& entry);
     void takeHandedBack();
@@ -118,7 +120,8 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::shared_ptr<Entry>> queue_;  // waiting for a worker, in order
     std::shared_ptr<Entry> asked_;               // the picture to deliver next
-    bool askedShown_ = false;  // handed over as kept, its file being looked at again
+    bool askedShown_ = false;      // handed over as kept, its file being looked at again
+    bool askedWhileBusy_ = false;  // asked while a worker had its file
     Delivery delivery_;
     long long lastUse_ = 0;
     int working_ = 0;  // entries with a worker

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "previews/preview_cache.h"
+#include "tests/support/gate.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace zubrik {
 namespace {
@@ -436,6 +438,31 @@ TEST_F(PreviewCacheTest, AFileReplacedWhileItIsDecodedIsDecodedAgain) {
         EXPECT_EQ(shown.image.pixel(0, 0), red);
         EXPECT_EQ(decodes(file), 2);
     }
+}
+
+// Asked for while its decode ahead runs, the file gone after the decode read it: what that
+// decode found is older than the ask, so the file is looked at again and its fault handed over.
+TEST_F(PreviewCacheTest, AFileGoneWhileItsDecodeAheadRanIsNotLeftShownWhenAskedForMeanwhile) {
+    const FileName file = picture(QStringLiteral("gone-ahead.bmp"), QSize(40, 30));
+    AfterDecode decoder(platform);
+    test::Gate gate;
+    decoder.after = [&](const FileName& path) {
+        if (path == file) gate.pass();
+    };
+    PreviewCache cache(decoder);
+    std::vector<ErrorNumber> delivered;
+    cache.setDelivery([&](const FileName&, const PreviewScale&, const Preview& shown) {
+        delivered.push_back(shown.error);
+    });
+    cache.decodeAhead({file}, kBox);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+    ASSERT_EQ(std::remove(file.data()), 0);
+    cache.ask(file, kBox);
+    gate.open();
+    cache.waitUntilIdle();
+    EXPECT_FALSE(cache.checking());
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_NE(delivered.back(), ErrorNumber::Success);
 }
 
 // The bounds reached while a picture is decoded ahead: it is not dropped under its worker, so
