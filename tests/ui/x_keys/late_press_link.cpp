@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -63,6 +64,16 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 bool exists(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0;
+}
+
+// A lock left by a process that is gone (a test killed) is taken away, as X servers do.
+void dropStaleLock(const std::string& lock) {
+    FILE* file = std::fopen(lock.c_str(), "r");
+    if (file == nullptr) return;
+    int pid = 0;
+    const bool read = std::fscanf(file, "%d", &pid) == 1;
+    std::fclose(file);
+    if (read && pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink(lock.c_str());
 }
 
 }  // namespace
@@ -120,6 +131,7 @@ LatePressLink::LatePressLink(int serverDisplay) : serverDisplay_(serverDisplay) 
     for (int display = serverDisplay + 1; display < serverDisplay + 200; ++display) {
         const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
         if (exists("/tmp/.X11-unix/X" + std::to_string(display))) continue;
+        dropStaleLock(lock);
         const int lockFd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
         if (lockFd < 0) continue;
         // The lock as X servers write it, so that one started on this number stays away.

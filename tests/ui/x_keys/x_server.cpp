@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace zubrik::test {
 
@@ -65,20 +63,41 @@ TestXServer::TestXServer() {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Its complaints about missing fonts and the like are not the test's.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        pid_ = -1;
-        why_ = spawned == ENOENT
-                   ? "Xvfb is not installed (scripts/install-deps.sh test installs it)"
-                   : std::string("Xvfb: ") + std::strerror(spawned);
+    // Told whether the server could be started at all, through a pipe closed on exec.
+    int execPipe[2];
+    if (pipe2(execPipe, O_CLOEXEC) != 0) {
+        why_ = std::string("pipe: ") + std::strerror(errno);
         close(pipeFds[0]);
+        close(pipeFds[1]);
+        return;
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server goes with the test, also when the test is killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        // Its complaints about missing fonts and the like are not the test's.
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execvp("Xvfb", argv.data());
+        const int error = errno;
+        (void)write(execPipe[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    close(execPipe[1]);
+    int execError = 0;
+    const bool execFailed = pid_ > 0 && read(execPipe[0], &execError, sizeof execError) > 0;
+    close(execPipe[0]);
+    if (pid_ < 0 || execFailed) {
+        const int error = pid_ < 0 ? errno : execError;
+        why_ = error == ENOENT ? "Xvfb is not installed (scripts/install-deps.sh test installs it)"
+                               : std::string("Xvfb: ") + std::strerror(error);
+        close(pipeFds[0]);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
         return;
     }
     display_ = readDisplay(pipeFds[0], why_);
