@@ -3,49 +3,39 @@
 
 namespace zubrik {
 
-SameContentCheck::SameContentCheck(FileSystem& files, QObject* parent)
-    : QObject(parent), files_(files) {
-    pool_.setMaxThreadCount(1);
+namespace {
+
+// On the worker: the sizes tell most pictures apart; only files of one size are read.
+Sameness compareFiles(FileSystem& files, const FileName& from, const FileName& to) {
+    const FileIdentity a = files.identify(from);
+    const FileIdentity b = files.identify(to);
+    if (!a.exists || !b.exists || a.size != b.size) return Sameness::Different;
+    const ContentHash first = files.contentHash(from);
+    const ContentHash second = files.contentHash(to);
+    return first.known && first == second ? Sameness::Same : Sameness::Different;
 }
 
-SameContentCheck::~SameContentCheck() { pool_.waitForDone(); }
+}  // namespace
+
+SameContentCheck::SameContentCheck(FileSystem& files, QObject* parent)
+    : QObject(parent), files_(files) {
+    connect(&work_, &WorkQueue::becameIdle, this, [this] {
+        if (idle()) emit becameIdle();
+    });
+}
 
 Sameness SameContentCheck::compare(const FileName& source, const FileName& target) {
     const Pair pair{source.bytes(), target.bytes()};
     if (const auto found = known_.constFind(pair); found != known_.constEnd()) return *found;
     if (asked_.contains(pair)) return Sameness::Unknown;
     asked_.insert(pair);
-    {
-        // Handed to the worker under the lock rather than inside the pool's job.
-        const std::lock_guard lock(mutex_);
-        todo_.emplace_back(generation_, pair);
-    }
-    pool_.start([this] {
-        int generation = 0;
-        Pair files;
-        {
-            const std::lock_guard lock(mutex_);
-            generation = todo_.front().first;
-            files = todo_.front().second;
-            todo_.pop_front();
-        }
-        const FileName from = FileName::fromBytes(files.first);
-        const FileName to = FileName::fromBytes(files.second);
-        const FileIdentity a = files_.identify(from);
-        const FileIdentity b = files_.identify(to);
-        // The sizes tell most pictures apart; only files of one size are read.
-        Sameness sameness = Sameness::Different;
-        if (a.exists && b.exists && a.size == b.size) {
-            const ContentHash first = files_.contentHash(from);
-            const ContentHash second = files_.contentHash(to);
-            if (first.known && first == second) sameness = Sameness::Same;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            done_.push_back({generation, {files, sameness}});
-        }
-        QMetaObject::invokeMethod(this, "takeResults", Qt::QueuedConnection);
-    });
+    const int generation = generation_;
+    work_.run<Sameness>(
+        [&files = files_, pair](const CancelToken&) {
+            return compareFiles(files, FileName::fromBytes(pair.first),
+                                FileName::fromBytes(pair.second));
+        },
+        [this, generation, pair](Sameness sameness) { take(generation, pair, sameness); });
     return Sameness::Unknown;
 }
 
@@ -55,25 +45,13 @@ void SameContentCheck::forget() {
     ++generation_;
 }
 
-bool SameContentCheck::idle() const {
-    const std::lock_guard lock(mutex_);
-    return asked_.isEmpty() && done_.empty();
-}
+bool SameContentCheck::idle() const { return asked_.isEmpty() && work_.idle(); }
 
-void SameContentCheck::takeResults() {
-    std::vector<std::pair<int, std::pair<Pair, Sameness>>> results;
-    {
-        const std::lock_guard lock(mutex_);
-        results.swap(done_);
-    }
-    bool learned = false;
-    for (const auto& [generation, result] : results) {
-        if (generation != generation_) continue;
-        asked_.remove(result.first);
-        known_.insert(result.first, result.second);
-        learned = true;
-    }
-    if (learned) emit changed();
+void SameContentCheck::take(int generation, const Pair& pair, Sameness sameness) {
+    if (generation != generation_) return;
+    asked_.remove(pair);
+    known_.insert(pair, sameness);
+    emit changed();
 }
 
 }  // namespace zubrik

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 
-#include <deque>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -24,30 +22,27 @@ class SameContentCheck : public QObject {
     Q_OBJECT
 public:
     explicit SameContentCheck(FileSystem& files, QObject* parent = nullptr);
-    ~SameContentCheck() override;
 
     // What is known now; an unknown pair is compared on the worker and changed() follows.
     Sameness compare(const FileName& source, const FileName& target);
     // Files changed somewhere: everything is compared again when next asked.
     void forget();
+    // Nothing is being compared, and no answer is on its way.
     bool idle() const;
 
 signals:
     void changed();
+    void becameIdle();
 
 private:
     using Pair = std::pair<QByteArray, QByteArray>;
-    // Called by name from the worker: its results wait in done_, under the lock.
-    Q_INVOKABLE void takeResults();
+    void take(int generation, const Pair& pair, Sameness sameness);
 
     FileSystem& files_;
     QHash<Pair, Sameness> known_;
     QSet<Pair> asked_;
-    int generation_ = 0;        // results of an older generation were compared before a change
-    mutable std::mutex mutex_;  // guards done_ and todo_
-    std::deque<std::pair<int, Pair>> todo_;  // what the worker compares next
-    std::vector<std::pair<int, std::pair<Pair, Sameness>>> done_;
-    QThreadPool pool_;
+    int generation_ = 0;                // answers of an older generation were made before a change
+    WorkQueue work_{Waiting::InOrder};  // last: its jobs end before the rest goes
 };
 
 }  // namespace zubrik

@@ -141,7 +141,7 @@ TEST_F(SameContentTest, AnAnswerMadeBeforeForgetIsNotTaken) {
     // The second comparison starts once the first has handed its answer over: that answer is
     // delivered before anything else is asked.
     ASSERT_TRUE(test::waitUntil([&] { return second.reached(); }));
-    QCoreApplication::sendPostedEvents(&check);
+    QCoreApplication::processEvents();
     EXPECT_EQ(told, 0);
     EXPECT_EQ(check.compare(source, target), Sameness::Unknown);
 
