@@ -6,10 +6,10 @@
 namespace zubrik {
 
 ReplaceCheck::ReplaceCheck(FileSystem& files, QObject* parent) : QObject(parent), files_(files) {
-    pool_.setMaxThreadCount(1);
+    connect(&work_, &WorkQueue::becameIdle, this, [this] {
+        if (idle()) emit becameIdle();
+    });
 }
-
-ReplaceCheck::~ReplaceCheck() { pool_.waitForDone(); }
 
 ReplaceFinding ReplaceCheck::look(const FileName& source, const FileName& target, int generation) {
     return ask(source, target, generation, When::Now);
@@ -20,11 +20,7 @@ void ReplaceCheck::lookAhead(const FileName& source, const FileName& target, int
 }
 
 void ReplaceCheck::dropLooksAhead() {
-    std::deque<Job> dropped;
-    {
-        const std::lock_guard lock(mutex_);
-        dropped.swap(ahead_);
-    }
+    const std::deque<Job> dropped = std::exchange(ahead_, {});
     for (const Job& job : dropped) {
         const auto asked = asked_.constFind(job.pair);
         if (asked != asked_.constEnd() && *asked == job.generation) asked_.erase(asked);
@@ -51,7 +47,6 @@ ReplaceFinding ReplaceCheck::ask(const FileName& source, const FileName& target,
         found != asked_.constEnd() && *found == generation) {
         if (when == When::Now) {
             // Asked ahead and now on screen: it goes before the others asked ahead.
-            const std::lock_guard lock(mutex_);
             const auto waiting = std::find_if(ahead_.begin(), ahead_.end(), [&](const Job& job) {
                 return job.pair == pair && job.generation == generation;
             });
@@ -63,57 +58,45 @@ ReplaceFinding ReplaceCheck::ask(const FileName& source, const FileName& target,
         return notYet;
     }
     asked_.insert(pair, generation);
-    {
-        // Handed to the worker under the lock rather than inside the pool's job.
-        const std::lock_guard lock(mutex_);
-        (when == When::Now ? todo_ : ahead_).push_back(Job{folderKey, pair, generation, {}});
-    }
-    pool_.start([this] { lookAtNext(); });
+    (when == When::Now ? todo_ : ahead_).push_back(Job{folderKey, pair, generation, {}});
+    lookAtNext();
     return notYet;
 }
 
 void ReplaceCheck::lookAtNext() {
-    Job job;
-    {
-        const std::lock_guard lock(mutex_);
-        std::deque<Job>& from = !todo_.empty() ? todo_ : ahead_;
-        // Dropped since it was asked for: one start per job asked, so nothing is left behind.
-        if (from.empty()) return;
-        job = from.front();
-        from.pop_front();
-    }
-    job.finding = lookAtReplace(files_, FileName::fromBytes(job.pair.first),
-                                FileName::fromBytes(job.pair.second));
-    {
-        const std::lock_guard lock(mutex_);
-        done_.push_back(job);
-    }
-    QMetaObject::invokeMethod(this, "takeAnswers", Qt::QueuedConnection);
+    if (looking_) return;
+    std::deque<Job>& from = !todo_.empty() ? todo_ : ahead_;
+    if (from.empty()) return;
+    Job job = std::move(from.front());
+    from.pop_front();
+    looking_ = true;
+    work_.run<Job>(
+        [&files = files_, job = std::move(job)](const CancelToken&) mutable {
+            job.finding = lookAtReplace(files, FileName::fromBytes(job.pair.first),
+                                        FileName::fromBytes(job.pair.second));
+            return job;
+        },
+        [this](const Job& answer) {
+            looking_ = false;
+            // The worker goes on with the next look while this answer is taken in.
+            lookAtNext();
+            take(answer);
+        });
 }
 
 bool ReplaceCheck::idle() const {
-    const std::lock_guard lock(mutex_);
-    return asked_.isEmpty() && done_.empty();
+    return asked_.isEmpty() && todo_.empty() && ahead_.empty() && !looking_ && work_.idle();
 }
 
-void ReplaceCheck::takeAnswers() {
-    std::vector<Job> answers;
-    {
-        const std::lock_guard lock(mutex_);
-        answers.swap(done_);
-    }
-    bool learned = false;
-    for (const Job& job : answers) {
-        const auto asked = asked_.find(job.pair);
-        // Asked again for a newer generation: the answer to that one is still to come.
-        if (asked == asked_.end() || *asked != job.generation) continue;
-        asked_.erase(asked);
-        const auto folder = folders_.find(job.folder);
-        if (folder == folders_.end() || folder->generation != job.generation) continue;
-        folder->known.insert(job.pair, job.finding);
-        learned = true;
-    }
-    if (learned) emit changed();
+void ReplaceCheck::take(const Job& answer) {
+    const auto asked = asked_.find(answer.pair);
+    // Asked again for a newer generation: the answer to that one is still to come.
+    if (asked == asked_.end() || *asked != answer.generation) return;
+    asked_.erase(asked);
+    const auto folder = folders_.find(answer.folder);
+    if (folder == folders_.end() || folder->generation != answer.generation) return;
+    folder->known.insert(answer.pair, answer.finding);
+    emit changed();
 }
 
 }  // namespace zubrik

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 
 #include <deque>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "sorting/target_plan.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -23,7 +22,6 @@ class ReplaceCheck : public QObject {
     Q_OBJECT
 public:
     explicit ReplaceCheck(FileSystem& files, QObject* parent = nullptr);
-    ~ReplaceCheck() override;
 
     // What is known of the pair while the target's folder is at `generation` (its names as
     // read last); anything else is looked at on the worker and changed() follows.
@@ -32,10 +30,12 @@ public:
     // waits. Pairs asked ahead and still waiting are dropped by the next dropLooksAhead().
     void lookAhead(const FileName& source, const FileName& target, int generation);
     void dropLooksAhead();
+    // Nothing waits to be looked at or is being looked at, and no answer is on its way.
     bool idle() const;
 
 signals:
     void changed();
+    void becameIdle();
 
 private:
     using Pair = std::pair<QByteArray, QByteArray>;
@@ -52,19 +52,18 @@ private:
     };
     enum class When { Now, Ahead };
     ReplaceFinding ask(const FileName& source, const FileName& target, int generation, When when);
-    // Runs one waiting look on the worker: one asked for the screen first.
+    // Hands one waiting look to the worker, one asked for the screen first, unless one is
+    // there already: one at a time, so that a look asked for the screen overtakes those ahead.
     void lookAtNext();
-    // Called by name from the worker: its answers wait in done_, under the lock.
-    Q_INVOKABLE void takeAnswers();
+    void take(const Job& answer);
 
     FileSystem& files_;
     QHash<QByteArray, Folder> folders_;  // by the target folder's cleaned path
     QHash<Pair, int> asked_;             // the generation each pair on its way was asked for
-    mutable std::mutex mutex_;           // guards todo_, ahead_ and done_
-    std::deque<Job> todo_;
+    std::deque<Job> todo_;               // for the screen
     std::deque<Job> ahead_;
-    std::vector<Job> done_;
-    QThreadPool pool_;
+    bool looking_ = false;              // a look is with the worker
+    WorkQueue work_{Waiting::InOrder};  // last: its job ends before the rest goes
 };
 
 }  // namespace zubrik
