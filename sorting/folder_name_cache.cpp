@@ -2,6 +2,8 @@
 #include "sorting/folder_name_cache.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace zubrik {
 
@@ -46,13 +48,13 @@ bool volumeIgnoresCase(FileSystem& files, const FileName& folder,
 
 FolderNameCache::FolderNameCache(FileSystem& files, QObject* parent)
     : QObject(parent), files_(files) {
-    pool_.setMaxThreadCount(1);
     settle_.setSingleShot(true);
     settle_.setInterval(100);
     connect(&settle_, &QTimer::timeout, this, &FolderNameCache::readChangedFolders);
+    connect(&work_, &WorkQueue::becameIdle, this, [this] {
+        if (idle()) emit becameIdle();
+    });
 }
-
-FolderNameCache::~FolderNameCache() { pool_.waitForDone(); }
 
 void FolderNameCache::follow(const FileName& folder) {
     const QByteArray key = keyOf(folder);
@@ -112,7 +114,7 @@ int FolderNameCache::generation(const FileName& folder) const {
 }
 
 bool FolderNameCache::idle() const {
-    if (settle_.isActive()) return false;
+    if (settle_.isActive() || !work_.idle()) return false;
     return std::none_of(folders_.cbegin(), folders_.cend(),
                         [](const Folder& folder) { return folder.reading; });
 }
@@ -124,46 +126,21 @@ void FolderNameCache::read(const QByteArray& key) {
         return;
     }
     folder.reading = true;
-    {
-        // The worker takes its folder from here, under the lock: what a pool's job carries is
-        // left to Qt's own locking, which a thread checker cannot see.
-        const auto watch = watches_.find(key);
-        ToRead next{key, watch != watches_.end() && watch->second ? watch->second->starter()
-                                                                  : std::function<void()>([] {})};
-        const std::lock_guard lock(readMutex_);
-        toRead_.push_back(std::move(next));
-    }
-    pool_.start([this] {
-        ToRead next;
-        {
-            const std::lock_guard lock(readMutex_);
-            next = toRead_.front();
-            toRead_.pop_front();
-        }
-        const FileName path = FileName::fromBytes(next.key);
-        // What a killed run left goes before the names are read (once per folder).
-        files_.removeLeftovers(path);
-        next.startWatch();
-        Read done{next.key, files_.namesIn(path), false};
-        done.ignoresCase = done.listing.error == ErrorNumber::Success &&
-                           volumeIgnoresCase(files_, path, done.listing.names);
-        {
-            const std::lock_guard lock(readMutex_);
-            read_.push_back(std::move(done));
-        }
-        QMetaObject::invokeMethod(this, "applyNextRead", Qt::QueuedConnection);
-    });
-}
-
-void FolderNameCache::applyNextRead() {
-    Read next;
-    {
-        const std::lock_guard lock(readMutex_);
-        if (read_.empty()) return;
-        next = std::move(read_.front());
-        read_.pop_front();
-    }
-    apply(next);
+    const auto watch = watches_.find(key);
+    std::function<void()> startWatch;
+    if (watch != watches_.end() && watch->second) startWatch = watch->second->starter();
+    work_.run<Read>(
+        [&files = files_, key, startWatch = std::move(startWatch)](const CancelToken&) {
+            const FileName path = FileName::fromBytes(key);
+            // What a killed run left goes before the names are read (once per folder).
+            files.removeLeftovers(path);
+            if (startWatch) startWatch();
+            Read done{key, files.namesIn(path), false};
+            done.ignoresCase = done.listing.error == ErrorNumber::Success &&
+                               volumeIgnoresCase(files, path, done.listing.names);
+            return done;
+        },
+        [this](const Read& done) { apply(done); });
 }
 
 void FolderNameCache::apply(const Read& done) {

@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -28,7 +25,6 @@ class FolderNameCache : public QObject {
     Q_OBJECT
 public:
     explicit FolderNameCache(FileSystem& files, QObject* parent = nullptr);
-    ~FolderNameCache() override;
 
     // Reads the folder's names unless they are known, and follows its changes from then on.
     void follow(const FileName& folder);
@@ -56,6 +52,7 @@ public:
 signals:
     // The names of a followed folder became known or changed.
     void changed();
+    void becameIdle();
 
 private:
     struct Folder {
@@ -69,8 +66,6 @@ private:
         QSet<QString> folded;  // the names with their case folded
     };
 
-    // Called by name from the worker: what it read waits in read_, under the lock.
-    Q_INVOKABLE void applyNextRead();
     void read(const QByteArray& key);
     void watch(const QByteArray& key);
     struct Read {
@@ -87,15 +82,9 @@ private:
     QSet<QByteArray> changedFolders_;
     // None for a folder that cannot be watched: it is read again after our own transfers only.
     std::map<QByteArray, std::unique_ptr<FolderWatch>> watches_;
-    QTimer settle_;         // a burst of changes is read once
-    std::mutex readMutex_;  // guards read_ and toRead_
-    struct ToRead {
-        QByteArray key;
-        std::function<void()> startWatch;  // run on the worker before the reading
-    };
-    std::deque<ToRead> toRead_;  // the folders the worker reads next, in order
-    std::deque<Read> read_;
-    QThreadPool pool_;
+    QTimer settle_;  // a burst of changes is read once
+    // The folders are read in the order asked. Last: its jobs end before the rest goes.
+    WorkQueue work_{Waiting::InOrder};
 };
 
 }  // namespace zubrik
