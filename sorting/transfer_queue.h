@@ -4,19 +4,18 @@
 #include <QObject>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/files/copy_watch.h"
 #include "platform/files/file_system.h"
 #include "sorting/transfer.h"
 #include "sorting/undo_history.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -36,7 +35,8 @@ struct QueuedTransfer {
 // The transfers of one run, carried out one at a time on a worker in the order asked, with
 // the undo history they make: an undo waits its turn behind the transfers asked before it,
 // so it takes back the newest one that ran. Results come back on the thread that owns the
-// queue, in order.
+// queue, in order. All of it lives on that thread: the worker gets one transfer or undo at a
+// time, the next once the last one's result is back, and shares only the copy's progress.
 class TransferQueue : public QObject {
     Q_OBJECT
 public:
@@ -62,14 +62,15 @@ public:
 
     // The running transfer first, then the waiting ones in order.
     std::vector<QueuedTransfer> pending() const;
+    // Nothing waits or runs, and no result is on its way.
     bool idle() const;
     // Bytes still to copy for the pending transfers, and the running copy's progress.
     std::int64_t bytesLeft() const;
     // Something done or asked for could still be undone.
     bool canUndo() const;
 
-    // The same steps as the worker, here and now, once the worker has nothing to do: for
-    // callers that want the result at once.
+    // The same steps as the worker, here and now, once the queue is idle: for callers that
+    // want the result at once.
     TransferOutcome transferNow(const QueuedTransfer& transfer);
     UndoOutcome undoNow();
 
@@ -80,41 +81,28 @@ signals:
     void undoFinished(const zubrik::UndoOutcome& outcome);
     // Something was queued, started, finished or dropped.
     void changed();
+    void becameIdle();
 
 private:
-    // Called by name from the worker: the result itself waits in finished_, under the lock.
-    Q_INVOKABLE void deliverNext();
-
     struct Job {
         bool undo = false;
         QueuedTransfer transfer;
     };
 
-    void work();
-    TransferOutcome run(const QueuedTransfer& transfer, CopyWatch* watch);
-    struct Finished {
-        Job job;
-        TransferOutcome transferred;
-        UndoOutcome undone;
-    };
+    // Hands the next waiting job to the worker unless one is there.
+    void startNext();
+    void transferEnded(const TransferOutcome& outcome);
+    void undoEnded(const UndoOutcome& outcome);
 
     FileSystem& files_;
-    mutable std::mutex mutex_;       // guards everything below but the thread and the history
-    std::condition_variable wake_;   // something to do, or stopping
-    std::condition_variable ended_;  // the running job ended
     std::deque<Job> waiting_;
-    std::optional<Job> running_;
-    CopyWatch watch_;  // the running copy's
+    std::optional<Job> running_;        // until its result is back
+    std::shared_ptr<CopyWatch> watch_;  // the running copy's, shared with its job
     int lastId_ = 0;
     int undosWaiting_ = 0;
-    bool numbersRanOut_ = false;     // a transfer found no free number: nothing more runs
-    std::deque<Finished> finished_;  // results on their way to the owner's thread
-    bool stopping_ = false;
-    // One transfer or undo at a time, whichever thread runs it; guards the history.
-    std::mutex runMutex_;
+    bool numbersRanOut_ = false;  // a transfer found no free number: nothing more runs
     UndoHistory history_;
-    int historySize_ = 0;  // the history's size, readable under mutex_
-    std::thread worker_;
+    WorkQueue work_{Waiting::InOrder};  // last: its job ends before the rest goes
 };
 
 }  // namespace zubrik

@@ -44,10 +44,20 @@ void UndoHistory::record(const TransferRequest& request, const TransferOutcome& 
 }
 
 UndoOutcome UndoHistory::undoLast(FileSystem& files) {
-    UndoOutcome outcome;
-    if (entries_.empty()) return outcome;
-    outcome.entry = entries_.back();
+    const std::optional<HistoryEntry> last = takeLast();
+    return last ? undoTransfer(files, *last) : UndoOutcome{};
+}
+
+std::optional<HistoryEntry> UndoHistory::takeLast() {
+    if (entries_.empty()) return std::nullopt;
+    HistoryEntry last = std::move(entries_.back());
     entries_.pop_back();
+    return last;
+}
+
+UndoOutcome undoTransfer(FileSystem& files, const HistoryEntry& undone) {
+    UndoOutcome outcome;
+    outcome.entry = undone;
     const HistoryEntry& entry = outcome.entry;
     outcome.replacedFileLost = entry.replaced && !entry.trashed.isSet();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/file_name.h"
@@ -58,9 +59,14 @@ public:
     // Undoes the newest transfer. The entry is used up whether it could be undone or not, so
     // a refusal never blocks the older ones; nothing is touched when it is refused.
     UndoOutcome undoLast(FileSystem& files);
+    // The newest entry, taken out to be undone elsewhere (on a worker), used up as above.
+    std::optional<HistoryEntry> takeLast();
 
 private:
     std::vector<HistoryEntry> entries_;
 };
+
+// Undoes the one transfer; nothing is touched when it is refused.
+UndoOutcome undoTransfer(FileSystem& files, const HistoryEntry& entry);
 
 }  // namespace zubrik

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,30 @@ TEST_F(TransferQueueTest, TheWaitForTheRunningTransferEndsAtOnceWhenNoneRuns) {
     EXPECT_TRUE(running.get());
     waitFor([&] { return queue.idle(); });
     EXPECT_EQ(wakers, 0);
+}
+
+// A running undo has used up the act it takes back: while it runs, nothing else is left.
+TEST_F(TransferQueueTest, ARunningUndoLeavesNothingElseToUndo) {
+    queue.add(transferOf(QStringLiteral("a.jpg")));
+    waitFor([&] { return queue.idle(); });
+    ASSERT_TRUE(queue.canUndo());
+    const FileName made = test::pathIn(slot, QStringLiteral("a.jpg"));
+    QThread* const gui = QThread::currentThread();
+    platform.beforeOperation = [this, made, gui](Operation operation, const FileName& path) {
+        if (operation == Operation::Identify && path == made && QThread::currentThread() != gui) {
+            gate.pass();
+        }
+    };
+    queue.addUndo();
+    waitFor([&] { return gate.reached(); });
+    EXPECT_FALSE(queue.canUndo());
+    EXPECT_FALSE(queue.idle());
+    gate.open();
+    waitFor([&] { return queue.idle(); });
+    platform.beforeOperation = nullptr;
+    ASSERT_EQ(undone.size(), 1u);
+    EXPECT_EQ(undone[0].result, UndoResult::Undone);
+    EXPECT_FALSE(queue.canUndo());
 }
 
 TEST_F(TransferQueueTest, TheQueueTellsWhatIsPendingAndHowMuchIsLeft) {
