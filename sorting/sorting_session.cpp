@@ -33,6 +33,13 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
         names_.reread(outcome.entry.finalPath.folder());
         emit undoFinished(outcome);
     });
+    const auto partIdle = [this] {
+        if (idle()) emit becameIdle();
+    };
+    connect(&names_, &FolderNameCache::becameIdle, this, partIdle);
+    connect(&same_, &SameContentCheck::becameIdle, this, partIdle);
+    connect(&replace_, &ReplaceCheck::becameIdle, this, partIdle);
+    connect(&queue_, &TransferQueue::becameIdle, this, partIdle);
 }
 
 void SortingSession::setMove(bool move) {

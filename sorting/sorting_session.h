@@ -115,6 +115,8 @@ signals:
     void transferFinished(const zubrik::QueuedTransfer& transfer,
                           const zubrik::TransferOutcome& outcome);
     void undoFinished(const zubrik::UndoOutcome& outcome);
+    // The last of its parts became idle: the session is.
+    void becameIdle();
 
 private:
     // `cue` is what the slot's cue says now, which the transfer keeps to.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -486,6 +487,97 @@ TEST(FolderNamesTest, AFolderAskedAgainWhileItIsReadIsReadOnceMore) {
     EXPECT_TRUE(names.taken(test::pathIn(slot, QStringLiteral("a.jpg"))));
     EXPECT_TRUE(names.taken(test::pathIn(slot, QStringLiteral("b.jpg"))));
 }
+
+// The session's parts each work on a worker of their own. Whichever of them is held, the
+// session is not idle and does not say it is; once the last part is done it says so, and is.
+enum class HeldPart { SlotFolderReading, Transfer, SameContent, ReplaceLook };
+
+struct IdleCase {
+    const char* what = "";
+    HeldPart part = HeldPart::Transfer;
+};
+
+std::ostream& operator<<(std::ostream& out, const IdleCase& c) { return out << c.what; }
+
+class SessionIdleTest : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(SessionIdleTest, TheSessionSaysItIsIdleOnlyOnceEachPartIs) {
+    const IdleCase& c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const FileName source = test::pathIn(root, QStringLiteral("source"));
+    const FileName slot = test::pathIn(root, QStringLiteral("slot"));
+    ASSERT_TRUE(test::makeFolder(source) && test::makeFolder(slot));
+    const FileName picture = test::pathIn(source, QStringLiteral("p.jpg"));
+    const QByteArray bytes = someBytes(3000, 1);
+    writeFile(picture, bytes);
+    // The same bytes under the picture's name in the slot: a cue compares them.
+    writeFile(test::pathIn(slot, QStringLiteral("p.jpg")), bytes);
+
+    RecordingPlatform platform;
+    QThread* const gui = QThread::currentThread();
+    const Operation heldAt = c.part == HeldPart::SlotFolderReading ? Operation::NamesIn
+                             : c.part == HeldPart::Transfer        ? Operation::SourceOpened
+                             : c.part == HeldPart::SameContent     ? Operation::Identify
+                                                                   : Operation::IsSameFile;
+    const FileName heldPath = c.part == HeldPart::SlotFolderReading ? slot
+                              : c.part == HeldPart::ReplaceLook
+                                  ? test::pathIn(slot, QStringLiteral("p.jpg"))
+                                  : picture;
+    test::Gate gate;
+    std::atomic<bool> holding = c.part == HeldPart::SlotFolderReading;
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (holding && operation == heldAt && path == heldPath && QThread::currentThread() != gui) {
+            gate.pass();
+        }
+    };
+    SortingSession session{platform};
+    std::vector<bool> idleWhenTold;
+    QObject::connect(&session, &SortingSession::becameIdle,
+                     [&] { idleWhenTold.push_back(session.idle()); });
+    session.setOverwrite(c.part == HeldPart::ReplaceLook);
+    session.destinations().setFolder(0, slot);
+    if (c.part != HeldPart::SlotFolderReading) {
+        ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+        idleWhenTold.clear();
+        holding = true;
+    }
+    const FileName name = FileName::fromText(QStringLiteral("p.jpg"));
+    switch (c.part) {
+        case HeldPart::SlotFolderReading:
+            break;
+        case HeldPart::Transfer: {
+            TransferSubject subject;
+            subject.sourceFolder = source;
+            subject.name = name;
+            subject.lineCount = 1;
+            session.queueTransfer(0, subject);
+            break;
+        }
+        case HeldPart::SameContent:
+        case HeldPart::ReplaceLook:
+            session.forecast(source, name);
+            break;
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(session.idle());
+    EXPECT_TRUE(idleWhenTold.empty());
+
+    gate.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !idleWhenTold.empty(); }));
+    EXPECT_EQ(std::count(idleWhenTold.begin(), idleWhenTold.end(), false), 0);
+    holding = false;
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    platform.beforeOperation = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionIdleTest,
+    ::testing::Values(IdleCase{"a slot folder's reading", HeldPart::SlotFolderReading},
+                      IdleCase{"a queued transfer", HeldPart::Transfer},
+                      IdleCase{"a comparison of the bytes", HeldPart::SameContent},
+                      IdleCase{"a look at what an overwrite finds", HeldPart::ReplaceLook}));
 
 TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     int told = 0;
