@@ -61,19 +61,22 @@ bool streamRows(QIODevice& device, const BmpLayout& layout, AreaShrink& shrink) 
 
 }  // namespace
 
-BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor,
-                   qint64 mostPixels) {
+BmpPicture readBmp(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, qint64 mostPixels,
+                   qint64 mostPixelsMade) {
     BmpLayout layout;
     if (!device.seek(0)) return {};
     const BmpHeaderVerdict header = readBmpHeader(device, layout);
     if (header == BmpHeaderVerdict::NotHandled) return {};
-    if (header == BmpHeaderVerdict::Faulty ||
+    if (header == BmpHeaderVerdict::Faulty || layout.width > kWidestBmp ||
         (mostPixels > 0 && qint64(layout.width) * layout.height > mostPixels)) {
         return {BmpVerdict::Faulty, {}, {}};
     }
     const QSize natural(layout.width, layout.height);
     QSize wanted = sizeFor(natural);
     if (!isUsable(wanted)) wanted = natural;
+    if (mostPixelsMade > 0 && qint64(wanted.width()) * wanted.height() > mostPixelsMade) {
+        return {BmpVerdict::Faulty, {}, {}};
+    }
     // Shrunk here as far as it shrinks; what is left to enlarge Qt does smoothly.
     const QSize shrunk = wanted.boundedTo(natural);
 

@@ -6,6 +6,7 @@
 
 #include "platform/pictures/area_shrink.h"
 #include "platform/pictures/bmp_header.h"
+#include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/bmp_rle.h"
 #include "platform/pictures/bmp_rows.h"
 #include "platform/pictures/region_size.h"
@@ -61,7 +62,7 @@ BmpPicture readBmpRegion(QIODevice& device, QRect region, QSize size, qint64 mos
     if (!device.seek(0)) return {};
     const BmpHeaderVerdict header = readBmpHeader(device, layout);
     if (header == BmpHeaderVerdict::NotHandled) return {};
-    if (header == BmpHeaderVerdict::Faulty ||
+    if (header == BmpHeaderVerdict::Faulty || layout.width > kWidestBmp ||
         (mostPixels > 0 && qint64(layout.width) * layout.height > mostPixels)) {
         return {BmpVerdict::Faulty, {}, {}};
     }

@@ -170,7 +170,9 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     }
     // BMP files are read here first: shrunk while they are read, and run-length ones with no
     // pixel left undefined. What that reader leaves alone goes to Qt's.
-    const BmpPicture bmp = readBmp(file, sizeFor, mostPixelsDecodedWhole());
+    // Streamed, a BMP is bounded by its own pixels and width, not by the allocation limit,
+    // which bounds only the picture made.
+    const BmpPicture bmp = readBmp(file, sizeFor, kMostBmpPixels, mostPixelsDecodedWhole());
     if (bmp.verdict == BmpVerdict::Faulty) return failed(ErrorNumber::InvalidPicture);
     if (bmp.verdict == BmpVerdict::Decoded) {
         return LoadedPicture{ErrorNumber::Success, bmp.naturalSize, bmp.image,
@@ -238,10 +240,12 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
 }
 
 // Measured with Qt 6.4.2: a 100-megapixel JPEG shown at the box size is decoded at 1/8 scale
-// and needs about 7 MB, so it never comes near the limit; a 100-megapixel BMP has to be decoded
-// whole, 381 MiB at 32 bits, and passes under 512 MiB (about 0.5 s). Headers claiming more than
-// 134 megapixels (512 MiB at 32 bits) are refused within a millisecond, before anything is
-// allocated, unless they are JPEGs of up to a gigapixel: a sequential one previews at 1/8 in at
+// and needs about 7 MB, so it never comes near the limit; a BMP of a kind read here streams
+// through at the box size, a few rows held, up to kMostBmpPixels (2^29) whatever the limit,
+// and one of a kind left to Qt's reader is decoded whole, a 100-megapixel one 381 MiB at 32
+// bits, under 512 MiB (about 0.5 s). Headers claiming more than 134 megapixels (512 MiB at 32
+// bits) are refused within a millisecond, before anything is allocated, unless they are such
+// BMPs or JPEGs of up to a gigapixel: a sequential one previews at 1/8 in at
 // most about 0.4 s and 75 MB; a progressive one from its DC scans, 26.8 MB and 0.4 s for
 // 16000 x 16000 (at a gigapixel and 4:4:4, 94 MB of block averages and a 62 MB picture by
 // count). A progressive JPEG under the limit whose coefficients would pass their bound

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/bmp_region.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_region.h"
@@ -99,7 +100,8 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
     if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
         return failed(error);
     }
-    const BmpPicture bmp = readBmpRegion(file, region, size, mostPixelsDecodedWhole());
+    // The part made is bounded above; the picture's own bound is that of a streamed BMP.
+    const BmpPicture bmp = readBmpRegion(file, region, size, kMostBmpPixels);
     if (bmp.verdict == BmpVerdict::Faulty) return failed(ErrorNumber::InvalidPicture);
     if (bmp.verdict == BmpVerdict::Decoded) return finished(bmp.image, bmp.naturalSize);
     if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
