@@ -241,6 +241,7 @@ void PreviewCache::lookedAt(const std::shared_ptr<Entry>& entry, Looked looked) 
     } else if (looked.unchanged && entry == asked_ && askedShown_) {
         // Handed over already when it was asked for: nothing new to show.
         asked_.reset();
+        emit askedAnswered();
     } else {
         deliverIfAsked(entry);
     }
@@ -252,6 +253,7 @@ void PreviewCache::deliverIfAsked(const std::shared_ptr<Entry>& entry) {
     if (entry != asked_ || stopping_ || !delivery_) return;
     delivery_(entry->path, entry->scale, Preview{entry->picture, entry->file, entry->facts});
     asked_.reset();
+    emit askedAnswered();
 }
 
 void PreviewCache::dropQueued(const std::shared_ptr<Entry>& entry) { std::erase(queue_, entry); }

@@ -85,6 +85,8 @@ public:
     qint64 byteCount() const;
 
 signals:
+    // The picture asked for was handed over, or found unchanged since it was: not checking.
+    void askedAnswered();
     // The last look or decode came back and nothing waits.
     void becameIdle();
 

@@ -21,14 +21,8 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
       files_(files),
       pictures_(pictures),
       session_(files),
-      previews_(pictures) {
-    // The picture is shown from the window's own events, never inside the ask.
-    previews_.setDelivery(
-        [this](const FileName& path, const PreviewScale& scale, const Preview& picture) {
-            arrived_.put(ArrivedPicture{path, scale, picture});
-            ++arrivalsPosted_;
-            QMetaObject::invokeMethod(this, "takeArrivedPicture", Qt::QueuedConnection);
-        });
+      shownPicture_(pictures) {
+    connect(&shownPicture_, &ShownPicture::arrived, this, &Form1::previewArrived);
     buildControls();
     buildSortingAids();
     buildSentCounts();
@@ -43,16 +37,9 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     dirList->setFocus();
 }
 
-void Form1::takeArrivedPicture() {
-    --arrivalsPosted_;
-    if (std::optional<ArrivedPicture> arrived = arrived_.take()) {
-        previewArrived(arrived->path, arrived->scale, arrived->picture);
-    }
-}
-
 Form1::~Form1() {
     // No decode may hand a picture to a window that is going.
-    previews_.stop();
+    shownPicture_.stop();
 }
 
 void Form1::Form_Load() {

@@ -5,15 +5,13 @@
 #include <QMainWindow>
 
 #include <array>
-#include <atomic>
 #include <optional>
 
 #include "platform/files/file_system.h"
 #include "platform/pictures/picture_decoder.h"
 #include "platform/user_interaction.h"
-#include "previews/preview_cache.h"
+#include "previews/shown_picture.h"
 #include "sorting/sorting_session.h"
-#include "ui/controls/listing_worker.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/messages.h"
 
@@ -61,7 +59,7 @@ public:
 
     MainWindowState& state() { return state_; }
     SortingSession& session() { return session_; }
-    PreviewCache& previews() { return previews_; }
+    PreviewCache& previews() { return shownPicture_.cache(); }
     const MainWindowState& state() const { return state_; }
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
     QLineEdit* folderName(int index) const { return FolderName[index]; }
@@ -97,10 +95,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Called by name from a decode worker: the picture waits in arrived_.
-    Q_INVOKABLE void takeArrivedPicture();
-
-private:
     // form1.cpp
     // The check boxes switch the session's options, however they are changed.
     void connectOptions();
@@ -134,12 +128,10 @@ private:
     // The open folder read again, the selected picture kept selected (and shown) if it is
     // still there, else the line at its place shown.
     void relistKeepingSelection();
-    // Asks for the selected picture; it is shown when its decode arrives (previewArrived).
+    // Asks for the selected picture; it is shown when it arrives (previewArrived).
     void ShowPreview();
+    // The picture asked for, or its fault, or the picture on screen again for a file changed.
     void previewArrived(const FileName& path, const PreviewScale& scale, const Preview& picture);
-    // Looks again, on a worker, whether the picture on screen still stands for its file; it is
-    // shown again only if not.
-    void recheckPreview();
     // Starts decoding the pictures the next key or transfer may show.
     // The files of the lines the next action may show (linesAhead), likeliest first.
     std::vector<FileName> namesAhead() const;
@@ -251,13 +243,6 @@ private:
     std::array<QLineEdit*, kSlotCount> SendFname{};
     std::array<QLineEdit*, kSlotCount> FolderName{};
     std::array<QPushButton*, kSlotCount> CopyCmd{};
-    struct ArrivedPicture {
-        FileName path;
-        PreviewScale scale;
-        Preview picture;
-    };
-    Handover<ArrivedPicture> arrived_;     // the newest picture a worker decoded for the window
-    std::atomic<int> arrivalsPosted_ = 0;  // handed over and not taken yet
     // What the lines of a folder being opened select when they come, when it is not the
     // remembered line.
     struct OnListed {
@@ -269,13 +254,8 @@ private:
     std::optional<OnListed> onListed_;
     // The line to show once the file list has been read again after a failed undo.
     std::optional<int> lineAfterReread_;
-    // The picture asked for and not shown yet.
-    bool waitingForPreview_ = false;
     // The picture shown is faulty and its message waits for the transfers asked before it.
     bool faultyMessageWaiting_ = false;
-    bool quietRecheck_ = false;  // the picture asked for is the one on screen, looked at again
-    FileName previewAsked_;
-    PreviewScale previewScale_;
     // What the status line says of the picture shown (damaged, cut short), while it says so.
     QString pictureNote_;
     // Finished transfers and undos not shown yet, oldest first; a result's message box may
@@ -302,7 +282,7 @@ private:
     std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty
     qint64 queueBusySince_ = 0;     // ms since epoch; 0 while empty
     // Last: it waits for its decodes before anything else of the window goes.
-    PreviewCache previews_;
+    ShownPicture shownPicture_;
 };
 
 }  // namespace zubrik

@@ -57,7 +57,7 @@ void Form1::CopyCmd_Click(int Index) {
     if (!session_.destinations().hasFolder(Index) || filList->fileName().isEmpty()) return;
     if (!state_.picLoaded) {
         // Only the picture on screen is sorted: a key pressed before it is shown does nothing.
-        if (waitingForPreview_) refuseUnseenPicture();
+        if (shownPicture_.waiting()) refuseUnseenPicture();
         return;
     }
     TransferSubject subject;
@@ -219,7 +219,7 @@ void Form1::showStoppedResult(const QueuedTransfer& transfer, const TransferOutc
     if (request.move && outcome.result == TransferResult::Done &&
         filList->path() == request.sourceFolder.cleaned()) {
         filList->removeName(request.name);
-        if (filList->path().joined(filList->fileName()) != previewAsked_) ShowPreview();
+        if (filList->path().joined(filList->fileName()) != shownPicture_.asked()) ShowPreview();
     }
     if (outcome.madeFile() && outcome.finalPath.folder().cleaned() == filList->path()) {
         filList->addName(outcome.finalPath.lastPart());
@@ -474,9 +474,8 @@ void Form1::showClashForecast() {
 void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
 
 bool Form1::settled() const {
-    return !waitingForPreview_ && !previews_.checking() && arrivalsPosted_ == 0 &&
-           results_.empty() && !showingResult_ && session_.idle() && !filList->isListing() &&
-           !dirList->isListing() && !drvList->isListing();
+    return shownPicture_.idle() && results_.empty() && !showingResult_ && session_.idle() &&
+           !filList->isListing() && !dirList->isListing() && !drvList->isListing();
 }
 
 }  // namespace zubrik

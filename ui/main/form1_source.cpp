@@ -94,7 +94,7 @@ void Form1::ShowPreview() {
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
         dropPictureNote(*statusLine, pictureNote_);
-        waitingForPreview_ = false;
+        shownPicture_.clear();
         factsLine->setTexts({});
         showClashForecast();
         showInLargeView();
@@ -106,29 +106,16 @@ void Form1::ShowPreview() {
 
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};
-    previewAsked_ = filList->path().joined(filList->fileName());
-    previewScale_ = scale;
-    waitingForPreview_ = true;
-    quietRecheck_ = false;
     // Decoded ahead, being decoded, or decoded now: the list stays live meanwhile.
-    previews_.ask(previewAsked_, scale);
+    shownPicture_.ask(filList->path().joined(filList->fileName()), scale);
     decodePicturesAhead(scale);
     showClashForecast();
 }
 
 void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
                            const Preview& picture) {
-    // A picture asked for before the selection moved on is not the one to show; once shown, a
-    // picture comes again only when its file turned out to have changed.
-    if (path != previewAsked_ || !(scale == previewScale_)) return;
-    const bool correction =
-        !waitingForPreview_ && state_.picLoaded && !(picture.file == state_.previewedFile);
-    if (!waitingForPreview_ && !correction) return;
-    waitingForPreview_ = false;
-    if (std::exchange(quietRecheck_, false) && picture.error == ErrorNumber::Success &&
-        picture.file == state_.previewedFile) {
-        return;  // the picture on screen is still the file's
-    }
+    // Only the picture asked for comes, and a picture on screen only again when its file turned
+    // out to have changed (ShownPicture).
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
         state_.picLoaded = false;
@@ -169,13 +156,6 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     showInLargeView();
 }
 
-void Form1::recheckPreview() {
-    if (!state_.picLoaded || waitingForPreview_) return;
-    quietRecheck_ = true;
-    waitingForPreview_ = true;
-    previews_.ask(previewAsked_, previewScale_);
-}
-
 std::vector<FileName> Form1::namesAhead() const {
     std::vector<FileName> names;
     for (const int line : linesAhead(session_.move(), filList->listIndex(), filList->listCount(),
@@ -188,7 +168,7 @@ std::vector<FileName> Form1::namesAhead() const {
 void Form1::decodePicturesAhead(const PreviewScale& scale) {
     std::vector<FileName> paths;
     for (const FileName& name : namesAhead()) paths.push_back(filList->path().joined(name));
-    previews_.decodeAhead(paths, scale);
+    shownPicture_.cache().decodeAhead(paths, scale);
 }
 
 }  // namespace zubrik

@@ -75,7 +75,7 @@ void Form1::showInLargeView() {
     if (largeView == nullptr || !largeView->isVisible()) return;
     // The picture asked for comes soon and is shown then; until it does, the view keeps the one
     // before rather than going black.
-    if (waitingForPreview_ && !quietRecheck_) return;
+    if (shownPicture_.waiting()) return;
     const bool shown = state_.picLoaded && filList->listIndex() >= 0;
     const FileName file = shown ? filList->path().joined(filList->fileName()) : FileName();
     const QString status = shown ? filList->fileName().shown() : QString();

@@ -34,14 +34,14 @@ void Form1::filList_ChangedOutside(bool selectedGone) {
     if (const std::optional<int> line = std::exchange(lineAfterReread_, std::nullopt)) {
         // Read again after a failed transfer or undo: the remembered line, as the folder now
         // is. The picture asked for already, still there, is only looked at again.
-        const FileName asked = previewAsked_;
+        const FileName asked = shownPicture_.asked();
         if (filList->listCount() > 0) {
             filList->setSelected(std::clamp(*line, 0, filList->listCount() - 1), true);
         }
         if (filList->listCount() == 0 || filList->path().joined(filList->fileName()) != asked) {
             ShowPreview();
         } else if (state_.picLoaded) {
-            recheckPreview();
+            shownPicture_.recheck();
         }
         return;
     }
@@ -53,7 +53,7 @@ void Form1::filList_ChangedOutside(bool selectedGone) {
     // The same picture under the same name is neither decoded nor shown again (a worker looks
     // at the file); a picture that could not be shown is left to the user's next click rather
     // than told of on every change.
-    if (state_.picLoaded) recheckPreview();
+    if (state_.picLoaded) shownPicture_.recheck();
 }
 
 }  // namespace zubrik

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "previews/shown_picture.h"
+
+#include <utility>
+
+namespace zubrik {
+
+ShownPicture::ShownPicture(PictureDecoder& decoder, QObject* parent)
+    : QObject(parent), cache_(decoder) {
+    cache_.setDelivery([this](const FileName& path, const PreviewScale& scale,
+                              const Preview& picture) { received(path, scale, picture); });
+    connect(&cache_, &PreviewCache::askedAnswered, this, &ShownPicture::sayIfIdle);
+}
+
+ShownPicture::~ShownPicture() { stop(); }
+
+void ShownPicture::stop() {
+    cache_.stop();
+    arrival_.reset();
+}
+
+void ShownPicture::ask(const FileName& path, const PreviewScale& scale) {
+    asked_ = path;
+    scale_ = scale;
+    waiting_ = true;
+    quietRecheck_ = false;
+    onScreen_.reset();
+    busy_ = true;
+    // Decoded ahead, being decoded, or decoded now: the window stays live meanwhile.
+    cache_.ask(path, scale);
+}
+
+void ShownPicture::clear() {
+    waiting_ = false;
+    quietRecheck_ = false;
+    onScreen_.reset();
+    sayIfIdle();
+}
+
+void ShownPicture::recheck() {
+    if (!onScreen_ || waiting_) return;
+    quietRecheck_ = true;
+    waiting_ = true;
+    busy_ = true;
+    cache_.ask(asked_, scale_);
+}
+
+bool ShownPicture::idle() const {
+    return !waiting_ && !arrival_ && !handOverPosted_ && !cache_.checking();
+}
+
+void ShownPicture::received(const FileName& path, const PreviewScale& scale,
+                            const Preview& picture) {
+    arrival_ = Arrival{path, scale, picture};
+    // Handed over from an event of our own: the cache may deliver within an ask, and the
+    // window must not show a picture in the middle of asking for it.
+    if (std::exchange(handOverPosted_, true)) return;
+    QMetaObject::invokeMethod(this, &ShownPicture::handOver, Qt::QueuedConnection);
+}
+
+void ShownPicture::handOver() {
+    handOverPosted_ = false;
+    const std::optional<Arrival> arrival = std::exchange(arrival_, std::nullopt);
+    if (arrival) {
+        const Preview& picture = arrival->picture;
+        const bool asked = arrival->path == asked_ && arrival->scale == scale_;
+        // Once shown, a picture comes again only when its file turned out to have changed.
+        const bool correction = asked && !waiting_ && onScreen_ && !(picture.file == *onScreen_);
+        const bool faulty = picture.error != ErrorNumber::Success || picture.image.isNull();
+        if (asked && (waiting_ || correction)) {
+            waiting_ = false;
+            // Looked at again: the picture on screen still stands for its file.
+            const bool unchanged = std::exchange(quietRecheck_, false) &&
+                                   picture.error == ErrorNumber::Success && onScreen_ &&
+                                   picture.file == *onScreen_;
+            if (!unchanged) {
+                onScreen_ = faulty ? std::nullopt : std::optional<FileIdentity>(picture.file);
+                emit arrived(arrival->path, arrival->scale, picture);
+            }
+        }
+    }
+    sayIfIdle();
+}
+
+void ShownPicture::sayIfIdle() {
+    if (!busy_ || !idle()) return;
+    busy_ = false;
+    emit becameIdle();
+}
+
+}  // namespace zubrik
