@@ -264,10 +264,12 @@ TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
 // ahead after it: the bounds are reached, and still it is decoded and handed over.
 TEST_F(PreviewCacheTest, ThePictureAskedForIsHandedOverWhenTheBoundsAreReachedBeforeItsDecode) {
     std::vector<FileName> ahead;
+    ahead.reserve(PreviewCache::kWorkers);
     for (int i = 0; i < PreviewCache::kWorkers; ++i) {
         ahead.push_back(picture(QStringLiteral("held%1.bmp").arg(i), QSize(40, 30)));
     }
     std::vector<FileName> later;
+    later.reserve(PreviewCache::kMostPictures);
     for (int i = 0; i < PreviewCache::kMostPictures; ++i) {
         later.push_back(picture(QStringLiteral("later%1.bmp").arg(i), QSize(40, 30)));
     }
@@ -321,6 +323,7 @@ TEST_F(PreviewCacheTest, HandsThePictureOverOnItsOwnersThread) {
 // once that it is idle when the last came back.
 TEST_F(PreviewCacheTest, SaysOnceThatItIsIdleWhenTheLastDecodeCameBack) {
     std::vector<FileName> ahead;
+    ahead.reserve(PreviewCache::kWorkers + 2);
     for (int i = 0; i < PreviewCache::kWorkers + 2; ++i) {
         ahead.push_back(picture(QStringLiteral("idle%1.bmp").arg(i), QSize(40, 30)));
     }

@@ -108,6 +108,7 @@ TEST_F(ShownPictureTest, ThePictureAskedForComesFromAnEventOfItsOwnAndOnce) {
 // Asks overtaken while their decodes are held: only the last one's picture comes.
 TEST_F(ShownPictureTest, OnlyThePictureAskedForLastComes) {
     std::vector<FileName> files;
+    files.reserve(4);
     for (int i = 0; i < 4; ++i) {
         files.push_back(picture(QStringLiteral("p%1.bmp").arg(i), QSize(20 + i, 16)));
     }
