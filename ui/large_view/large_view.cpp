@@ -70,6 +70,13 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
     note_->setAttribute(Qt::WA_TransparentForMouseEvents);
     note_->hide();
     new HeldKeys(this);
+    for (WorkQueue* decodes : {&fits_, &parts_, &aheads_}) {
+        connect(decodes, &WorkQueue::becameIdle, this, &LargeView::tellIfDone);
+    }
+}
+
+void LargeView::tellIfDone() {
+    if (!isDecoding()) emit decodingDone();
 }
 
 QString LargeView::actualSizeNote() const {
@@ -170,12 +177,13 @@ void LargeView::customEvent(QEvent* event) {
     if (path.isEmpty() || (ahead_ && ahead_->path == path && ahead_->box == box)) {
         // Nothing to decode: a file shown that waited for this decode decodes on its own.
         if (waitingForAhead_ == generation_) decodeFitted();
+        tellIfDone();
         return;
     }
     // The identity goes back beside the picture; the decode's hand-over orders it.
     auto identity = std::make_shared<FileIdentity>();
-    aheads_.request(
-        [this, path, box, identity] {
+    aheads_.run<LoadedPicture>(
+        [this, path, box, identity](const CancelToken&) {
             // Looked at before the decode: a file changed during it is not taken for this one.
             *identity = decoder_.pictureIdentity(path);
             return decodeFittedTo(decoder_, path, box);
@@ -219,10 +227,13 @@ void LargeView::decodeFitted() {
     if (path_.isEmpty() || !isVisible()) return;
     const QSize box = deviceSize();
     const int generation = generation_;
-    fits_.request([this, path = path_, box] { return decodeFittedTo(decoder_, path, box); },
-                  [this, generation](const LoadedPicture& picture) {
-                      showFittedPicture(generation, picture);
-                  });
+    fits_.run<LoadedPicture>(
+        [this, path = path_, box](const CancelToken&) {
+            return decodeFittedTo(decoder_, path, box);
+        },
+        [this, generation](const LoadedPicture& picture) {
+            showFittedPicture(generation, picture);
+        });
 }
 
 void LargeView::showFittedPicture(int generation, const LoadedPicture& picture) {
@@ -258,8 +269,10 @@ void LargeView::decodePartIfNeeded() {
     const QRect wanted = partToDecode(centre_, natural_, view);
     partComing_ = wanted;
     const int generation = generation_;
-    parts_.request(
-        [this, path = path_, wanted] { return decoder_.loadRegion(path, wanted, wanted.size()); },
+    parts_.run<LoadedPicture>(
+        [this, path = path_, wanted](const CancelToken&) {
+            return decoder_.loadRegion(path, wanted, wanted.size());
+        },
         [this, generation, wanted](const LoadedPicture& picture) {
             if (wanted == partComing_) partComing_ = {};
             if (generation != generation_ || !actual_) return;

@@ -8,7 +8,7 @@
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
-#include "ui/large_view/latest_decode.h"
+#include "work/work_queue.h"
 
 class QLabel;
 class QScreen;
@@ -59,7 +59,7 @@ public:
         return fitted_.sizeInBytes() + part_.sizeInBytes() +
                (ahead_ ? ahead_->picture.image.sizeInBytes() : 0);
     }
-    bool isDecoding() const { return fits_.isBusy() || parts_.isBusy() || aheadComing(); }
+    bool isDecoding() const { return fits_.busy() || parts_.busy() || aheadComing(); }
     // What is said over the picture at 1:1 when its part is not decoded; empty when it is.
     QString actualSizeNote() const;
     // The view's size in device pixels.
@@ -70,6 +70,8 @@ signals:
     void stepAsked(int delta);
     void undoAsked();
     void closed();
+    // isDecoding() turned false: every decode asked for is in, or was dropped.
+    void decodingDone();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,7 +96,8 @@ private:
     void decodeFitted();
     // Takes the fitted picture in as the current file's (`generation`).
     void showFittedPicture(int generation, const LoadedPicture& picture);
-    bool aheadComing() const { return aheadScheduled_ || aheads_.isBusy(); }
+    bool aheadComing() const { return aheadScheduled_ || aheads_.busy(); }
+    void tellIfDone();
     // Shows the picture decoded ahead if it is the current file's, as `identity` says.
     bool showAheadPicture(const FileIdentity& identity);
     // Decodes the 1:1 part around the centre unless the one held or coming covers the view.
@@ -132,9 +135,11 @@ private:
     QLabel* note_ = nullptr;
     // The file's 1:1 part would take more memory than a decode may: it is not asked again.
     bool partDeclined_ = false;
-    LatestDecode fits_;
-    LatestDecode parts_;
-    LatestDecode aheads_;
+    // One decode at a time each, and a view that moves on quickly gets the newest picture,
+    // not every one on the way there.
+    WorkQueue fits_{Waiting::NewestWins};
+    WorkQueue parts_{Waiting::NewestWins};
+    WorkQueue aheads_{Waiting::NewestWins};
     std::optional<Ahead> ahead_;  // the picture decoded ahead
     FileName aheadAsked_;         // and what was asked for last
     QSize aheadBox_;

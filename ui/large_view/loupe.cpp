@@ -17,6 +17,7 @@ Loupe::Loupe(PictureDecoder& decoder, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kSide, kSide);
+    connect(&decodes_, &WorkQueue::becameIdle, this, &Loupe::decodingDone);
 }
 
 void Loupe::showAt(const FileName& path, QSize natural, QPointF naturalPoint, QPoint globalCentre) {
@@ -41,8 +42,10 @@ void Loupe::showAt(const FileName& path, QSize natural, QPointF naturalPoint, QP
     update();
     const QRect inside = wanted.intersected(QRect(QPoint(0, 0), natural));
     if (inside.isEmpty()) return;
-    decodes_.request(
-        [this, path, inside] { return decoder_.loadRegion(path, inside, inside.size()); },
+    decodes_.run<LoadedPicture>(
+        [this, path, inside](const CancelToken&) {
+            return decoder_.loadRegion(path, inside, inside.size());
+        },
         [this, path, inside](const LoadedPicture& picture) {
             // A part that came after the loupe went, or of another file, is dropped.
             if (!isVisible() || path != path_) return;

@@ -6,7 +6,7 @@
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
-#include "ui/large_view/latest_decode.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -26,9 +26,13 @@ public:
     QRect wantedRect() const { return wanted_; }
     QRect partRect() const { return partRect_; }
     const QImage& part() const { return part_; }
-    bool isDecoding() const { return decodes_.isBusy(); }
+    bool isDecoding() const { return decodes_.busy(); }
     // What the loupe says instead of the pixels when its part is not decoded; empty otherwise.
     QString note() const { return note_; }
+
+signals:
+    // isDecoding() turned false.
+    void decodingDone();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +45,8 @@ private:
     QImage part_;
     QRect partRect_;
     QString note_;
-    LatestDecode decodes_;
+    // The newest part asked for is decoded, not every one the pointer passed.
+    WorkQueue decodes_{Waiting::NewestWins};
 };
 
 }  // namespace zubrik

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/recording_platform.h"
@@ -395,6 +396,35 @@ TEST_F(LargeViewTest, At1To1APictureTooLargeForItKeepsTheFittedPictureAndSaysWhy
     settle();
     EXPECT_FALSE(view.actualPart().isNull());
     EXPECT_FALSE(note->isVisible());
+}
+
+// The view says when no decode is left, each time with what was decoded in it.
+TEST_F(LargeViewTest, DecodingDoneIsToldOnceEveryDecodeIsIn) {
+    const FileName file = write(QStringLiteral("a.jpg"), test::waves(1200, 800));
+    struct Told {
+        bool decoding;
+        bool fitted;
+        bool part;
+    };
+    std::vector<Told> told;
+    QObject::connect(&view, &LargeView::decodingDone, [&] {
+        told.push_back(
+            {view.isDecoding(), !view.fittedPicture().isNull(), !view.actualPart().isNull()});
+    });
+    open(file);
+    ASSERT_FALSE(told.empty());
+    EXPECT_FALSE(told.back().decoding);
+    EXPECT_TRUE(told.back().fitted);
+    EXPECT_FALSE(told.back().part);
+
+    told.clear();
+    key(Qt::Key_Z);
+    EXPECT_TRUE(view.isDecoding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 20000));
+    settle();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told.back().decoding);
+    EXPECT_TRUE(told.back().part);
 }
 
 }  // namespace

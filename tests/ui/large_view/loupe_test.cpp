@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
@@ -162,6 +164,22 @@ TEST_F(LoupeTest, OverAPictureTooLargeAt1To1TheLoupeSaysSo) {
     EXPECT_FALSE(loupe->part().isNull());
     EXPECT_TRUE(loupe->note().isEmpty());
     release(QPoint(151, 101));
+}
+
+// The loupe says when its part is in.
+TEST_F(LoupeTest, DecodingDoneIsToldOnceThePartIsIn) {
+    Loupe loupe(platform);
+    std::vector<bool> decodingWhenTold;
+    QObject::connect(&loupe, &Loupe::decodingDone, [&] {
+        decodingWhenTold.push_back(loupe.isDecoding());
+        EXPECT_FALSE(loupe.part().isNull());
+    });
+    loupe.showAt(file, kNatural, QPointF(750, 500), QPoint(300, 300));
+    EXPECT_TRUE(loupe.isDecoding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loupe.isDecoding(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodingWhenTold, std::vector<bool>{false});
+    EXPECT_EQ(loupe.partRect(), loupe.wantedRect());
 }
 
 }  // namespace
