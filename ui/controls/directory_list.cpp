@@ -95,8 +95,9 @@ bool DirectoryList::setPath(const FileName& path) {
     }
     // What the worker still reads is older than this.
     ++ticket_;
-    awaited_ = Awaited::Nothing;
+    const bool wasListing = std::exchange(awaited_, Awaited::Nothing) != Awaited::Nothing;
     showOpened(folder, subfolders, std::move(watch));
+    tellListingDone(wasListing);
     return true;
 }
 
@@ -118,21 +119,22 @@ quint64 DirectoryList::open(const std::vector<FileName>& folders) {
                                                : std::function<void()>([] {}));
     }
     // Even with nothing to try the answer comes queued, as every other answer does.
-    worker_.run([this, ticket, &source = folders_, tried = std::move(tried),
-                 starters = std::move(starters)] {
-        Handed handed{ticket, false, {}, 0, {}};
-        for (std::size_t i = 0; i < tried.size(); ++i) {
-            starters[i]();
-            if (listSubfolders(source, tried[i], handed.subfolders)) {
-                handed.listed = true;
-                handed.folder = tried[i];
-                handed.tried = i;
-                break;
+    worker_.run<Handed>(
+        [ticket, &source = folders_, tried = std::move(tried),
+         starters = std::move(starters)](const CancelToken&) {
+            Handed handed{ticket, false, {}, 0, {}};
+            for (std::size_t i = 0; i < tried.size(); ++i) {
+                starters[i]();
+                if (listSubfolders(source, tried[i], handed.subfolders)) {
+                    handed.listed = true;
+                    handed.folder = tried[i];
+                    handed.tried = i;
+                    break;
+                }
             }
-        }
-        handed_.put(std::move(handed));
-        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
-    });
+            return handed;
+        },
+        [this](const Handed& handed) { takeListing(handed); });
     return ticket;
 }
 
@@ -187,40 +189,47 @@ void DirectoryList::reread(Listing how) {
     if (path_.isEmpty() || awaited_ == Awaited::Open) return;
     const quint64 ticket = ++ticket_;
     if (how == Listing::Wait) {
-        awaited_ = Awaited::Nothing;
+        const bool wasListing = std::exchange(awaited_, Awaited::Nothing) != Awaited::Nothing;
         std::vector<FileName> subfolders;
         // An open folder that has gone keeps its lines: opening it says so when it is tried.
         startWatch_();
         if (listSubfolders(folders_, path_, subfolders)) showFollowed(subfolders);
+        tellListingDone(wasListing);
         return;
     }
     awaited_ = Awaited::Follow;
-    worker_.run([this, ticket, &folders = folders_, folder = path_, startWatch = startWatch_] {
-        startWatch();
-        Handed handed{ticket, false, {}, 0, {}};
-        handed.listed = listSubfolders(folders, folder, handed.subfolders);
-        handed_.put(std::move(handed));
-        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
-    });
+    worker_.run<Handed>(
+        [ticket, &folders = folders_, folder = path_,
+         startWatch = startWatch_](const CancelToken&) {
+            startWatch();
+            Handed handed{ticket, false, {}, 0, {}};
+            handed.listed = listSubfolders(folders, folder, handed.subfolders);
+            return handed;
+        },
+        [this](const Handed& handed) { takeListing(handed); });
 }
 
-void DirectoryList::takeListing() {
-    const std::optional<Handed> handed = handed_.take();
-    if (!handed || handed->ticket != ticket_) return;
+void DirectoryList::tellListingDone(bool wasListing) {
+    // A handler of the signals before may have asked for another reading.
+    if (wasListing && !isListing()) emit listingDone();
+}
+
+void DirectoryList::takeListing(const Handed& handed) {
+    // Older than a reading asked for since.
+    if (handed.ticket != ticket_) return;
     const Awaited what = std::exchange(awaited_, Awaited::Nothing);
     if (what == Awaited::Follow) {
-        if (handed->listed) showFollowed(handed->subfolders);
-        return;
-    }
-    if (!handed->listed) {
+        if (handed.listed) showFollowed(handed.subfolders);
+    } else if (!handed.listed) {
         openWatches_.clear();
-        emit openFailed(handed->ticket);
-        return;
+        emit openFailed(handed.ticket);
+    } else {
+        std::unique_ptr<FolderWatch> watch = std::move(openWatches_[handed.tried]);
+        openWatches_.clear();
+        showOpened(handed.folder, handed.subfolders, std::move(watch));
+        emit opened(handed.ticket);
     }
-    std::unique_ptr<FolderWatch> watch = std::move(openWatches_[handed->tried]);
-    openWatches_.clear();
-    showOpened(handed->folder, handed->subfolders, std::move(watch));
-    emit opened(handed->ticket);
+    tellListingDone(what != Awaited::Nothing);
 }
 
 void DirectoryList::showFollowed(const std::vector<FileName>& subfolders) {

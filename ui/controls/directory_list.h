@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/files/listing.h"
-#include "ui/controls/listing_worker.h"
+#include "ui/controls/listing.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -52,6 +53,9 @@ signals:
     // The answers to open(), by its number: the folder is open and shown, or none could be.
     void opened(quint64 request);
     void openFailed(quint64 request);
+    // What the worker was reading is in, or was superseded by a reading here: isListing()
+    // turned false.
+    void listingDone();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,8 +77,11 @@ private:
     std::unique_ptr<FolderWatch> watchOf(const FileName& folder);
     // Shows the open folder's subfolders read again, the line the user is on kept.
     void showFollowed(const std::vector<FileName>& subfolders);
-    // Takes what the worker handed over (called queued, by name, from the worker).
-    Q_INVOKABLE void takeListing();
+    struct Handed;
+    // Takes a reading from the worker.
+    void takeListing(const Handed& handed);
+    // Raises listingDone() if a reading was awaited and none is now.
+    void tellListingDone(bool wasListing);
 
     FolderSource& folders_;
     FileName path_;
@@ -94,9 +101,9 @@ private:
         std::size_t tried = 0;  // its place among them
         std::vector<FileName> subfolders;
     };
-    Handover<Handed> handed_;
-    // Last: it waits for a running job before the rest of the list goes.
-    ListingWorker worker_;
+    // Only the latest reading matters. Last: it waits for a running job before the rest of the
+    // list goes.
+    WorkQueue worker_{Waiting::NewestWins};
 };
 
 }  // namespace zubrik

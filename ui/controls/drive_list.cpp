@@ -95,19 +95,20 @@ void DriveList::refreshVolumes() {
         return;
     }
     const quint64 ticket = ++asked_;
-    worker_.run([this, ticket] {
-        handed_.put(Reading{ticket, readVolumes(volumeSource_)});
-        QMetaObject::invokeMethod(this, "takeVolumes", Qt::QueuedConnection);
-    });
+    worker_.run<Reading>(
+        [ticket, &source = volumeSource_](const CancelToken&) {
+            return Reading{ticket, readVolumes(source)};
+        },
+        [this](Reading reading) { takeVolumes(std::move(reading)); });
 }
 
-void DriveList::takeVolumes() {
-    std::optional<Reading> reading = handed_.take();
-    if (!reading) return;
+void DriveList::takeVolumes(Reading reading) {
     // A reading asked for later may still come; this one is newer than the lines.
-    taken_ = std::max(taken_, reading->ticket);
-    showVolumes(std::move(reading->volumes));
-    if (!isListing()) wanted_.reset();
+    taken_ = std::max(taken_, reading.ticket);
+    showVolumes(std::move(reading.volumes));
+    if (isListing()) return;
+    wanted_.reset();
+    emit listingDone();
 }
 
 void DriveList::showVolumes(std::vector<Volume> volumes) {

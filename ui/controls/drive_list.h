@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/files/listing.h"
-#include "ui/controls/listing_worker.h"
+#include "ui/controls/listing.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -39,6 +40,8 @@ public:
 signals:
     void changed();
     void pickedAgain();
+    // The volumes last asked for are shown: isListing() turned false.
+    void listingDone();
 
 private:
     struct Reading {
@@ -47,8 +50,8 @@ private:
     };
     // Callable on any thread: the volumes with their roots cleaned, each once, sorted.
     static std::vector<Volume> readVolumes(VolumeSource& source);
-    // Takes what the worker handed over (called queued, by name, from the worker).
-    Q_INVOKABLE void takeVolumes();
+    // Takes a reading from the worker.
+    void takeVolumes(Reading reading);
     void showVolumes(std::vector<Volume> volumes);
     // Line of the deepest volume whose root holds path, -1 when none does.
     int volumeHolding(const FileName& path) const;
@@ -61,9 +64,9 @@ private:
     std::optional<FileName> wanted_;
     quint64 asked_ = 0;  // readings asked for, and taken
     quint64 taken_ = 0;
-    Handover<Reading> handed_;
-    // Last: it waits for a running job before the rest of the list goes.
-    ListingWorker worker_;
+    // Only the latest reading matters. Last: it waits for a running job before the rest of the
+    // list goes.
+    WorkQueue worker_{Waiting::NewestWins};
 };
 
 }  // namespace zubrik

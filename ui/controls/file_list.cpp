@@ -135,7 +135,16 @@ std::vector<FileList::Line> FileList::listHere() {
     return lines;
 }
 
-void FileList::readFolder() { showFolderLines(listHere()); }
+void FileList::readFolder() {
+    const bool wasListing = isListing();
+    showFolderLines(listHere());
+    tellListingDone(wasListing);
+}
+
+void FileList::tellListingDone(bool wasListing) {
+    // A handler of the signals before may have asked for another reading.
+    if (wasListing && !isListing()) emit listingDone();
+}
 
 void FileList::showFolderLines(std::vector<Line> lines) {
     showLines(std::move(lines));

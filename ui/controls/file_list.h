@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/files/listing.h"
-#include "ui/controls/listing_worker.h"
+#include "ui/controls/listing.h"
 #include "ui/controls/name_pattern.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -85,6 +87,9 @@ signals:
     void changedOutside(bool selectedGone);
     // The lines of a folder set to be listed in the background are there, none selected.
     void listed();
+    // What the worker was reading is in, or a reading here stood in for it: isListing()
+    // turned false.
+    void listingDone();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,8 +121,11 @@ private:
     // Has the worker read the folder again, for a change from outside.
     void followFolder();
     void listInBackground(Awaited what);
-    // Takes what the worker handed over (called queued, by name, from the worker).
-    Q_INVOKABLE void takeListing();
+    struct Handed;
+    // Takes a reading from the worker.
+    void takeListing(Handed handed);
+    // Raises listingDone() if a reading was awaited and none is now.
+    void tellListingDone(bool wasListing);
     // Brings the lines in step with the new ones by inserting and removing only the lines that
     // differ; false, with nothing done, when too many differ for that to pay.
     bool applyChanges(const std::vector<Line>& lines);
@@ -162,7 +170,6 @@ private:
     // A listing made on the GUI thread: the worker is given a copy to compare against.
     void baseListed(const std::vector<Line>& lines);
     // On the worker: compares a reading with the one the GUI thread stands on.
-    struct Handed;
     Handed handOver(quint64 ticket, quint64 base, std::vector<Line> lines);
     // The lines that went and came between two sorted readings; false, the two half filled,
     // past the most worth handing over one by one. The lines of after that were in before
@@ -193,15 +200,21 @@ private:
         std::vector<Line> lines;  // full: every line; otherwise the lines that came
         std::vector<Line> gone;
     };
-    Handover<Handed> handed_;
-    // The edits' vectors go back to the worker to be freed there. Freeing a block of the
-    // worker's heap here can set the allocator sorting through all the small blocks the
-    // worker freed while reading (the names of a whole folder), holding the window meanwhile.
-    Handover<Handed> spent_;
-    Handover<Reading> given_;    // a listing made here, for the worker to keep
-    std::vector<Reading> kept_;  // the worker's alone: its last readings
+    // What goes to the worker with the next reading asked for, every one of which runs (a
+    // reading asked for since only makes it skip the reading itself):
+    // - the edits' vectors, to be freed there. Freeing a block of the worker's heap here can
+    //   set the allocator sorting through all the small blocks the worker freed while reading
+    //   (the names of a whole folder), holding the window meanwhile.
+    Handed spent_;
+    // - a listing made here, for the worker to keep.
+    std::optional<Reading> given_;
+    CancelToken asked_;  // the reading on its way; a newer one asked for stops it
+    // The worker's alone, touched by its jobs only: a listing made here not kept yet, and its
+    // last readings.
+    std::optional<Reading> toKeep_;
+    std::vector<Reading> kept_;
     // Last: it waits for a running job before the rest of the list goes.
-    ListingWorker worker_;
+    WorkQueue worker_{Waiting::InOrder};
 };
 
 }  // namespace zubrik

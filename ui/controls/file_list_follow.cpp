@@ -43,7 +43,9 @@ void FileList::reread(Listing how) {
         followFolder();
         return;
     }
+    const bool wasListing = isListing();
     showFollowed(listHere());
+    tellListingDone(wasListing);
 }
 
 void FileList::listInBackground(Awaited what) {
@@ -53,19 +55,26 @@ void FileList::listInBackground(Awaited what) {
     const quint64 base = what == Awaited::Follow ? base_ : ticket;
     // The reading comes after our changes so far: they will be in it.
     for (OwnChange& change : own_) change.sinceAsked = false;
+    // Only the latest reading matters: one asked for before it and not started yet is skipped.
+    asked_.cancel();
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
-    worker_.run([this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text(),
-                 startWatch = startWatch_] {
-        // The watch first: a change while the folder is read is told, and read again.
-        startWatch();
-        handed_.put(handOver(ticket, base, listLines(folders, path, NamePattern(pattern))));
-        QMetaObject::invokeMethod(this, "takeListing", Qt::QueuedConnection);
-    });
+    asked_ = worker_.run<Handed>(
+        [this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text(),
+         startWatch = startWatch_, given = std::exchange(given_, std::nullopt),
+         spent = std::exchange(spent_, Handed{})](const CancelToken& token) mutable {
+            spent = Handed{};
+            // Only the latest listing made here is of use.
+            if (given) toKeep_ = std::exchange(given, std::nullopt);
+            if (token.cancelled()) return Handed{};
+            // The watch first: a change while the folder is read is told, and read again.
+            startWatch();
+            return handOver(ticket, base, listLines(folders, path, NamePattern(pattern)));
+        },
+        [this](Handed handed) { takeListing(std::move(handed)); });
 }
 
 FileList::Handed FileList::handOver(quint64 ticket, quint64 base, std::vector<Line> lines) {
-    spent_.take();
-    if (std::optional<Reading> given = given_.take()) kept_.push_back(std::move(*given));
+    if (toKeep_) kept_.push_back(*std::exchange(toKeep_, std::nullopt));
     // The lines shown stand on base or on a later reading: older ones are done with.
     std::erase_if(kept_, [base](const Reading& kept) { return kept.ticket < base; });
     Handed handed;
@@ -107,28 +116,28 @@ bool FileList::differences(const std::vector<Line>& before, std::vector<Line>& a
     return true;
 }
 
-void FileList::takeListing() {
-    std::optional<Handed> handed = handed_.take();
-    // Taken by an earlier call already, or older than a reading asked for since.
-    if (!handed || handed->ticket != ticket_) return;
+void FileList::takeListing(Handed handed) {
+    // Older than a reading asked for since.
+    if (handed.ticket != ticket_) return;
     const Awaited what = std::exchange(awaited_, Awaited::Nothing);
-    if (handed->full) {
-        showReading(handed->ticket, std::move(handed->lines), what);
-        return;
+    if (handed.full) {
+        showReading(handed.ticket, std::move(handed.lines), what);
+    } else {
+        // Edits come only for a follow-up reading compared with base_, which has not moved
+        // since: anything that moves it asks for a newer reading.
+        base_ = handed.ticket;
+        applyEdits(handed.gone, handed.lines);
+        handed.gone.clear();
+        handed.lines.clear();
+        spent_ = std::move(handed);
     }
-    // Edits come only for a follow-up reading compared with base_, which has not moved since:
-    // anything that moves it asks for a newer reading.
-    base_ = handed->ticket;
-    applyEdits(handed->gone, handed->lines);
-    handed->gone.clear();
-    handed->lines.clear();
-    spent_.put(std::move(*handed));
+    tellListingDone(what != Awaited::Nothing);
 }
 
 void FileList::baseListed(const std::vector<Line>& lines) {
     base_ = ticket_;
     own_.clear();
-    given_.put(Reading{ticket_, lines});
+    given_ = Reading{ticket_, lines};
 }
 
 void FileList::showReading(quint64 ticket, std::vector<Line> lines, Awaited what) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -548,6 +549,66 @@ TEST_F(DirectoryListTest, AFolderOpenedInTheBackgroundIsFollowed) {
     EXPECT_TRUE(test::waitUntil([&] { return folders(list) == expected; }))
         << texts(list).join(u' ').toStdString();
     EXPECT_EQ(list.path(), top_);
+}
+
+// The list says once that nothing is to come from its worker any more, after what the reading
+// brought, and only when nothing is: not for a reading that a later one overtook.
+TEST_F(DirectoryListTest, ListingDoneIsToldOnceNothingIsToCome) {
+    struct Case {
+        const char* name;
+        std::function<void(DirectoryList&, test::HeldFolder&)> act;
+        QStringList told;
+    };
+    const std::vector<Case> cases{
+        {"an open",
+         [&](DirectoryList& list, test::HeldFolder& held) {
+             list.open(top_);
+             ASSERT_TRUE(held.reached());
+             held.release();
+         },
+         {"opened", "done"}},
+        {"an open of none",
+         [&](DirectoryList& list, test::HeldFolder&) { list.open(in(mid_, "missing")); },
+         {"failed", "done"}},
+        {"a reading of the open folder",
+         [&](DirectoryList& list, test::HeldFolder&) { list.reread(Listing::InBackground); },
+         {"done"}},
+        {"an open overtaken by a newer one",
+         [&](DirectoryList& list, test::HeldFolder& held) {
+             list.open(top_);
+             ASSERT_TRUE(held.reached());
+             list.open(in(mid_, "beta"));
+             held.release();
+         },
+         {"opened", "done"}},
+        // The open's reading is done once a later one has come through the worker.
+        {"an open dropped for one here and now",
+         [&](DirectoryList& list, test::HeldFolder& held) {
+             list.open(top_);
+             ASSERT_TRUE(held.reached());
+             ASSERT_TRUE(list.setPath(in(mid_, "zeta")));
+             held.release();
+             list.reread(Listing::InBackground);
+         },
+         {"done", "done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryList list(platform_);
+        ASSERT_TRUE(list.setPath(mid_));
+        QStringList told;
+        QObject::connect(&list, &DirectoryList::opened, [&] { told << "opened"; });
+        QObject::connect(&list, &DirectoryList::openFailed, [&] { told << "failed"; });
+        QObject::connect(&list, &DirectoryList::listingDone,
+                         [&] { told << (list.isListing() ? "done while listing" : "done"); });
+        {
+            test::HeldFolder held(platform_, top_);
+            c.act(list, held);
+            ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 }  // namespace

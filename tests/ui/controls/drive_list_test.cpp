@@ -251,5 +251,28 @@ TEST(DriveListInBackgroundTest, APopupShowsTheKnownLinesAtOnceAndANewVolumeWhenR
     list.hidePopup();
 }
 
+// The list says once that the volumes last asked for are shown, not for a reading that a later
+// one overtook.
+TEST(DriveListInBackgroundTest, ListingDoneIsToldOnceTheVolumesLastAskedForAreShown) {
+    HeldVolumes source({{kRoot, ""}});
+    source.hold();
+    DriveList list(source, nullptr, Listing::InBackground);
+    QStringList told;
+    QObject::connect(&list, &DriveList::listingDone, [&] {
+        told << (list.isListing() ? "done while listing" : "done");
+        told << lines(list);
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return source.reached() == 1; }));
+    source.add({kFake, "Fake"});
+    list.refreshVolumes();
+    list.refreshVolumes();
+
+    source.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.isListing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, (QStringList{"done", "/", "/zubrik-fake  [Fake]"}));
+    EXPECT_EQ(source.reached(), 2);  // the one held, and the newest of the two asked since
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "platform/file_name.h"
+#include "tests/support/held_folder.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/wait_until.h"
@@ -172,6 +174,66 @@ TEST_F(FileListBackgroundTest, AListGoneWhileItsFolderIsReadTakesNothingWithIt) 
     // The list waited for its worker: nothing of it is left to be called.
     QTest::qWait(0);
     EXPECT_EQ(platform_.calls(Operation::ListFolder, sub("one")), 1);
+}
+
+// The list says once that nothing is to come from its worker any more, after what the reading
+// brought, and only when nothing is: not for a reading that a later one overtook.
+TEST_F(FileListBackgroundTest, ListingDoneIsToldOnceNothingIsToCome) {
+    struct Case {
+        const char* name;
+        std::function<void(FileList&, test::HeldFolder&)> act;
+        QStringList told;
+    };
+    const std::vector<Case> cases{
+        {"a folder's first lines",
+         [&](FileList& list, test::HeldFolder& held) {
+             list.setPath(sub("one"), Listing::InBackground);
+             ASSERT_TRUE(held.reached());
+             held.release();
+         },
+         {"listed", "done"}},
+        {"a folder overtaken by a newer one",
+         [&](FileList& list, test::HeldFolder& held) {
+             list.setPath(sub("one"), Listing::InBackground);
+             ASSERT_TRUE(held.reached());
+             list.setPath(sub("two"), Listing::InBackground);
+             list.setPath(sub("three"), Listing::InBackground);
+             held.release();
+         },
+         {"listed", "done"}},
+        {"a reading for a change from outside",
+         [&](FileList& list, test::HeldFolder&) {
+             list.setPath(sub("two"), Listing::Wait);
+             list.reread(Listing::InBackground);
+         },
+         {"changed", "done"}},
+        // The held reading is done once a later one has come through the worker.
+        {"a folder dropped for one listed here and now",
+         [&](FileList& list, test::HeldFolder& held) {
+             list.setPath(sub("one"), Listing::InBackground);
+             ASSERT_TRUE(held.reached());
+             list.setPath(sub("two"), Listing::Wait);
+             held.release();
+             list.reread(Listing::InBackground);
+         },
+         {"done", "changed", "done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileList list(platform_);
+        QStringList told;
+        QObject::connect(&list, &FileList::listed, [&] { told << "listed"; });
+        QObject::connect(&list, &FileList::changedOutside, [&] { told << "changed"; });
+        QObject::connect(&list, &FileList::listingDone,
+                         [&] { told << (list.isListing() ? "done while listing" : "done"); });
+        {
+            test::HeldFolder held(platform_, sub("one"));
+            c.act(list, held);
+            ASSERT_TRUE(waitUntil([&] { return !list.isListing(); }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 }  // namespace
