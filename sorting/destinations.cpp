@@ -10,4 +10,11 @@ void Destinations::setFolder(int slot, const FileName& folder) {
     emit changed(slot);
 }
 
+void Destinations::clearFolder(int slot) {
+    Slot& cleared = slots_.at(slot);
+    if (!cleared.has) return;
+    cleared = Slot{};
+    emit changed(slot);
+}
+
 }  // namespace zubrik

@@ -22,6 +22,8 @@ public:
     // Empty while the slot has no folder.
     FileName folder(int slot) const { return slots_.at(slot).folder; }
     void setFolder(int slot, const FileName& folder);
+    // The slot has no folder again, as at start.
+    void clearFolder(int slot);
 
 signals:
     void changed(int slot);

@@ -15,8 +15,9 @@ SortingSession::SortingSession(FileSystem& files, QObject* parent)
       replace_(files),
       queue_(files) {
     // The names cache clears what a killed run left there before it reads the names.
-    connect(&destinations_, &Destinations::changed, this,
-            [this](int slot) { names_.follow(destinations_.folder(slot)); });
+    connect(&destinations_, &Destinations::changed, this, [this](int slot) {
+        if (destinations_.hasFolder(slot)) names_.follow(destinations_.folder(slot));
+    });
     // A slot folder that changed may hold other files under the names compared.
     connect(&names_, &FolderNameCache::changed, this, [this] {
         same_.forget();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
+
 #include <vector>
 
 #include "platform/error_number.h"
@@ -40,6 +42,12 @@ enum class TrashCheck {
 struct FolderNames {
     ErrorNumber error = ErrorNumber::Success;
     std::vector<FileName> names;
+};
+
+// A small file read whole.
+struct WholeFile {
+    ErrorNumber error = ErrorNumber::Success;
+    QByteArray bytes;
 };
 
 struct TrashResult {
@@ -107,6 +115,15 @@ public:
     // Drops a kept file no longer needed (the replace it was kept for did not happen), and its
     // record with it; a file that cannot be removed keeps its record.
     virtual ErrorNumber forgetTrashed(const TrashedFile& trashed) = 0;
+
+    // A small file of the user's (a slot set) written whole: to a hidden temporary beside it,
+    // flushed, then renamed over the path, so that the path holds the old file or the new one,
+    // never a part. A file already there is replaced (the user was asked); a folder is not.
+    virtual ErrorNumber writeWholeFile(const FileName& path, const QByteArray& bytes) = 0;
+    // A regular file of at most `limit` bytes read whole; PathFileAccess for anything else.
+    virtual WholeFile readWholeFile(const FileName& path, qint64 limit) = 0;
+    // A new folder, its name made durable; FileAlreadyExists when the name is taken.
+    virtual ErrorNumber makeFolder(const FileName& path) = 0;
 };
 
 }  // namespace zubrik

@@ -41,6 +41,9 @@ public:
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
+    ErrorNumber writeWholeFile(const FileName& path, const QByteArray& bytes) override;
+    WholeFile readWholeFile(const FileName& path, qint64 limit) override;
+    ErrorNumber makeFolder(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
     FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
     std::unique_ptr<FolderWatch> watchFolder(const FileName& path,

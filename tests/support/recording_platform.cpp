@@ -61,6 +61,27 @@ std::optional<ErrorNumber> RecordingPlatform::enter(Operation operation, const F
     return found == failures_.end() ? std::nullopt : std::optional(found->second);
 }
 
+ErrorNumber RecordingPlatform::writeWholeFile(const FileName& path, const QByteArray& bytes) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::WriteWholeFile, path)) {
+        return *failure;
+    }
+    return RealPlatform::writeWholeFile(path, bytes);
+}
+
+WholeFile RecordingPlatform::readWholeFile(const FileName& path, qint64 limit) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ReadWholeFile, path)) {
+        return {*failure, {}};
+    }
+    return RealPlatform::readWholeFile(path, limit);
+}
+
+ErrorNumber RecordingPlatform::makeFolder(const FileName& path) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::MakeFolder, path)) {
+        return *failure;
+    }
+    return RealPlatform::makeFolder(path);
+}
+
 bool RecordingPlatform::exists(const FileName& path) {
     enter(Operation::Exists, path);
     return RealPlatform::exists(path);

@@ -43,6 +43,9 @@ enum class Operation {
     IsSameFile,         // recorded with the second path; a staged failure answers "not the same"
     MountedVolumes,     // a drive list reads the volumes (recorded with an empty path)
     RemoveLeftovers,    // what a killed run left in a folder is cleared (recorded with the folder)
+    WriteWholeFile,
+    ReadWholeFile,
+    MakeFolder,
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -93,6 +96,9 @@ public:
     ErrorNumber clearAttributes(const FileName& path) override;
     ErrorNumber restoreAttributes(const FileName& path) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
+    ErrorNumber writeWholeFile(const FileName& path, const QByteArray& bytes) override;
+    WholeFile readWholeFile(const FileName& path, qint64 limit) override;
+    ErrorNumber makeFolder(const FileName& path) override;
     ErrorNumber copyFile(const FileName& source, const FileName& target, ReplaceMode mode,
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,

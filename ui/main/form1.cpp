@@ -33,6 +33,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectHandlers();
     connectSortingAids();
     acceptFolderDrops();
+    connectSlotSets();
     buildLargeView();
     dirList->setFocus();
 }

@@ -11,9 +11,11 @@
 #include "platform/pictures/picture_decoder.h"
 #include "platform/user_interaction.h"
 #include "previews/shown_picture.h"
+#include "sorting/slot_set_file.h"
 #include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/messages.h"
+#include "work/work_queue.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -44,6 +46,7 @@ class PictureBox;
 //   form1_layout.cpp   the controls built and placed, with the edit menu, cues and status line
 //   form1_source.cpp   the drive, folder and file lists, and the preview
 //   form1_slots.cpp    the slots, the folder dialog, and the two options' labels
+//   form1_slot_sets.cpp  the slots' folders saved to a file and opened from one
 //   form1_sorting.cpp  transfer, undo, the keys, the slot cues and the status line
 //   form1_drops.cpp    folders dropped on the slots from a file manager
 //   form1_watch.cpp    the lists following their folder, and F5
@@ -81,6 +84,14 @@ public:
     void SendCmd_Click(int Index);
     void CopyCmd_Click(int Index);
     void M_Edit_Undo_Click();
+    // Ask for the file (a file dialog), then save or open the slot set there.
+    void M_F_SaveSlots_Click();
+    void M_F_OpenSlots_Click();
+    // The same for a file already named: the five slots' folders written to it, or the slots
+    // set from it as the folder dialog's OK sets one. The file is read and written, and the
+    // folders looked at, on a worker; the status line says how it went.
+    void saveSlotSet(const FileName& file);
+    void openSlotSet(const FileName& file);
     // Stops the running copy and drops the waiting transfers.
     void cancelTransfers();
 
@@ -153,8 +164,13 @@ private:
     // The view menu, and the preview's double-click and loupe.
     void buildLargeView();
 
+    // form1_slot_sets.cpp
+    void buildSlotSetMenu();
+    void connectSlotSets();
+    void showSlotSetOpened(const FileName& file, const OpenedSlotSet& opened);
+
     // form1_slots.cpp
-    // Writes a slot's folder into its two boxes.
+    // Writes a slot's folder into its two boxes, or the marks of a slot without one.
     void showSlotFolder(int slot);
     void applyModeCaptions(bool move);
 
@@ -205,6 +221,8 @@ private:
 
     QMenu* M_F = nullptr;
     QAction* M_F_End = nullptr;
+    QAction* M_F_OpenSlots = nullptr;
+    QAction* M_F_SaveSlots = nullptr;
     QMenu* M_Edit = nullptr;
     QAction* M_Edit_Undo = nullptr;
     QMenu* M_View = nullptr;
@@ -279,8 +297,10 @@ private:
     int stoppingTransfer_ = 0;  // the running transfer told to stop, until its result comes
     // Every picture sent this run and its slot, oldest first.
     std::vector<std::pair<FileName, int>> sent_;
-    std::int64_t queuedBytes_ = 0;  // asked for since the queue was last empty
-    qint64 queueBusySince_ = 0;     // ms since epoch; 0 while empty
+    std::int64_t queuedBytes_ = 0;             // asked for since the queue was last empty
+    qint64 queueBusySince_ = 0;                // ms since epoch; 0 while empty
+    WorkQueue slotSetWork_{Waiting::InOrder};  // slot sets saved and opened, one at a time
+    FileName lastSlotSet_;                     // where the file dialogs open
     // Last: it waits for its decodes before anything else of the window goes.
     ShownPicture shownPicture_;
 };

@@ -59,6 +59,7 @@ void Form1::buildControls() {
 
     M_F = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     M_F->setObjectName(QStringLiteral("M_F"));
+    buildSlotSetMenu();
     M_F_End = M_F->addAction(QStringLiteral("終了(&X)"));
     M_F_End->setObjectName(QStringLiteral("M_F_End"));
 

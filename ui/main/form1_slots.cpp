@@ -26,6 +26,13 @@ void Form1::SendCmd_Click(int Index) {
 }
 
 void Form1::showSlotFolder(int slot) {
+    if (!session_.destinations().hasFolder(slot)) {
+        SendFname[slot]->setFont(slotFont(true, false));
+        SendFname[slot]->setText(QStringLiteral("select none"));
+        FolderName[slot]->setFont(slotFont(true, false));
+        FolderName[slot]->setText(QStringLiteral("FolderName"));
+        return;
+    }
     const FileName path = session_.destinations().folder(slot);
     SendFname[slot]->setFont(slotFont(false, false));
     SendFname[slot]->setText(path.shown());
