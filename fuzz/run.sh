@@ -9,7 +9,7 @@ build=${1:?build dir}
 seconds=${2:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-for target in numbering picture bmp jpeg_dc picture_facts; do
+for target in numbering picture bmp jpeg_dc picture_facts raw_preview; do
     corpus=$build/fuzz-corpus/$target
     findings=$build/fuzz-findings/$target
     mkdir -p "$corpus" "$findings"

@@ -6,7 +6,7 @@
 #include <exiv2/exif.hpp>
 #include <exiv2/value.hpp>
 
-#include <mutex>
+#include "platform/pictures/exiv2_setup.h"
 
 namespace zubrik {
 
@@ -23,13 +23,6 @@ constexpr long kHighestIso = 10'000'000;
 // EXIF 2.3: the ISO field holds at most 65535; a camera past it writes that and the real
 // value in a field of its own.
 constexpr long kIsoTooHighForItsField = 65535;
-
-// Exiv2 writes its complaints about a malformed block to standard error; a hostile file
-// would flood it. Exif parsing needs no XMP toolkit, so nothing else is set up.
-void silenceExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
-}
 
 const Exiv2::Exifdatum* find(const Exiv2::ExifData& data, const char* key) {
     const auto found = data.findKey(Exiv2::ExifKey(key));
@@ -117,7 +110,7 @@ void tryRead(Read read) {
 }  // namespace
 
 void readExifFacts(const QByteArray& tiff, PictureFacts& facts) {
-    silenceExiv2();
+    prepareExiv2();
     if (tiff.isEmpty()) return;
     Exiv2::ExifData data;
     try {
@@ -126,6 +119,10 @@ void readExifFacts(const QByteArray& tiff, PictureFacts& facts) {
     } catch (...) {
         return;  // what it decoded before it gave up is not to be trusted
     }
+    readExifFacts(data, facts);
+}
+
+void readExifFacts(const Exiv2::ExifData& data, PictureFacts& facts) {
     tryRead([&] { facts.make = text(data, "Exif.Image.Make"); });
     tryRead([&] { facts.model = text(data, "Exif.Image.Model"); });
     tryRead([&] { facts.lens = text(data, "Exif.Photo.LensModel"); });

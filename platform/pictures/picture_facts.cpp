@@ -11,9 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/raw_file_name.h"
 #include "platform/pictures/bmp_header.h"
 #include "platform/pictures/exif_facts.h"
 #include "platform/pictures/jpeg_exif_segment.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/pictures/raw_preview.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "platform/posix_support.h"
 
@@ -47,6 +50,19 @@ void readContent(QIODevice& device, PictureFacts& facts) {
     readExifFacts(jpegExifSegment(device), facts);
 }
 
+// A RAW file is shown as its largest embedded preview: that is its size as shown.
+void readRawContent(QFile& file, PictureFacts& facts) {
+    const RawPreview raw = readRawPreview(file, mostPixelsDecodedWhole());
+    const std::optional<qint64> fileBytes = facts.fileBytes;
+    const std::optional<QDateTime> modified = facts.modified;
+    facts = raw.facts;
+    facts.fileBytes = fileBytes;
+    facts.modified = modified;
+    if (!raw.jpeg.isEmpty()) {
+        facts.pixelSize = raw.sideways ? raw.storedSize.transposed() : raw.storedSize;
+    }
+}
+
 QDateTime modificationTime(const struct stat& info) {
     constexpr qint64 kNanosecondsPerMillisecond = 1'000'000;
     return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
@@ -72,7 +88,11 @@ PictureFacts readPictureFacts(const FileName& path) {
     if (!fd.isOpen()) return facts;
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return facts;
-    readContent(file, facts);
+    if (hasRawExtension(native.toStdString())) {
+        readRawContent(file, facts);
+    } else {
+        readContent(file, facts);
+    }
     return facts;
 }
 

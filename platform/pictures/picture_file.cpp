@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/pictures/picture_file.h"
 
+#include <QImageReader>
 #include <QTransform>
 
 #include <fcntl.h>
@@ -11,6 +12,10 @@
 #include "platform/posix_support.h"
 
 namespace zubrik {
+
+qint64 mostPixelsDecodedWhole() {
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
+}
 
 QImage upright(const QImage& image, QImageIOHandler::Transformations transformation) {
     QImage out = image;

@@ -19,6 +19,9 @@ inline bool turnsSideways(QImageIOHandler::Transformations transformation) {
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+// The most pixels a whole decode may have under the allocation limit; 0 for no limit.
+qint64 mostPixelsDecodedWhole();
+
 // Turns the picture upright as the reader would have.
 QImage upright(const QImage& image, QImageIOHandler::Transformations transformation);
 

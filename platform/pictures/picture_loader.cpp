@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Decoding a picture straight at the size it is shown at, upright, from regular files only.
+#include <QBuffer>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 
 #include <optional>
 
+#include "core/raw_file_name.h"
 #include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/gif_first_frame.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_dc_preview.h"
 #include "platform/pictures/jpeg_region.h"
 #include "platform/pictures/jpeg_scan_count.h"
+#include "platform/pictures/picture_device.h"
 #include "platform/pictures/picture_file.h"
+#include "platform/pictures/raw_preview.h"
 #include "platform/pictures/real_picture_decoder.h"
 
 namespace zubrik {
@@ -34,15 +38,10 @@ bool exceedsAllocationLimit(QSize size) {
     return limit > 0 && qint64(size.width()) * size.height() * 4 > limit;
 }
 
-// The most pixels a whole decode may have under the allocation limit; 0 for no limit.
-qint64 mostPixelsDecodedWhole() {
-    return qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
-}
-
 // Reads the file from its start with `look`, then puts it back where it was: the reader that
 // owns the file goes on from there, as if nothing had been read.
 template <typename Look>
-auto lookFromStart(QFile& file, Look look) -> std::optional<decltype(look(file))> {
+auto lookFromStart(QIODevice& file, Look look) -> std::optional<decltype(look(file))> {
     const qint64 where = file.pos();
     if (!file.seek(0)) return std::nullopt;
     auto seen = look(file);
@@ -60,7 +59,7 @@ bool hasTooManyScans(const std::optional<JpegWalk>& walk) {
 // that counts what libjpeg had to make up. Only files without the marker pay for it, and a
 // preview kept pays once: a 6000 x 4000 photo of 9.7 MB took 253 ms instead of 169 ms
 // (measured on a busy machine). One it does not decode (CMYK) is taken as cut short.
-Completeness jpegCompleteness(QFile& file, QSize header) {
+Completeness jpegCompleteness(QIODevice& file, QSize header) {
     const JpegRegion check = decodeJpegRegion(file, QRect(QPoint(0, 0), header), 8);
     return check.verdict == JpegRegionVerdict::Decoded && !check.cutShort ? Completeness::Whole
                                                                           : Completeness::CutShort;
@@ -71,9 +70,10 @@ Completeness jpegCompleteness(QFile& file, QSize header) {
 // 75 MB (measured); a progressive one from its DC scans alone, two bytes a block.
 constexpr qint64 kLargestJpegPastTheLimit = 1'000'000'000;
 
-JpegFrame frameOf(QFile& file, const QImageReader& reader) {
+JpegFrame frameOf(QIODevice& file, const QImageReader& reader) {
     if (reader.format() != "jpeg") return {};
-    return lookFromStart(file, [](QFile& from) { return jpegFrame(from); }).value_or(JpegFrame{});
+    return lookFromStart(file, [](QIODevice& from) { return jpegFrame(from); })
+        .value_or(JpegFrame{});
 }
 
 JpegCoding codingPastTheLimit(const JpegFrame& frame, QSize header) {
@@ -92,7 +92,7 @@ bool coefficientsPassTheirBound(const JpegFrame& frame) {
 
 // A progressive JPEG past the limit or past its coefficients' bound: libjpeg would keep all of
 // them (768 MB for 16000 x 16000), so its preview comes from the block averages alone.
-LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QSize header,
+LoadedPicture decodeProgressiveSmall(QIODevice& file, const QImageReader& reader, QSize header,
                                      const DecodeSizeFor& sizeFor, bool endMarkerFound) {
     const auto transformation = reader.transformation();
     const QSize natural = turnsSideways(transformation) ? header.transposed() : header;
@@ -115,7 +115,7 @@ LoadedPicture decodeProgressiveSmall(QFile& file, const QImageReader& reader, QS
 // straight into the picture's pixel format by libjpeg at that scale: a sixth faster than Qt's
 // reader, which has it convert every row (measured on a 6000 x 4000 photo at a quarter). None
 // for what that decoder leaves to Qt's (CMYK); the file is then where the reader left it.
-std::optional<LoadedPicture> decodeAtDctScale(QFile& file,
+std::optional<LoadedPicture> decodeAtDctScale(QIODevice& file,
                                               QImageIOHandler::Transformations transformation,
                                               QSize header, QSize wanted) {
     const bool sideways = turnsSideways(transformation);
@@ -161,13 +161,7 @@ LoadedPicture decodeWhole(QImageReader& reader, const DecodeSizeFor& sizeFor) {
 
 }  // namespace
 
-LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) {
-    if (path.isEmpty()) return LoadedPicture{ErrorNumber::Success, QSize(0, 0), QImage()};
-
-    QFile file;
-    if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
-        return failed(error);
-    }
+LoadedPicture decodePicture(QIODevice& file, const DecodeSizeFor& sizeFor) {
     // BMP files are read here first: shrunk while they are read, and run-length ones with no
     // pixel left undefined. What that reader leaves alone goes to Qt's.
     // Streamed, a BMP is bounded by its own pixels and width, not by the allocation limit,
@@ -188,7 +182,7 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     const bool jpeg = reader.format() == "jpeg";
     std::optional<JpegWalk> walk;
     if (jpeg) {
-        walk = lookFromStart(file, [](QFile& from) { return walkJpeg(from); });
+        walk = lookFromStart(file, [](QIODevice& from) { return walkJpeg(from); });
         if (hasTooManyScans(walk)) return failed(ErrorNumber::InvalidPicture);
     }
     const bool endMarkerFound = walk && walk->endMarkerFound;
@@ -197,7 +191,7 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
     const auto checked = [&](LoadedPicture picture) {
         if (picture.error != ErrorNumber::Success) return picture;
         if (jpeg && !endMarkerFound) picture.completeness = jpegCompleteness(file, reader.size());
-        if (gif && lookFromStart(file, [](QFile& from) {
+        if (gif && lookFromStart(file, [](QIODevice& from) {
                        return gifFirstFrameCutShort(from);
                    }).value_or(false)) {
             picture.completeness = Completeness::CutShort;
@@ -237,6 +231,23 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return checked(LoadedPicture{ErrorNumber::Success, natural, image});
+}
+
+LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) {
+    if (path.isEmpty()) return LoadedPicture{ErrorNumber::Success, QSize(0, 0), QImage()};
+    if (hasRawExtension(path.bytes().toStdString())) {
+        RawFile raw = readRawFile(path, mostPixelsDecodedWhole());
+        if (raw.error != ErrorNumber::Success) return failed(raw.error);
+        if (raw.preview.jpeg.isEmpty()) return failed(ErrorNumber::InvalidPicture);
+        QBuffer preview(&raw.preview.jpeg);
+        if (!preview.open(QIODevice::ReadOnly)) return failed(ErrorNumber::InvalidPicture);
+        return decodePicture(preview, sizeFor);
+    }
+    QFile file;
+    if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
+        return failed(error);
+    }
+    return decodePicture(file, sizeFor);
 }
 
 // Measured with Qt 6.4.2: a 100-megapixel JPEG shown at the box size is decoded at 1/8 scale

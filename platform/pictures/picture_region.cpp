@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Decoding a part of a picture: the region on screen of a picture shown larger than its
 // preview, without decoding the rest where the format allows it.
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 
+#include "core/raw_file_name.h"
 #include "platform/pictures/bmp_reader.h"
 #include "platform/pictures/bmp_region.h"
 #include "platform/pictures/jpeg_coding.h"
 #include "platform/pictures/jpeg_region.h"
 #include "platform/pictures/jpeg_scan_count.h"
+#include "platform/pictures/picture_device.h"
 #include "platform/pictures/picture_file.h"
+#include "platform/pictures/raw_preview.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "platform/pictures/region_size.h"
 
@@ -24,10 +28,6 @@ constexpr qint64 kLargestJpeg = 1'000'000'000;
 
 LoadedPicture failed(ErrorNumber error, QSize natural = {}) {
     return LoadedPicture{error, natural, {}};
-}
-
-qint64 mostPixelsDecodedWhole() {
-    return qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
 }
 
 bool exceedsAllocationLimit(qint64 pixels) {
@@ -89,17 +89,15 @@ LoadedPicture finished(QImage image, QSize natural) {
     return LoadedPicture{ErrorNumber::Success, natural, std::move(image)};
 }
 
+bool isUsableAsked(QRect region, QSize size) {
+    return !region.isEmpty() && size.isValid() && !size.isEmpty() &&
+           !exceedsAllocationLimit(pixelsOf(size));
+}
+
 }  // namespace
 
-LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region, QSize size) {
-    if (path.isEmpty() || region.isEmpty() || !size.isValid() || size.isEmpty() ||
-        exceedsAllocationLimit(pixelsOf(size))) {
-        return failed(ErrorNumber::InvalidPicture);
-    }
-    QFile file;
-    if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
-        return failed(error);
-    }
+LoadedPicture decodeRegion(QIODevice& file, QRect region, QSize size) {
+    if (!isUsableAsked(region, size)) return failed(ErrorNumber::InvalidPicture);
     // The part made is bounded above; the picture's own bound is that of a streamed BMP.
     const BmpPicture bmp = readBmpRegion(file, region, size, kMostBmpPixels);
     if (bmp.verdict == BmpVerdict::Faulty) return failed(ErrorNumber::InvalidPicture);
@@ -149,11 +147,9 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
             return failed(ErrorNumber::InvalidPicture);
         }
     }
-    file.close();
-
     // Every other picture is decoded whole, within loadPicture's bounds, and cut.
-    LoadedPicture whole =
-        RealPictureDecoder::loadPicture(path, [](QSize natural) { return natural; });
+    if (!file.seek(0)) return failed(ErrorNumber::InvalidPicture);
+    LoadedPicture whole = decodePicture(file, [](QSize natural) { return natural; });
     if (whole.error != ErrorNumber::Success) return whole;
     if (whole.image.isNull()) return failed(ErrorNumber::InvalidPicture);
     const RegionScale scale = regionScale(region, size, whole.naturalSize);
@@ -168,6 +164,24 @@ LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region,
                           .intersected(whole.image.rect());
     if (cut.isEmpty()) return failed(ErrorNumber::InvalidPicture, whole.naturalSize);
     return finished(toSize(whole.image.copy(cut), scale.output), whole.naturalSize);
+}
+
+LoadedPicture RealPictureDecoder::loadRegion(const FileName& path, QRect region, QSize size) {
+    if (path.isEmpty() || !isUsableAsked(region, size)) return failed(ErrorNumber::InvalidPicture);
+    if (hasRawExtension(path.bytes().toStdString())) {
+        // 1:1 is the preview's own pixels: the raw data is never developed.
+        RawFile raw = readRawFile(path, mostPixelsDecodedWhole());
+        if (raw.error != ErrorNumber::Success) return failed(raw.error);
+        if (raw.preview.jpeg.isEmpty()) return failed(ErrorNumber::InvalidPicture);
+        QBuffer preview(&raw.preview.jpeg);
+        if (!preview.open(QIODevice::ReadOnly)) return failed(ErrorNumber::InvalidPicture);
+        return decodeRegion(preview, region, size);
+    }
+    QFile file;
+    if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
+        return failed(error);
+    }
+    return decodeRegion(file, region, size);
 }
 
 }  // namespace zubrik

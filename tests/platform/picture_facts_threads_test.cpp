@@ -13,6 +13,7 @@
 #include "tests/support/exif_bytes.h"
 #include "tests/support/picture_facts_printer.h"
 #include "tests/support/platform_test.h"
+#include "tests/support/raw_bytes.h"
 #include "tests/support/test_files.h"
 
 namespace zubrik {
@@ -84,6 +85,74 @@ TEST_F(PictureFactsThreadsTest, ThreadsReadingAtOnceGetWhatOneAloneGets) {
             PictureFacts fromMemory = seenInMemory[t][round];
             fromMemory.modified = alone[i].modified;
             EXPECT_EQ(fromMemory, alone[i]);
+        }
+    }
+}
+
+// RAW files of each structure, each with its own preview and camera.
+std::vector<QByteArray> rawFiles() {
+    using namespace test;
+    std::vector<QByteArray> files;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray jpeg = plainJpeg(40 + 8 * i, 30);
+        CameraShot shot;
+        shot.make = QByteArray("Maker ") + QByteArray::number(i);
+        const QByteArray tiff = tiffBlock(shot);
+        TiffFile file;
+        file.order = i % 2 == 0 ? TiffOrder::Intel : TiffOrder::Motorola;
+        file.ifds = {FileIfd{
+            {plain(longEntry(kTagNewSubfileType, 1, file.order)),
+             plain(asciiEntry(kTagMake, shot.make, file.order)), blobOffset(kTagJpegOffset, 0),
+             plain(longEntry(kTagJpegLength, std::uint32_t(jpeg.size()), file.order))},
+            -1}};
+        file.blobs = {jpeg};
+        files.push_back(tiffFile(file));
+        files.push_back(rafFile(withExif(jpeg, tiff), tiff));
+        files.push_back(cr3File(Cr3Parts{tiff, {}, {}, jpeg, QSize(40 + 8 * i, 30), {}}));
+    }
+    return files;
+}
+
+TEST_F(PictureFactsThreadsTest, RawFilesReadAtOnceGiveWhatOneAloneGets) {
+    const std::vector<QByteArray> contents = rawFiles();
+    std::vector<FileName> files;
+    std::vector<PictureFacts> alone;
+    std::vector<QSize> aloneShown;
+    PictureDecoder& decoder = platform;
+    const DecodeSizeFor half = [](QSize natural) { return natural / 2; };
+    for (size_t i = 0; i < contents.size(); ++i) {
+        files.push_back(path(QStringLiteral("raw%1.DNG").arg(i)));
+        test::writeFile(files.back(), contents[i]);
+        alone.push_back(decoder.readFacts(files.back()));
+        const LoadedPicture picture = decoder.loadPicture(files.back(), half);
+        ASSERT_EQ(picture.error, ErrorNumber::Success) << i;
+        aloneShown.push_back(picture.naturalSize);
+    }
+    ASSERT_EQ(alone.front().make, QStringLiteral("Maker 0"));
+
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 12;
+    std::vector<std::vector<PictureFacts>> seen(kThreads);
+    std::vector<std::vector<QSize>> shown(kThreads);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const size_t i = size_t(t + round) % files.size();
+                seen[t].push_back(decoder.readFacts(files[i]));
+                shown[t].push_back(decoder.loadPicture(files[i], half).naturalSize);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        for (int round = 0; round < kRounds; ++round) {
+            const size_t i = size_t(t + round) % files.size();
+            SCOPED_TRACE(testing::Message() << "thread " << t << ", file " << i);
+            EXPECT_EQ(seen[t][round], alone[i]);
+            EXPECT_EQ(shown[t][round], aloneShown[i]);
         }
     }
 }
