@@ -10,6 +10,7 @@
 #include <exiv2/image.hpp>
 #include <exiv2/preview.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,13 +87,15 @@ void addListedPreviews(const Exiv2::Image& image, qint64 size, qint64 mostPixels
                        std::vector<Candidate>& candidates) {
     const Exiv2::PreviewManager manager(image);
     Exiv2::PreviewPropertiesList listed = manager.getPreviewProperties();
-    // Largest first: the first that passes is the one wanted, and no smaller one is copied.
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-        if (it->mimeType_ != "image/jpeg" || qint64(it->size_) > size ||
-            qint64(it->size_) > kMostRawPreviewBytes) {
+    // Exiv2 lists them smallest first. Largest first, the first that passes is the one wanted,
+    // and no smaller one is copied.
+    std::reverse(listed.begin(), listed.end());
+    for (const Exiv2::PreviewProperties& properties : listed) {
+        if (properties.mimeType_ != "image/jpeg" || qint64(properties.size_) > size ||
+            qint64(properties.size_) > kMostRawPreviewBytes) {
             continue;
         }
-        const Exiv2::PreviewImage preview = manager.getPreviewImage(*it);
+        const Exiv2::PreviewImage preview = manager.getPreviewImage(properties);
         if (preview.pData() == nullptr || preview.size() == 0) continue;
         QByteArray bytes(reinterpret_cast<const char*>(preview.pData()),
                          static_cast<qsizetype>(preview.size()));

@@ -30,6 +30,8 @@ const QRgb kRed = qRgb(220, 30, 40);
 const QRgb kGreen = qRgb(30, 200, 60);
 const QRgb kBlue = qRgb(40, 50, 210);
 const QRgb kGrey = qRgb(128, 128, 128);
+// The raw data of the fixtures: 16 x 16 samples of 16 bits.
+constexpr qsizetype kRawDataBytes = 512;
 
 QByteArray jpegOf(const QImage& image) {
     QByteArray bytes;
@@ -93,7 +95,7 @@ FileIfd rawDataIfd(int blob, TiffOrder order) {
          plain(shortEntry(kTagPhotometric, 32803, order)), blobOffset(kTagStripOffsets, blob),
          plain(shortEntry(kTagSamplesPerPixel, 1, order)),
          plain(longEntry(kTagRowsPerStrip, 16, order)),
-         plain(longEntry(kTagStripByteCounts, 16 * 16 * 2, order))},
+         plain(longEntry(kTagStripByteCounts, std::uint32_t(kRawDataBytes), order))},
         -1};
 }
 
@@ -126,7 +128,7 @@ QByteArray dngWithStrip(const QByteArray& small, const QByteArray& large, QSize 
     FileIfd strip{{reduced(order)}, -1};
     append(strip.entries, jpegStrip(1, large, largeSize, 7, order));
     file.ifds = {ifd0, rawDataIfd(2, order), strip};
-    file.blobs = {small, large, QByteArray(16 * 16 * 2, '\x10')};
+    file.blobs = {small, large, QByteArray(kRawDataBytes, '\x10')};
     return tiffFile(file);
 }
 
@@ -337,7 +339,7 @@ struct FaultyCase {
 TEST_F(RawPreviewTest, AMissingDamagedOrHostilePreviewIsAFaultyPicture) {
     const QByteArray jpeg = solidJpeg(240, 160, kRed);
     const TiffOrder order = TiffOrder::Intel;
-    const auto withIfd0 = [&](std::vector<FileEntry> entries, int next = -1) {
+    const auto withIfd0 = [&](const std::vector<FileEntry>& entries, int next = -1) {
         TiffFile file;
         FileIfd ifd0{{reduced(order), make("Nikon", order)}, next};
         append(ifd0.entries, entries);
@@ -360,7 +362,7 @@ TEST_F(RawPreviewTest, AMissingDamagedOrHostilePreviewIsAFaultyPicture) {
     TiffFile rawOnly;
     rawOnly.ifds = {FileIfd{{make("Leica", order), ifdOffsets(kTagSubIfds, {1})}, -1},
                     rawDataIfd(0, order)};
-    rawOnly.blobs = {QByteArray(16 * 16 * 2, '\x10')};
+    rawOnly.blobs = {QByteArray(kRawDataBytes, '\x10')};
     const QByteArray wholeFile = ifd0Preview(jpeg, order);
     const std::vector<FaultyCase> cases = {
         {"no preview, only the raw data", tiffFile(rawOnly)},
