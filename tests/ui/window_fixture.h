@@ -27,6 +27,7 @@
 #include "ui/controls/drive_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/focus/focus_ring_style.h"
+#include "ui/folder_dialog/form2.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
@@ -71,10 +72,14 @@ protected:
         }
     }
 
-    // A folder list or the drive list of the open dialog is still reading.
+    // A folder list or the drive list of the open dialog is still reading, or it makes a folder.
     static bool dialogListing() {
         const QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr) return false;
+        if (const auto* folders = qobject_cast<const Form2*>(dialog);
+            folders && folders->working()) {
+            return true;
+        }
         const QList<DirectoryList*> lists = dialog->findChildren<DirectoryList*>();
         const QList<DriveList*> drives = dialog->findChildren<DriveList*>();
         return std::any_of(lists.begin(), lists.end(),

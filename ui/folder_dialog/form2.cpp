@@ -33,6 +33,7 @@ Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& 
     connect(dirList2, &QListWidget::itemDoubleClicked, this, [this] { showFolderGone(false); });
     connect(CmdOk2, &QPushButton::clicked, this, &Form2::CmdOk2_Click);
     connect(CmdCancel2, &QPushButton::clicked, this, &Form2::CmdCancel2_Click);
+    connectTypedControls();
     DrvList2->setFocus();
 }
 
@@ -61,7 +62,7 @@ void Form2::buildControls() {
     Comment->setGeometry(8, 216, 297, 17);
     GoneNote = new QLabel(QStringLiteral("このフォルダはもうありません"), this);
     GoneNote->setObjectName(QStringLiteral("GoneNote"));
-    GoneNote->setGeometry(232, 72, 73, 80);
+    GoneNote->setGeometry(232, 132, 73, 74);
     GoneNote->setWordWrap(true);
     GoneNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette warning = GoneNote->palette();
@@ -77,6 +78,7 @@ void Form2::buildControls() {
     QWidget::setTabOrder(DrvList2, dirList2);
     QWidget::setTabOrder(dirList2, CmdOk2);
     QWidget::setTabOrder(CmdOk2, CmdCancel2);
+    buildTypedControls();
 }
 
 void Form2::Form_Load() {
@@ -121,6 +123,7 @@ void Form2::CmdOk2_Click() {
 }
 
 void Form2::dirList2_Opened(quint64 request) {
+    typedPathAnswered(request, true);
     if (request == startRequest_) DrvList2->setDrive(dirList2->path());
     if (!std::exchange(okWaiting_, false)) return;
     if (request == okCheck_ && dirList2->path() != okFolder_) {
@@ -132,6 +135,7 @@ void Form2::dirList2_Opened(quint64 request) {
 }
 
 void Form2::dirList2_OpenFailed(quint64 request) {
+    typedPathAnswered(request, false);
     // With nothing open the drive list still shows where the dialog tried to open.
     DrvList2->setDrive(request == startRequest_ ? currentFolder() : dirList2->path());
     if (!std::exchange(okWaiting_, false)) return;
@@ -151,6 +155,7 @@ void Form2::takeOpenFolder() {
 void Form2::showFolderGone(bool gone) {
     folderGone_ = gone;
     GoneNote->setVisible(gone);
+    if (gone) Note2->hide();
 }
 
 void Form2::CmdCancel2_Click() { reject(); }

@@ -8,8 +8,10 @@
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "work/work_queue.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace zubrik {
@@ -33,12 +35,27 @@ public:
     void DrvList2_Change();
     void CmdOk2_Click();
     void CmdCancel2_Click();
+    // Enter in the path field: the path typed or pasted there is opened in the list.
+    void txtPath2_Enter();
+    // Asks for a name and makes a folder of it in the open one, then opens it.
+    void CmdNewFolder2_Click();
+    // The same for a name already given.
+    void makeFolderNamed(const QString& name);
+    // A folder is being made.
+    bool working() const { return !folderWork_.idle(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
+    // form2_typed.cpp: the path field and the new folder button.
+    void buildTypedControls();
+    void connectTypedControls();
+    // Says why a path or a name was refused; empty: says nothing.
+    void showNote(const QString& text);
+    // The list's answer to an open: the typed path's is said.
+    void typedPathAnswered(quint64 request, bool opened);
     // The folder and its parents, nearest first: what the list opens when the folder may have
     // gone.
     static std::vector<FileName> withParents(const FileName& path);
@@ -59,6 +76,10 @@ private:
     QPushButton* CmdCancel2 = nullptr;
     QLabel* Comment = nullptr;
     QLabel* GoneNote = nullptr;
+    QLineEdit* txtPath2 = nullptr;
+    QPushButton* CmdNewFolder2 = nullptr;
+    QLabel* Note2 = nullptr;
+    quint64 typedRequest_ = 0;  // the typed path being opened
     // The list shows the nearest parent of a folder gone at OK; OK takes it only once the
     // user has opened it.
     bool folderGone_ = false;
@@ -68,6 +89,7 @@ private:
     quint64 okCheck_ = 0;
     quint64 startRequest_ = 0;  // the folder the dialog opens at
     FileName okFolder_;
+    WorkQueue folderWork_{Waiting::InOrder};  // new folders made, one at a time
 };
 
 }  // namespace zubrik
