@@ -91,6 +91,18 @@ TrashResult TimingPlatform::keepInTrash(const FileName& path) {
     return timed(Transfer, [&] { return inner_.keepInTrash(path); });
 }
 
+ErrorNumber TimingPlatform::writeWholeFile(const FileName& path, const QByteArray& bytes) {
+    return timed(Transfer, [&] { return inner_.writeWholeFile(path, bytes); });
+}
+
+WholeFile TimingPlatform::readWholeFile(const FileName& path, qint64 limit) {
+    return timed(Transfer, [&] { return inner_.readWholeFile(path, limit); });
+}
+
+ErrorNumber TimingPlatform::makeFolder(const FileName& path) {
+    return timed(Transfer, [&] { return inner_.makeFolder(path); });
+}
+
 void TimingPlatform::removeLeftovers(const FileName& folder) {
     timed(Checks, [&] {
         inner_.removeLeftovers(folder);

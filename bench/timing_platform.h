@@ -45,6 +45,9 @@ public:
     TrashResult keepInTrash(const FileName& path) override;
     TrashCheck canKeepInTrash(const FileName& path) override;
     void removeLeftovers(const FileName& folder) override;
+    ErrorNumber writeWholeFile(const FileName& path, const QByteArray& bytes) override;
+    WholeFile readWholeFile(const FileName& path, qint64 limit) override;
+    ErrorNumber makeFolder(const FileName& path) override;
     ErrorNumber restoreFromTrash(const TrashedFile& trashed, const FileName& path,
                                  ReplaceMode mode) override;
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
