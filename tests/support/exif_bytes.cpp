@@ -3,10 +3,8 @@
 
 namespace zubrik::test {
 
-namespace {
-
-void put16(QByteArray& out, std::uint16_t value, TiffOrder order) {
-    const char high = char(value >> 8);
+void putTiff16(QByteArray& out, std::uint32_t value, TiffOrder order) {
+    const char high = char((value >> 8) & 0xFF);
     const char low = char(value & 0xFF);
     if (order == TiffOrder::Intel) {
         out.append(low).append(high);
@@ -15,15 +13,17 @@ void put16(QByteArray& out, std::uint16_t value, TiffOrder order) {
     }
 }
 
-void put32(QByteArray& out, std::uint32_t value, TiffOrder order) {
+void putTiff32(QByteArray& out, std::uint32_t value, TiffOrder order) {
     if (order == TiffOrder::Intel) {
-        put16(out, std::uint16_t(value & 0xFFFF), order);
-        put16(out, std::uint16_t(value >> 16), order);
+        putTiff16(out, value & 0xFFFF, order);
+        putTiff16(out, value >> 16, order);
     } else {
-        put16(out, std::uint16_t(value >> 16), order);
-        put16(out, std::uint16_t(value & 0xFFFF), order);
+        putTiff16(out, value >> 16, order);
+        putTiff16(out, value & 0xFFFF, order);
     }
 }
+
+namespace {
 
 std::uint32_t ifdSize(const TiffIfd& ifd) { return 2 + 12 * std::uint32_t(ifd.entries.size()) + 4; }
 
@@ -31,20 +31,20 @@ std::uint32_t ifdSize(const TiffIfd& ifd) { return 2 + 12 * std::uint32_t(ifd.en
 // dataAt in the block.
 void writeIfd(QByteArray& out, const TiffIfd& ifd, QByteArray& data, std::uint32_t dataAt,
               TiffOrder order) {
-    put16(out, std::uint16_t(ifd.entries.size()), order);
+    putTiff16(out, std::uint16_t(ifd.entries.size()), order);
     for (const TiffEntry& entry : ifd.entries) {
-        put16(out, entry.tag, order);
-        put16(out, entry.type, order);
-        put32(out, entry.count, order);
+        putTiff16(out, entry.tag, order);
+        putTiff16(out, entry.type, order);
+        putTiff32(out, entry.count, order);
         if (entry.value.size() <= 4 && !entry.offsetOverride) {
             out.append(entry.value.leftJustified(4, '\0', true));
             continue;
         }
-        put32(out, entry.offsetOverride.value_or(dataAt + std::uint32_t(data.size())), order);
+        putTiff32(out, entry.offsetOverride.value_or(dataAt + std::uint32_t(data.size())), order);
         data.append(entry.value);
         if (data.size() % 2 != 0) data.append('\0');  // values start on a word
     }
-    put32(out, ifd.nextOverride.value_or(0), order);
+    putTiff32(out, ifd.nextOverride.value_or(0), order);
 }
 
 }  // namespace
@@ -55,21 +55,21 @@ TiffEntry asciiEntry(std::uint16_t tag, const QByteArray& text, TiffOrder) {
 
 TiffEntry shortEntry(std::uint16_t tag, std::uint16_t value, TiffOrder order) {
     QByteArray bytes;
-    put16(bytes, value, order);
+    putTiff16(bytes, value, order);
     return TiffEntry{tag, kTiffShort, 1, bytes, {}};
 }
 
 TiffEntry longEntry(std::uint16_t tag, std::uint32_t value, TiffOrder order) {
     QByteArray bytes;
-    put32(bytes, value, order);
+    putTiff32(bytes, value, order);
     return TiffEntry{tag, kTiffLong, 1, bytes, {}};
 }
 
 TiffEntry rationalEntry(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator,
                         TiffOrder order) {
     QByteArray bytes;
-    put32(bytes, numerator, order);
-    put32(bytes, denominator, order);
+    putTiff32(bytes, numerator, order);
+    putTiff32(bytes, denominator, order);
     return TiffEntry{tag, kTiffRational, 1, bytes, {}};
 }
 
@@ -82,8 +82,8 @@ QByteArray tiffBlock(const TiffIfd& ifd0, const TiffIfd& exif, TiffOrder order) 
     const std::uint32_t dataAt = exifAt + (hasExif ? ifdSize(exif) : 0);
 
     QByteArray out = order == TiffOrder::Intel ? QByteArray("II") : QByteArray("MM");
-    put16(out, 42, order);
-    put32(out, kFirstIfdOffset, order);
+    putTiff16(out, 42, order);
+    putTiff32(out, kFirstIfdOffset, order);
     QByteArray data;
     writeIfd(out, first, data, dataAt, order);
     if (hasExif) writeIfd(out, exif, data, dataAt, order);
@@ -129,7 +129,8 @@ QByteArray tiffBlock(const CameraShot& shot, TiffOrder order) {
 QByteArray withApp1(const QByteArray& jpeg, const QByteArray& payload,
                     std::optional<std::uint16_t> lengthOverride) {
     QByteArray segment("\xFF\xE1", 2);
-    put16(segment, lengthOverride.value_or(std::uint16_t(payload.size() + 2)), TiffOrder::Motorola);
+    putTiff16(segment, lengthOverride.value_or(std::uint16_t(payload.size() + 2)),
+              TiffOrder::Motorola);
     segment += payload;
     return jpeg.left(2) + segment + jpeg.mid(2);
 }

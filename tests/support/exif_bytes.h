@@ -36,6 +36,10 @@ struct TiffIfd {
     std::optional<std::uint32_t> nextOverride;
 };
 
+// The lowest 16 or 32 bits of the value appended in the given byte order.
+void putTiff16(QByteArray& out, std::uint32_t value, TiffOrder order);
+void putTiff32(QByteArray& out, std::uint32_t value, TiffOrder order);
+
 // Entries for the common types, in the given byte order.
 TiffEntry asciiEntry(std::uint16_t tag, const QByteArray& text, TiffOrder order);
 TiffEntry shortEntry(std::uint16_t tag, std::uint16_t value, TiffOrder order);

@@ -7,29 +7,9 @@ namespace zubrik::test {
 
 namespace {
 
-void put16(QByteArray& out, std::uint32_t value, TiffOrder order) {
-    const char high = char((value >> 8) & 0xFF);
-    const char low = char(value & 0xFF);
-    if (order == TiffOrder::Intel) {
-        out.append(low).append(high);
-    } else {
-        out.append(high).append(low);
-    }
-}
-
-void put32(QByteArray& out, std::uint32_t value, TiffOrder order) {
-    if (order == TiffOrder::Intel) {
-        put16(out, value & 0xFFFF, order);
-        put16(out, value >> 16, order);
-    } else {
-        put16(out, value >> 16, order);
-        put16(out, value & 0xFFFF, order);
-    }
-}
-
 QByteArray bigEndian32(std::uint32_t value) {
     QByteArray out;
-    put32(out, value, TiffOrder::Motorola);
+    putTiff32(out, value, TiffOrder::Motorola);
     return out;
 }
 
@@ -42,7 +22,7 @@ QByteArray valueOf(const FileEntry& entry, const std::vector<std::uint32_t>& blo
     QByteArray value;
     for (const int index : entry.indices) {
         const auto& at = entry.points == FileEntry::Points::Blobs ? blobAt : ifdAt;
-        put32(value, at.at(std::size_t(index)), order);
+        putTiff32(value, at.at(std::size_t(index)), order);
     }
     return value;
 }
@@ -66,7 +46,7 @@ QByteArray box(const char* type, const QByteArray& payload) {
 
 QByteArray big16(int value) {
     QByteArray out;
-    put16(out, std::uint32_t(value), TiffOrder::Motorola);
+    putTiff16(out, std::uint32_t(value), TiffOrder::Motorola);
     return out;
 }
 
@@ -102,8 +82,8 @@ QByteArray tiffFile(const TiffFile& file) {
     }
 
     QByteArray out = order == TiffOrder::Intel ? QByteArray("II") : QByteArray("MM");
-    put16(out, 42, order);
-    put32(out, firstIfd, order);
+    putTiff16(out, 42, order);
+    putTiff32(out, firstIfd, order);
     out += file.afterHeader;
     if (out.size() % 2 != 0) out.append('\0');
     for (std::size_t i = 0; i < file.ifds.size(); ++i) {
@@ -112,22 +92,22 @@ QByteArray tiffFile(const TiffFile& file) {
                          [](const auto& a, const auto& b) { return a.entry.tag < b.entry.tag; });
         const std::uint32_t dataAt = ifdAt[i] + 2 + 12 * std::uint32_t(entries.size()) + 4;
         QByteArray data;
-        put16(out, std::uint32_t(entries.size()), order);
+        putTiff16(out, std::uint32_t(entries.size()), order);
         for (const FileEntry& entry : entries) {
             const QByteArray value = valueOf(entry, blobAt, ifdAt, order);
-            put16(out, entry.entry.tag, order);
-            put16(out, entry.entry.type, order);
-            put32(out, entry.entry.count, order);
+            putTiff16(out, entry.entry.tag, order);
+            putTiff16(out, entry.entry.type, order);
+            putTiff32(out, entry.entry.count, order);
             if (value.size() <= 4) {
                 out.append(value.leftJustified(4, '\0', true));
             } else {
-                put32(out, dataAt + std::uint32_t(data.size()), order);
+                putTiff32(out, dataAt + std::uint32_t(data.size()), order);
                 data.append(value);
                 if (data.size() % 2 != 0) data.append('\0');
             }
         }
         const int next = file.ifds[i].next;
-        put32(out, next >= 0 ? ifdAt.at(std::size_t(next)) : 0, order);
+        putTiff32(out, next >= 0 ? ifdAt.at(std::size_t(next)) : 0, order);
         out += data;
     }
     for (const QByteArray& blob : file.blobs) {

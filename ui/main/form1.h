@@ -196,9 +196,10 @@ private:
     void showResults();
     void showTransferResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
     void showUndoResult(const UndoOutcome& outcome);
-    // Line nowListIndex of the list as it stands (its last in a shorter list), previewed if it
-    // is another picture than the one selected.
-    void selectRememberedLine();
+    // Line `line` of the list as it stands (its last in a shorter list) selected and
+    // previewed, unless it is the picture asked for already; that one is looked at again if
+    // the folder was read again.
+    void showLine(int line, bool folderReadAgain);
     // The result of the transfer that was running when the transfers were stopped.
     void showStoppedResult(const QueuedTransfer& transfer, const TransferOutcome& outcome);
     // A transfer key pressed before the picture is on screen: refused where the eye is, with

@@ -191,7 +191,7 @@ void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOut
             // A copy into the listed folder itself is a picture of the list too, and may now
             // stand at the remembered line.
             filList->addName(outcome.finalPath.lastPart());
-            if (stillThere) selectRememberedLine();
+            if (stillThere) showLine(session_.nowListIndex(), false);
         }
     }
     if (outcome.error == ErrorNumber::SourceNotDeleted) {
@@ -234,11 +234,17 @@ void Form1::tellFaultyPicture() {
     messages_.tell(QStringLiteral("イメージファイルが異常です"));
 }
 
-void Form1::selectRememberedLine() {
-    if (filList->listCount() == 0) return;
-    const FileName before = filList->fileName();
-    filList->setSelected(std::clamp(session_.nowListIndex(), 0, filList->listCount() - 1), true);
-    if (filList->fileName() != before) ShowPreview();
+void Form1::showLine(int line, bool folderReadAgain) {
+    if (filList->listCount() > 0) {
+        filList->setSelected(std::clamp(line, 0, filList->listCount() - 1), true);
+    }
+    if (filList->listCount() == 0 ||
+        filList->path().joined(filList->fileName()) != shownPicture_.asked()) {
+        ShowPreview();
+    } else if (folderReadAgain && state_.picLoaded) {
+        // The picture asked for already, still there, is only looked at again.
+        shownPicture_.recheck();
+    }
 }
 
 void Form1::putLineBack(const TransferRequest& request) {

@@ -3,7 +3,6 @@
 // preview, and F5, which reads the folder again where it cannot be watched.
 #include <QShortcut>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,16 +32,8 @@ void Form1::connectFolderWatch() {
 void Form1::filList_ChangedOutside(bool selectedGone) {
     if (const std::optional<int> line = std::exchange(lineAfterReread_, std::nullopt)) {
         // Read again after a failed transfer or undo: the remembered line, as the folder now
-        // is. The picture asked for already, still there, is only looked at again.
-        const FileName asked = shownPicture_.asked();
-        if (filList->listCount() > 0) {
-            filList->setSelected(std::clamp(*line, 0, filList->listCount() - 1), true);
-        }
-        if (filList->listCount() == 0 || filList->path().joined(filList->fileName()) != asked) {
-            ShowPreview();
-        } else if (state_.picLoaded) {
-            shownPicture_.recheck();
-        }
+        // is.
+        showLine(*line, true);
         return;
     }
     if (selectedGone) {
