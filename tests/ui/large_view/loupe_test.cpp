@@ -13,7 +13,7 @@
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
-#include "tests/ui/large_view/view_pictures.h"
+#include "tests/support/view_pictures.h"
 #include "ui/controls/picture_box.h"
 #include "ui/large_view/loupe.h"
 

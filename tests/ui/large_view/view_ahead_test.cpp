@@ -14,7 +14,7 @@
 
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
-#include "tests/ui/large_view/view_pictures.h"
+#include "tests/support/view_pictures.h"
 #include "ui/large_view/large_view.h"
 
 namespace zubrik {

@@ -2,8 +2,8 @@
 // Where the large view puts a picture: fitted without enlarging, 1:1 kept on the picture.
 #include <gtest/gtest.h>
 
-#include "tests/ui/large_view/view_pictures.h"
-#include "ui/large_view/view_geometry.h"
+#include "previews/view_geometry.h"
+#include "tests/support/view_pictures.h"
 
 namespace zubrik {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/large_view/view_geometry.h"
+#include "previews/view_geometry.h"
 
 #include <QRectF>
 

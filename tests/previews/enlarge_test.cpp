@@ -2,8 +2,8 @@
 // The fitted picture's last enlargement: as Qt's smooth scaling would have it.
 #include <gtest/gtest.h>
 
-#include "tests/ui/large_view/view_pictures.h"
-#include "ui/large_view/enlarge.h"
+#include "previews/enlarge.h"
+#include "tests/support/view_pictures.h"
 
 namespace zubrik {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/large_view/enlarge.h"
+#include "previews/enlarge.h"
 
 #include <algorithm>
 #include <cmath>
