@@ -135,7 +135,10 @@ QString dateTakenText(const QString& written, bool withSeconds) {
 }
 
 QString factsLine(const PictureFacts& facts) {
-    QStringList parts;
+    // What tells two frames of a burst apart comes first: in a narrow status area the camera,
+    // the same for the whole card, is what the ellipsis takes.
+    QStringList parts = exposureParts(facts);
+    if (facts.focalLength) parts << focalLengthText(*facts.focalLength);
     if (facts.pixelSize) parts << pixelSizeText(*facts.pixelSize);
     if (facts.fileBytes) parts << fileSizeText(*facts.fileBytes);
     if (facts.dateTaken) {
@@ -144,8 +147,6 @@ QString factsLine(const PictureFacts& facts) {
         parts << modifiedText(*facts.modified, false);
     }
     if (const QString camera = cameraText(facts); !camera.isEmpty()) parts << camera;
-    parts << exposureParts(facts);
-    if (facts.focalLength) parts << focalLengthText(*facts.focalLength);
     return parts.join(kSeparator);
 }
 

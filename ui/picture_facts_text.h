@@ -7,8 +7,8 @@
 
 namespace zubrik {
 
-// The facts in one short line for the status area, unknown ones left out:
-// "6000×4000・7.2 MB・2026-11-03 14:22・Canon EOS R6・1/250 s・f/2.8・ISO 400・50 mm".
+// The facts in one short line for the status area, the exposure first, unknown ones left out:
+// "1/250 s・f/2.8・ISO 400・50 mm・6000×4000・7.2 MB・2026-11-03 14:22・Canon EOS R6".
 // Without a date taken the file's modification time stands in. Empty when nothing is known.
 QString factsLine(const PictureFacts& facts);
 // The same with labels, one fact a line, for a tooltip or a larger view; empty likewise.

@@ -50,14 +50,14 @@ TEST(PictureFactsText, TheLineLeavesOutWhatIsUnknown) {
     sizeOnly.pixelSize = QSize(1, 1);
     const LineCase cases[] = {
         {"a camera's photo", camera(),
-         QStringLiteral("6000×4000・7.2 MB・2026-11-03 14:22・Canon EOS R6・1/250 s・f/2.8・ISO "
-                        "400・50 mm")},
+         QStringLiteral("1/250 s・f/2.8・ISO 400・50 mm・6000×4000・7.2 MB・2026-11-03 "
+                        "14:22・Canon EOS R6")},
         {"no EXIF: the file's time", plain, QStringLiteral("640×480・51.2 KB・2026-11-04 09:05")},
         {"no date taken: the file's time stands in", noDate,
-         QStringLiteral("6000×4000・7.2 MB・2026-11-04 09:05・Canon EOS R6・1/250 s・f/2.8・ISO "
-                        "400・50 mm")},
+         QStringLiteral("1/250 s・f/2.8・ISO 400・50 mm・6000×4000・7.2 MB・2026-11-04 "
+                        "09:05・Canon EOS R6")},
         {"gaps anywhere", bare,
-         QStringLiteral("2026-11-03 14:22・Canon EOS R6・1/250 s・ISO 400・50 mm")},
+         QStringLiteral("1/250 s・ISO 400・50 mm・2026-11-03 14:22・Canon EOS R6")},
         {"one fact", sizeOnly, QStringLiteral("1×1")},
         {"nothing known", PictureFacts{}, QString()},
     };

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <algorithm>
+
 #include "tests/support/exif_bytes.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -179,8 +181,8 @@ TEST_F(StatusAreaTest, ThePicturesFactsAreShownAndAFileWithoutExifShowsWhatTheDi
     openOn(source);
 
     const QString facts = line("factsLine")->text();
-    EXPECT_TRUE(facts.startsWith(QStringLiteral("64×48"))) << facts.toStdString();
-    for (const QString& part : {QStringLiteral("Canon EOS R6"), QStringLiteral("1/250 s"),
+    EXPECT_TRUE(facts.startsWith(QStringLiteral("1/250 s"))) << facts.toStdString();
+    for (const QString& part : {QStringLiteral("Canon EOS R6"), QStringLiteral("64×48"),
                                 QStringLiteral("f/2.8"), QStringLiteral("ISO 400")}) {
         EXPECT_TRUE(facts.contains(part)) << part.toStdString() << " in " << facts.toStdString();
     }
@@ -189,6 +191,60 @@ TEST_F(StatusAreaTest, ThePicturesFactsAreShownAndAFileWithoutExifShowsWhatTheDi
     const QString plain = line("factsLine")->text();
     EXPECT_TRUE(plain.startsWith(QStringLiteral("30×20"))) << plain.toStdString();
     EXPECT_FALSE(plain.contains(QStringLiteral("ISO"))) << plain.toStdString();
+}
+
+// A camera's long name and a long date, as a card gives them: at the window's own width the
+// exposure is read without the tooltip, and the tooltip still holds every fact.
+TEST_F(StatusAreaTest, AtTheDefaultWidthTheExposureIsShownAndTheTooltipHoldsEverything) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    }
+    test::CameraShot shot;
+    shot.make = "Canon";
+    shot.model = "Canon EOS 5D Mark IV";
+    shot.dateTaken = "2026:11:03 14:22:05";
+    shot.exposureTime = std::pair<std::uint32_t, std::uint32_t>{1, 1600};
+    shot.fNumber = std::pair<std::uint32_t, std::uint32_t>{56, 10};
+    shot.iso = 12800;
+    shot.focalLength = std::pair<std::uint32_t, std::uint32_t>{135, 1};
+    test::writeFile(source + QStringLiteral("/a.jpg"), test::withExif(jpeg, test::tiffBlock(shot)));
+    openOn(source);
+    ASSERT_EQ(window->width(), 640) << "not the window's own width";
+
+    const ElidedLabel* facts = line("factsLine");
+    const QString shown = facts->shownText();
+    ASSERT_FALSE(shown.isEmpty());
+    struct Part {
+        const char* what;
+        QString text;
+    };
+    const Part exposure[] = {{"shutter", QStringLiteral("1/1600 s")},
+                             {"aperture", QStringLiteral("f/5.6")},
+                             {"ISO", QStringLiteral("ISO 12800")},
+                             {"focal length", QStringLiteral("135 mm")}};
+    qsizetype after = -1;
+    for (const Part& part : exposure) {
+        SCOPED_TRACE(part.what);
+        const qsizetype at = shown.indexOf(part.text);
+        EXPECT_GT(at, after) << "not shown whole, or out of order, in " << shown.toStdString();
+        after = std::max(after, at);
+    }
+    const Part everything[] = {{"shutter", QStringLiteral("1/1600 s")},
+                               {"aperture", QStringLiteral("f/5.6")},
+                               {"ISO", QStringLiteral("ISO 12800")},
+                               {"focal length", QStringLiteral("135 mm")},
+                               {"size", QStringLiteral("64×48")},
+                               {"date", QStringLiteral("2026-11-03 14:22")},
+                               {"camera", QStringLiteral("Canon EOS 5D Mark IV")}};
+    for (const Part& part : everything) {
+        SCOPED_TRACE(part.what);
+        EXPECT_TRUE(facts->toolTip().contains(part.text)) << facts->toolTip().toStdString();
+    }
 }
 
 TEST_F(StatusAreaTest, APictureThatCannotBeShownIsNamedInTheStatusLine) {
