@@ -35,6 +35,7 @@ class DriveList;
 class FileList;
 class LargeView;
 class PictureBox;
+class SlotCue;
 
 // The main window: widgets and their wiring. What the user sorts with, the options, the
 // remembered line, the slots' folders and the undo history, is the session's; the window shows
@@ -244,7 +245,7 @@ private:
     QTimer* queueTimer = nullptr;     // refreshes the queue's line while it runs
     QLabel* previewNotice = nullptr;  // over the preview box: a key refused, and why
     QTimer* previewNoticeTimer = nullptr;
-    std::array<QLabel*, kSlotCount> CopyCue{};
+    std::array<SlotCue*, kSlotCount> CopyCue{};
     std::array<QLabel*, kSlotCount> SentCount{};  // how many pictures went to each slot
     DriveList* drvList = nullptr;
     DirectoryList* dirList = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
+#include "ui/controls/slot_cue.h"
 #include "ui/controls/wrap_button.h"
 #include "ui/fonts.h"
 #include "ui/main/form1.h"
@@ -188,13 +189,11 @@ void Form1::buildSortingAids() {
     QWidget* client = centralWidget();
     for (int i = 0; i < kSlotCount; ++i) {
         CopyCmd[i]->setToolTip(QStringLiteral("キー %1").arg(i + 1));
-        CopyCue[i] = new QLabel(client);
+        CopyCue[i] = new SlotCue(client);
         CopyCue[i]->setObjectName(QStringLiteral("CopyCue(%1)").arg(i));
         const QRect button = CopyCmd[i]->geometry();
         CopyCue[i]->setGeometry(button.right() + 1 + kCueGap, button.top(), kCueWidth,
                                 button.height());
-        CopyCue[i]->setAutoFillBackground(true);
-        CopyCue[i]->hide();
     }
 
     // Where the eye is when a key is pressed too soon: over the preview box.

@@ -17,6 +17,7 @@
 #include "ui/controls/elided_label.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/held_keys.h"
+#include "ui/controls/slot_cue.h"
 #include "ui/error_text.h"
 #include "ui/main/form1.h"
 #include "ui/status_text.h"
@@ -30,25 +31,6 @@ constexpr qint64 kProgressAfterMs = 500;
 
 QString failureText(const QString& what, ErrorNumber error) {
     return QStringLiteral("%1（%2）").arg(what, reasonText(error));
-}
-
-QColor cueColour(Clash clash) {
-    switch (clash) {
-        case Clash::Numbered:
-            return QColor(0xf0, 0xa0, 0x00);
-        case Clash::Replaced:
-        // The replace is certain; only what becomes of the old file is still being looked at.
-        case Clash::ReplacedUnchecked:
-            return QColor(0xd0, 0x20, 0x20);
-        case Clash::ReplacedNotKept:
-            // Purple: apart from both the orange and the red, a replace that cannot be undone.
-            return QColor(0x80, 0x20, 0xc0);
-        case Clash::NumbersRanOut:
-            return QColor(0x60, 0x00, 0x00);
-        case Clash::None:
-            break;
-    }
-    return {};
 }
 
 }  // namespace
@@ -460,18 +442,8 @@ void Form1::showClashForecast() {
             detail = detail.isEmpty() ? again : again + QStringLiteral("・") + detail;
         }
         if (!detail.isEmpty()) details << detail;
-        QPalette colours = CopyCue[i]->palette();
-        // Numbers run out: striped, a look of its own beside the solid colours.
-        colours.setBrush(QPalette::Window,
-                         forecast.clash == Clash::NumbersRanOut
-                             ? QBrush(cueColour(forecast.clash), Qt::Dense4Pattern)
-                         : forecast.clash == Clash::None && sentBefore
-                             // Blue: only that it went there before; nothing clashes.
-                             ? QBrush(QColor(0x20, 0x60, 0xd0))
-                             : QBrush(cueColour(forecast.clash)));
-        CopyCue[i]->setPalette(colours);
         CopyCue[i]->setToolTip(detail);
-        CopyCue[i]->setVisible(forecast.clash != Clash::None || sentBefore);
+        CopyCue[i]->setKinds(cueKinds(forecast, sentBefore));
     }
     forecastLine->setText(details.join(QStringLiteral("　")));
     forecastLine->setToolTip(details.join(QLatin1Char('\n')));

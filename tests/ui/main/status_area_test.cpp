@@ -57,6 +57,33 @@ protected:
     QRect inWindow(const QWidget* widget) const {
         return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
     }
+    // The cue's place as the window draws it, in device pixels.
+    QImage cuePixels(QWidget* cue) const {
+        const qreal ratio = window->devicePixelRatioF();
+        const QRect place = inWindow(cue);
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.copy(QRect((QPointF(place.topLeft()) * ratio).toPoint(),
+                               (QSizeF(place.size()) * ratio).toSize()));
+    }
+    // Where the cue puts ink on its frame, whatever the colour: what is drawn there with the cue
+    // against what is there without it.
+    std::vector<bool> cueInk(QWidget* cue) const {
+        const QImage drawn = cuePixels(cue);
+        cue->hide();
+        const QImage bare = cuePixels(cue);
+        cue->show();
+        std::vector<bool> ink;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = bare.pixel(x, y);
+                ink.push_back(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                  std::abs(qBlue(a) - qBlue(b)) >
+                              60);
+            }
+        }
+        return ink;
+    }
 
     QString source;
     QString target;
@@ -282,6 +309,84 @@ TEST_F(StatusAreaTest, NumbersRunOutHaveALookOfTheirOwnAndNoMessageBeforeTheClic
     EXPECT_FALSE(line("forecastLine")->text().isEmpty());
     EXPECT_TRUE(platform.messages.isEmpty());
     EXPECT_EQ(platform.endCalls, 0);
+}
+
+int shareDiffering(const std::vector<bool>& a, const std::vector<bool>& b) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i] ? 1 : 0;
+    return static_cast<int>(differing * 100 / a.size());
+}
+
+// Orange and red are hard to tell apart, for some not at all: a numbered copy and a replace
+// differ in the shape of their cue too.
+TEST_F(StatusAreaTest, ANumberedCopyAndAReplaceHaveCuesOfDifferentShapes) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    test::writeFile(target + QStringLiteral("/a.jpg"), "taken");
+    openOn(source);
+    auto* cue = window->findChild<QLabel*>(QStringLiteral("CopyCue(0)"));
+    ASSERT_TRUE(cue->isVisible());
+    const std::vector<bool> numbered = cueInk(cue);
+    ASSERT_GT(std::count(numbered.begin(), numbered.end(), true), 0) << "no cue drawn";
+
+    QTest::mouseClick(find<QWidget>(QStringLiteral("Label2")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(window->session().overwrite());
+    ASSERT_TRUE(cue->isVisible());
+    const std::vector<bool> replaced = cueInk(cue);
+    ASSERT_GT(std::count(replaced.begin(), replaced.end(), true), 0) << "no cue drawn";
+    EXPECT_GE(shareDiffering(numbered, replaced), 20) << "the two cues differ only in their colour";
+}
+
+// A cue's pixels in the numbered copy's orange and in the blue of a picture sent there before.
+struct CueColours {
+    int orange = 0;
+    int blue = 0;
+    int lowestOrange = -1;
+    int highestBlue = -1;
+};
+
+CueColours coloursOf(const QImage& cue) {
+    CueColours found;
+    for (int y = 0; y < cue.height(); ++y) {
+        for (int x = 0; x < cue.width(); ++x) {
+            const QColor c = QColor::fromRgb(cue.pixel(x, y));
+            if (c.red() > 200 && c.green() > 120 && c.green() < 200 && c.blue() < 80) {
+                ++found.orange;
+                found.lowestOrange = y;
+            } else if (c.blue() > c.red() + 80 && c.blue() > c.green() + 40) {
+                ++found.blue;
+                if (found.highestBlue < 0) found.highestBlue = y;
+            }
+        }
+    }
+    return found;
+}
+
+TEST_F(StatusAreaTest, TwoCuesThatBothHoldAreBothShown) {
+    writePicture(source + QStringLiteral("/a.jpg"), 20, 16, "JPEG");
+    writePicture(source + QStringLiteral("/b.jpg"), 20, 16, "JPEG");
+    test::writeFile(target + QStringLiteral("/a.jpg"), "taken");
+    openOn(source);
+    auto* cue = window->findChild<QLabel*>(QStringLiteral("CopyCue(0)"));
+    ASSERT_TRUE(cue->isVisible());
+    const CueColours numberedOnly = coloursOf(cuePixels(cue));
+    ASSERT_GT(numberedOnly.orange, 0);
+    ASSERT_EQ(numberedOnly.blue, 0);
+
+    window->CopyCmd_Click(0);  // a.jpg goes as a0000.jpg; a.jpg is still taken there
+    settle();
+    find<FileList>(QStringLiteral("filList"))->setCurrentRow(0);
+    settle();
+    ASSERT_TRUE(cue->isVisible());
+    ASSERT_TRUE(cue->toolTip().contains(QStringLiteral("既に送っています")));
+    ASSERT_TRUE(cue->toolTip().contains(QStringLiteral("a0001.jpg")))
+        << cue->toolTip().toStdString();
+    const CueColours both = coloursOf(cuePixels(cue));
+    EXPECT_GT(both.orange, 0) << "the numbered copy is not shown";
+    EXPECT_GT(both.blue, 0) << "that it was sent before is not shown";
+    // One below the other, each in a part of its own.
+    EXPECT_LT(both.lowestOrange, both.highestBlue);
 }
 
 TEST_F(StatusAreaTest, AFileOfTheSameContentUnderTheNameIsSaidBeforeTheClick) {
