@@ -106,6 +106,25 @@ void appendNumber(std::string& out, long long number, std::size_t digits) {
     out += text;
 }
 
+// "-1", "-2", ... after the base, the extension kept; startAfter as for the numbers in the name.
+NumberedTarget suffixedTarget(const std::string& fileName, const std::string& folder,
+                              std::size_t baseEnd, const PathTaken& taken,
+                              const NumberingLimits& limits, int startAfter) {
+    // As many numbers as 0 .. highest, counted from 1.
+    const long long last = std::min<long long>(static_cast<long long>(limits.highest) + 1, INT_MAX);
+    long long number = std::max<long long>(1, static_cast<long long>(startAfter) + 1);
+    const std::string prefix = joinPath(folder, fileName.substr(0, baseEnd)) + "-";
+    const std::string extension = fileName.substr(baseEnd);
+    std::string candidate;
+    for (; number <= last; ++number) {
+        candidate.assign(prefix);
+        candidate += std::to_string(number);
+        candidate += extension;
+        if (!taken(candidate)) return NumberedTarget{false, candidate, static_cast<int>(number)};
+    }
+    return NumberedTarget{true, {}, 0};
+}
+
 }  // namespace
 
 NumberedTarget numberedTarget(const std::string& fileName, const std::string& folder,
@@ -116,6 +135,9 @@ NumberedTarget numberedTarget(const std::string& fileName, const std::string& fo
     // The last dot splits off the extension, dot included; a name without one is all base.
     const std::size_t baseLength = lastDot(fileName, starts, limits.dot);
     const std::size_t baseEnd = starts[baseLength];
+    if (limits.place == NumberPlace::AfterName) {
+        return suffixedTarget(fileName, folder, baseEnd, taken, limits, startAfter);
+    }
     const std::string extension = fileName.substr(baseEnd);
 
     const std::size_t digits = limits.digits > 0 ? static_cast<std::size_t>(limits.digits) : 0;

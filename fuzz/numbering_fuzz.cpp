@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const folders[] = {"/", "/photos", "/photos/", "", "/写真/整理 済み"};
     zubrik::NumberingLimits limits;
     limits.digits = data[0] % 7;
+    limits.place =
+        (data[0] / 7) % 2 == 0 ? zubrik::NumberPlace::InName : zubrik::NumberPlace::AfterName;
     // Small limits let a short input take every candidate.
     limits.highest = data[1] % 16 == 15 ? 9990 : data[1] % 16;
     const int startAfter = data[2] < 128 ? -1 : data[2] - 128;

@@ -55,6 +55,12 @@ void SortingSession::setOverwrite(bool overwrite) {
     emit optionsChanged();
 }
 
+void SortingSession::setNumbersAfterName(bool after) {
+    if (after == numbersAfterName()) return;
+    numbering_.place = after ? NumberPlace::AfterName : NumberPlace::InName;
+    emit optionsChanged();
+}
+
 TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject,
                                            const SlotForecast& cue) const {
     TransferRequest request;

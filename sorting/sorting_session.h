@@ -69,6 +69,10 @@ public:
     // Replace a file of the same name instead of numbering the new one.
     bool overwrite() const { return overwrite_; }
     void setOverwrite(bool overwrite);
+    // A clashing name numbered after the whole name ("-1"), never counting on a camera's
+    // frame number in it.
+    bool numbersAfterName() const { return numbering_.place == NumberPlace::AfterName; }
+    void setNumbersAfterName(bool after);
 
     // The remembered line: selected whenever the source folder is listed. Wider than 16 bits,
     // so a folder of more than 32,767 pictures cannot overflow it.

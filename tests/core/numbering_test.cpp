@@ -217,6 +217,144 @@ TEST(NumberedTarget, StopsAfterTryingTheHighestNumber) {
     EXPECT_EQ(last, inFolder("photo9990.jpg"));
 }
 
+// Names head-1ext .. head-<through>ext, a folder that copies went into again and again.
+struct SuffixedRun {
+    std::string head;
+    std::string ext;
+    int through = 0;  // none when below 1
+};
+
+struct SuffixCase {
+    const char* what;
+    std::string fileName;
+    std::vector<std::string> present;
+    std::optional<std::string> expected;  // nullopt: numbers exhausted
+    int expectedNumber = 0;
+    int startAfter = -1;
+    SuffixedRun run = {};
+};
+
+TEST(NumberedTarget, AfterTheNameNeverCountsOnANumberInTheName) {
+    const std::vector<SuffixCase> cases = {
+        {"camera name", "IMG_0001.JPG", {"IMG_0001.JPG"}, "IMG_0001-1.JPG", 1},
+        // Frames 2 to 4 are there: the copy of frame 1 takes none of their numbers.
+        {"the camera's next frames are there",
+         "IMG_0001.JPG",
+         {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"},
+         "IMG_0001-1.JPG",
+         1},
+        {"next free", "IMG_0001.JPG", {"IMG_0001.JPG", "IMG_0001-1.JPG"}, "IMG_0001-2.JPG", 2},
+        {"a gap is filled",
+         "IMG_0001.JPG",
+         {"IMG_0001.JPG", "IMG_0001-2.JPG"},
+         "IMG_0001-1.JPG",
+         1},
+        {"counts past taken ones",
+         "IMG_0001.JPG",
+         {"IMG_0001.JPG", "IMG_0001-1.JPG", "IMG_0001-2.JPG", "IMG_0001-3.JPG"},
+         "IMG_0001-4.JPG",
+         4},
+        // A name that ends in -N keeps it: -2 may be the next frame of a burst.
+        {"a name ending in -1", "IMG_0001-1.JPG", {"IMG_0001-1.JPG"}, "IMG_0001-1-1.JPG", 1},
+        {"a burst's frame",
+         "2024-01-01 12.34.56-1.jpg",
+         {"2024-01-01 12.34.56-1.jpg", "2024-01-01 12.34.56-2.jpg"},
+         "2024-01-01 12.34.56-1-1.jpg",
+         1},
+        {"a year in the name", "holiday-2024.jpg", {"holiday-2024.jpg"}, "holiday-2024-1.jpg", 1},
+        {"the whole name is a number", "1234.gif", {"1234.gif"}, "1234-1.gif", 1},
+        {"name of letters", "shot.bmp", {"shot.bmp"}, "shot-1.bmp", 1},
+        {"last dot splits", "my.photo.jpg", {"my.photo.jpg"}, "my.photo-1.jpg", 1},
+        {"tail with a dot", "ver1.25.jpg", {"ver1.25.jpg"}, "ver1.25-1.jpg", 1},
+        {"dotted date", "2024.01.15.jpg", {"2024.01.15.jpg"}, "2024.01.15-1.jpg", 1},
+        {"two dots together", "photo..jpg", {"photo..jpg"}, "photo.-1.jpg", 1},
+        {"trailing dot", "photo.jpg.", {"photo.jpg."}, "photo.jpg-1.", 1},
+        {"no dot", "README", {"README"}, "README-1", 1},
+        {"no dot, camera number", "scan0007", {"scan0007"}, "scan0007-1", 1},
+        {"only an extension", ".jpg", {".jpg"}, "-1.jpg", 1},
+        {"empty name", "", {}, "-1", 1},
+        {"Japanese camera name", "写真0012.jpg", {"写真0012.jpg"}, "写真0012-1.jpg", 1},
+        {"Japanese name", "記念写真.jpg", {"記念写真.jpg"}, "記念写真-1.jpg", 1},
+        {"invalid byte kept",
+         "abc\xe5.jpg",
+         {"abc\xe5.jpg"},
+         "abc\xe5"
+         "-1.jpg",
+         1},
+        // The name is kept whole; whether the volume can hold it is the copy's to find.
+        {"long name", kLong + ".jpg", {kLong + ".jpg"}, kLong + "-1.jpg", 1},
+        // As many numbers as 0000 .. 9990.
+        {"the last number",
+         "photo.jpg",
+         {"photo.jpg"},
+         "photo-9991.jpg",
+         9991,
+         -1,
+         {"photo", ".jpg", 9990}},
+        {"every number taken",
+         "photo.jpg",
+         {"photo.jpg"},
+         std::nullopt,
+         0,
+         -1,
+         {"photo", ".jpg", 9991}},
+        {"start after a number", "photo.jpg", {"photo.jpg"}, "photo-4.jpg", 4, 3},
+        {"start after the own name", "photo.jpg", {"photo.jpg"}, "photo-1.jpg", 1, -1},
+        {"start after, taken ones skipped",
+         "photo.jpg",
+         {"photo.jpg", "photo-2.jpg"},
+         "photo-3.jpg",
+         3,
+         1},
+        {"start after the last number", "photo.jpg", {"photo.jpg"}, std::nullopt, 0, 9991},
+        {"start after everything", "photo.jpg", {"photo.jpg"}, std::nullopt, 0, INT_MAX},
+    };
+
+    NumberingLimits limits;
+    limits.place = NumberPlace::AfterName;
+    for (const SuffixCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<std::string> present;
+        for (const std::string& name : c.present) {
+            present.insert(inFolder(name));
+        }
+        for (int n = 1; n <= c.run.through; ++n) {
+            present.insert(inFolder(c.run.head + "-" + std::to_string(n) + c.run.ext));
+        }
+        const PathTaken taken = [&present](const std::string& path) {
+            return present.count(path) > 0;
+        };
+
+        const NumberedTarget result =
+            numberedTarget(c.fileName, kFolder, taken, limits, c.startAfter);
+
+        if (c.expected) {
+            EXPECT_FALSE(result.exhausted);
+            EXPECT_EQ(result.path, inFolder(*c.expected));
+            EXPECT_EQ(result.number, c.expectedNumber);
+        } else {
+            EXPECT_TRUE(result.exhausted);
+            EXPECT_EQ(result.path, "");
+        }
+    }
+}
+
+TEST(NumberedTarget, AfterTheNameTriesAsManyNumbersAsInTheName) {
+    for (const NumberPlace place : {NumberPlace::InName, NumberPlace::AfterName}) {
+        SCOPED_TRACE(place == NumberPlace::InName ? "in the name" : "after the name");
+        int calls = 0;
+        const PathTaken everythingTaken = [&](const std::string&) {
+            ++calls;
+            return true;
+        };
+        NumberingLimits limits;
+        limits.place = place;
+
+        EXPECT_TRUE(numberedTarget("photo.jpg", kFolder, everythingTaken, limits).exhausted);
+        EXPECT_EQ(calls, 9991);
+    }
+}
+
 struct FolderCase {
     std::string folder;
     std::string expected;

@@ -584,12 +584,15 @@ TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     QObject::connect(&session, &SortingSession::optionsChanged, [&] { ++told; });
     session.setMove(false);
     session.setOverwrite(false);
+    session.setNumbersAfterName(false);
     EXPECT_EQ(told, 0);
     session.setMove(true);
     session.setOverwrite(true);
-    EXPECT_EQ(told, 2);
+    session.setNumbersAfterName(true);
+    EXPECT_EQ(told, 3);
     EXPECT_TRUE(session.move());
     EXPECT_TRUE(session.overwrite());
+    EXPECT_TRUE(session.numbersAfterName());
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ private:
     void buildSortingAids();
     void buildStatusArea();
 
+    // form1_edit_options.cpp
+    // The edit menu's options, off at start: each switches the session's.
+    void addNumberAfterNameOption();
+
     // form1_marks.cpp
     void buildSentCounts();
     // The slots the picture went to this run, in order.
@@ -227,6 +231,7 @@ private:
     QAction* M_F_SaveSlots = nullptr;
     QMenu* M_Edit = nullptr;
     QAction* M_Edit_Undo = nullptr;
+    QAction* M_Edit_NumberAfterName = nullptr;
     QMenu* M_View = nullptr;
     QAction* M_View_Large = nullptr;
     LargeView* largeView = nullptr;

@@ -185,6 +185,7 @@ void Form1::buildSortingAids() {
     M_Edit_Undo->setObjectName(QStringLiteral("M_Edit_Undo"));
     M_Edit_Undo->setShortcut(QKeySequence::Undo);
     M_Edit_Undo->setEnabled(false);
+    addNumberAfterNameOption();
 
     QWidget* client = centralWidget();
     for (int i = 0; i < kSlotCount; ++i) {

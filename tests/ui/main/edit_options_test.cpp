@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// The edit menu's options for a clashing name, through the window: numbering after the whole
+// name, on local folders and on memory cards.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+
+#include <memory>
+#include <optional>
+
+#include "tests/support/test_files.h"
+#include "tests/support/volume_mounts.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/controls/file_list.h"
+
+namespace zubrik {
+namespace {
+
+using test::MountedVolume;
+using test::readFile;
+using test::VolumeKind;
+
+class EditOptionsTest : public SortingWindowTest {
+protected:
+    QAction* option(const char* name) { return find<QAction>(QLatin1String(name)); }
+    // Opens the window with slot 0 on the folder, the options switched through the menu, and
+    // the source folder listed.
+    void openWith(const QString& slotFolder, bool move, bool numberAfterName) {
+        open();
+        chooseSlotFolder(0, slotFolder);
+        if (move) clickLabel("Label1");
+        if (numberAfterName) {
+            QAction* action = option("M_Edit_NumberAfterName");
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+        }
+        settle();
+        ASSERT_TRUE(window->findChild<DirectoryList*>(QStringLiteral("dirList"))
+                        ->setPath(FileName::fromText(source)));
+        ASSERT_TRUE(filesListed());
+    }
+    void clickLabel(const char* name) {
+        QTest::mouseClick(find<QWidget>(QLatin1String(name)), Qt::LeftButton);
+        settle();
+    }
+    void transfer() {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+        settle();
+    }
+    // What slot 0's cue says the click will name the picture, there.
+    QString cueName(const QString& sourceName) {
+        settle();
+        return window->session()
+            .forecast(FileName::fromText(source), FileName::fromText(sourceName))[0]
+            .targetName.shown();
+    }
+    QString cueTip() { return find<QLabel>(QStringLiteral("CopyCue(0)"))->toolTip(); }
+    static QStringList contents(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+};
+
+TEST_F(EditOptionsTest, TheNumberingOptionStandsInTheEditMenuOffAtStart) {
+    open();
+    QAction* action = option("M_Edit_NumberAfterName");
+    ASSERT_NE(action, nullptr);
+    settle();
+    EXPECT_EQ(action->text(), QStringLiteral("カメラの番号と重ならない採番(&N)"));
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(window->session().numbersAfterName());
+    const QMenu* edit = find<QMenu>(QStringLiteral("M_Edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->actions().contains(action));
+}
+
+// The picture's clash numbered as the cue said, the files already there untouched.
+TEST_F(EditOptionsTest, AClashIsNumberedAfterTheWholeNameAsTheCueSaid) {
+    struct Case {
+        const char* what;
+        QString name;
+        QStringList there;  // in the slot's folder before the click
+        bool move;
+        bool numberAfterName;
+        std::optional<QString> arrives;  // nullopt: the copy fails and says so
+    };
+    const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");  // 255 bytes
+    const std::vector<Case> cases{
+        {"the camera's next frames are there",
+         QStringLiteral("IMG_0001.JPG"),
+         {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG"),
+          QStringLiteral("IMG_0003.JPG"), QStringLiteral("IMG_0004.JPG")},
+         false,
+         true,
+         QStringLiteral("IMG_0001-1.JPG")},
+        {"off, the frame's number is counted on",
+         QStringLiteral("IMG_0001.JPG"),
+         {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")},
+         false,
+         false,
+         QStringLiteral("IMG_0003.JPG")},
+        {"moved, the next suffix",
+         QStringLiteral("IMG_0001.JPG"),
+         {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0001-1.JPG")},
+         true,
+         true,
+         QStringLiteral("IMG_0001-2.JPG")},
+        {"a copy copied again",
+         QStringLiteral("IMG_0001-1.JPG"),
+         {QStringLiteral("IMG_0001-1.JPG"), QStringLiteral("IMG_0001-2.JPG")},
+         false,
+         true,
+         QStringLiteral("IMG_0001-1-1.JPG")},
+        {"dots in the name",
+         QStringLiteral("my.photo.jpg"),
+         {QStringLiteral("my.photo.jpg")},
+         true,
+         true,
+         QStringLiteral("my.photo-1.jpg")},
+        {"a Japanese name",
+         QStringLiteral("写真0012.jpg"),
+         {QStringLiteral("写真0012.jpg")},
+         false,
+         true,
+         QStringLiteral("写真0012-1.jpg")},
+        {"no room for the suffix in a name", longName, {longName}, false, true, std::nullopt},
+        {"no room for the suffix, moved", longName, {longName}, true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        platform.messages.clear();
+        ASSERT_TRUE(QDir(source).removeRecursively() && QDir().mkpath(source));
+        ASSERT_TRUE(QDir(target).removeRecursively() && QDir().mkpath(target));
+        writePicture(source + QLatin1Char('/') + c.name, 30, 20, "JPEG");
+        const QByteArray bytes = readFile(source + QLatin1Char('/') + c.name);
+        for (const QString& name : c.there) {
+            test::writeFile(target + QLatin1Char('/') + name, name.toUtf8());
+        }
+
+        openWith(target, c.move, c.numberAfterName);
+        ASSERT_EQ(window->findChild<FileList*>(QStringLiteral("filList"))->fileName(),
+                  FileName::fromText(c.name));
+        if (c.arrives) {
+            EXPECT_EQ(cueName(c.name), *c.arrives);
+            EXPECT_TRUE(cueTip().contains(*c.arrives)) << cueTip().toStdString();
+        }
+
+        transfer();
+
+        QStringList expected = c.there;
+        if (c.arrives) expected << *c.arrives;
+        expected.sort();
+        EXPECT_EQ(contents(target), expected);
+        for (const QString& name : c.there) {
+            EXPECT_EQ(readFile(target + QLatin1Char('/') + name), name.toUtf8())
+                << name.toStdString();
+        }
+        if (c.arrives) {
+            EXPECT_EQ(readFile(target + QLatin1Char('/') + *c.arrives), bytes);
+            EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(platform.messages.size(), 1);
+            EXPECT_TRUE(
+                platform.messages[0].startsWith(c.move ? QStringLiteral("移動に失敗しました")
+                                                       : QStringLiteral("コピーに失敗しました")))
+                << platform.messages[0].toStdString();
+        }
+        // A move that arrived took its source; every other case keeps it whole.
+        EXPECT_EQ(QFile::exists(source + QLatin1Char('/') + c.name), !(c.move && c.arrives));
+        if (!(c.move && c.arrives)) {
+            EXPECT_EQ(readFile(source + QLatin1Char('/') + c.name), bytes);
+        }
+    }
+}
+
+// The option switched off again numbers as described, and the cue follows each switch at once.
+TEST_F(EditOptionsTest, TheCueFollowsTheOptionBothWays) {
+    writePicture(source + QStringLiteral("/IMG_0001.JPG"), 30, 20, "JPEG");
+    test::writeFile(target + QStringLiteral("/IMG_0001.JPG"), "frame 1");
+    openWith(target, false, false);
+    QAction* action = option("M_Edit_NumberAfterName");
+    ASSERT_NE(action, nullptr);
+    const QString name = QStringLiteral("IMG_0001.JPG");
+
+    EXPECT_EQ(cueName(name), QStringLiteral("IMG_0002.JPG"));
+    action->trigger();
+    EXPECT_EQ(cueName(name), QStringLiteral("IMG_0001-1.JPG"));
+    EXPECT_TRUE(cueTip().contains(QStringLiteral("IMG_0001-1.JPG"))) << cueTip().toStdString();
+    action->trigger();
+    EXPECT_EQ(cueName(name), QStringLiteral("IMG_0002.JPG"));
+    EXPECT_TRUE(cueTip().contains(QStringLiteral("IMG_0002.JPG"))) << cueTip().toStdString();
+
+    transfer();
+    EXPECT_EQ(contents(target),
+              (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")}));
+}
+
+// As many numbers as the described numbering has: the last one is taken, then the numbers
+// have run out, which is said before anything is touched and ends the program.
+TEST_F(EditOptionsTest, TheSuffixRunsOutAfterAsManyNumbersAsTheDescribedNumbering) {
+    writePicture(source + QStringLiteral("/photo.jpg"), 30, 20, "JPEG");
+    const QByteArray bytes = readFile(source + QStringLiteral("/photo.jpg"));
+    test::writeFile(target + QStringLiteral("/photo.jpg"), "taken");
+    for (int n = 1; n <= 9990; ++n) {
+        QFile made(target + QStringLiteral("/photo-%1.jpg").arg(n));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    openWith(target, false, true);
+
+    EXPECT_EQ(cueName(QStringLiteral("photo.jpg")), QStringLiteral("photo-9991.jpg"));
+    transfer();
+    EXPECT_EQ(readFile(target + QStringLiteral("/photo-9991.jpg")), bytes);
+    EXPECT_TRUE(platform.messages.isEmpty());
+
+    // Copy mode on the last line stays on the picture: the same name once more.
+    transfer();
+    EXPECT_EQ(platform.messages, QStringList{QStringLiteral("自動採番の連番超過です")});
+    EXPECT_EQ(platform.endCalls, 1);
+    EXPECT_EQ(contents(target).size(), 9992);
+    EXPECT_EQ(readFile(target + QStringLiteral("/photo.jpg")), QByteArray("taken"));
+    EXPECT_EQ(readFile(source + QStringLiteral("/photo.jpg")), bytes);
+}
+
+// A card takes "img_0001.jpg" for "IMG_0001.JPG": a suffixed name the card holds in other
+// letter case is taken too, in the cue and in the copy.
+class CardNumberingTest : public EditOptionsTest, public testing::WithParamInterface<VolumeKind> {
+protected:
+    void SetUp() override {
+        EditOptionsTest::SetUp();
+        card = std::make_unique<MountedVolume>(GetParam());
+        if (!card->isMounted()) GTEST_SKIP() << card->skipReason().toStdString();
+    }
+    void TearDown() override {
+        window.reset();
+        card.reset();
+        EditOptionsTest::TearDown();
+    }
+    std::unique_ptr<MountedVolume> card;
+};
+
+TEST_P(CardNumberingTest, ASuffixedNameInOtherLetterCaseIsTaken) {
+    writePicture(source + QStringLiteral("/IMG_0001.JPG"), 30, 20, "JPEG");
+    const QByteArray bytes = readFile(source + QStringLiteral("/IMG_0001.JPG"));
+    test::writeFile(card->filePath(QStringLiteral("img_0001.jpg")), "frame 1");
+    test::writeFile(card->filePath(QStringLiteral("img_0001-1.jpg")), "its copy");
+    openWith(card->path(), false, true);
+
+    EXPECT_EQ(cueName(QStringLiteral("IMG_0001.JPG")), QStringLiteral("IMG_0001-2.JPG"));
+    transfer();
+
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
+    EXPECT_EQ(readFile(card->filePath(QStringLiteral("img_0001.jpg"))), QByteArray("frame 1"));
+    EXPECT_EQ(readFile(card->filePath(QStringLiteral("img_0001-1.jpg"))), QByteArray("its copy"));
+    EXPECT_EQ(readFile(card->filePath(QStringLiteral("IMG_0001-2.JPG"))), bytes);
+    EXPECT_EQ(contents(card->path()).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardNumberingTest,
+                         testing::Values(VolumeKind::Fat32Fuse, VolumeKind::ExfatFuse),
+                         [](const testing::TestParamInfo<VolumeKind>& row) {
+                             return std::string(MountedVolume::kindName(row.param));
+                         });
+
+}  // namespace
+}  // namespace zubrik
