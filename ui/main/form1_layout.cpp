@@ -17,6 +17,7 @@
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
 #include "ui/controls/elided_label.h"
+#include "ui/controls/elided_line_edit.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
 #include "ui/controls/slot_cue.h"
@@ -43,8 +44,11 @@ void place(QWidget* widget, QWidget* client, int left, int top, int width, int h
     widget->setGeometry(left - origin.x(), top - origin.y(), width, height);
 }
 
-QLineEdit* readOnlyBox(const QString& name, const QString& text, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
+// A long path or name ends in an ellipsis where it says least: a path's start, a name's middle.
+QLineEdit* readOnlyBox(const QString& name, const QString& text, Qt::TextElideMode elide,
+                       QWidget* parent) {
+    auto* box = new ElidedLineEdit(elide, parent);
+    box->setText(text);
     box->setObjectName(name);
     box->setReadOnly(true);
     box->setFont(slotFont(true, false));
@@ -148,13 +152,14 @@ void Form1::buildSlot(int i, QWidget* client) {
     SendCmd[i]->setObjectName(elementName("SendCmd", i));
     place(SendCmd[i], client, 432, 48 + dy, 57, 25);
 
-    SendFname[i] = readOnlyBox(elementName("SendFname", i), QStringLiteral("select none"), client);
+    SendFname[i] = readOnlyBox(elementName("SendFname", i), QStringLiteral("select none"),
+                               Qt::ElideLeft, client);
     place(SendFname[i], client, 432, 80 + dy, 145, 25);
 
     // Slot 0's name box sits inside its frame; the others lie over theirs.
     QWidget* nameParent = i == 0 ? static_cast<QWidget*>(Frame1[0]) : client;
-    FolderName[i] =
-        readOnlyBox(elementName("FolderName", i), QStringLiteral("FolderName"), nameParent);
+    FolderName[i] = readOnlyBox(elementName("FolderName", i), QStringLiteral("FolderName"),
+                                Qt::ElideMiddle, nameParent);
     QPalette colours = FolderName[i]->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base, Qt::black);

@@ -31,6 +31,8 @@ void Form1::showSlotFolder(int slot) {
         SendFname[slot]->setText(QStringLiteral("select none"));
         FolderName[slot]->setFont(slotFont(true, false));
         FolderName[slot]->setText(QStringLiteral("FolderName"));
+        SendFname[slot]->setToolTip({});
+        FolderName[slot]->setToolTip({});
         return;
     }
     const FileName path = session_.destinations().folder(slot);
@@ -38,6 +40,9 @@ void Form1::showSlotFolder(int slot) {
     SendFname[slot]->setText(path.shown());
     FolderName[slot]->setFont(slotFont(false, true));
     FolderName[slot]->setText(shownFolderName(path));
+    // Whole in the tooltip, however short the boxes draw it.
+    SendFname[slot]->setToolTip(path.shown());
+    FolderName[slot]->setToolTip(path.shown());
 }
 
 void Form1::Label1_Click() {

@@ -87,6 +87,58 @@ TEST_F(SlotsTest, TheDialogOpensWithItsTitlePlaceControlsAndFocusAndIsDestroyedA
     EXPECT_TRUE(seen.isNull());
 }
 
+struct LongNameCase {
+    const char* box;
+    QString whole;
+    QString begins;  // what the box is drawn beginning with
+};
+
+// A folder's long name in a slot's boxes ends in an ellipsis where it says least (the path's
+// start, the name's middle), rather than being cut off by the box's edge, and is whole in the
+// tooltip.
+TEST_F(SlotsTest, LongFolderNamesInTheSlotBoxesEndInAnEllipsisAndAreWholeInTheirTooltips) {
+    open();
+    const QString name = QStringLiteral("始まり") +
+                         QStringLiteral("とても長いフォルダの名前").repeated(3) +
+                         QStringLiteral("終わり");
+    const QString folder = path(name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window->session().destinations().setFolder(0, FileName::fromText(folder));
+    settle();
+    const LongNameCase cases[] = {
+        {"FolderName", name, QStringLiteral("始ま")},
+        {"SendFname", folder, QStringLiteral("…")},
+    };
+    for (const LongNameCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        QLineEdit* shown = box(c.box, 0);
+        EXPECT_EQ(shown->text(), c.whole);
+        EXPECT_EQ(shown->toolTip(), folder);
+        ASSERT_FALSE(shown->hasFocus());
+        // The same box holding only what it should begin with, drawn by the line edit itself:
+        // up to the end of that, the two are the same pixels.
+        QLineEdit reference;
+        reference.setReadOnly(true);
+        reference.setFont(shown->font());
+        reference.setPalette(shown->palette());
+        reference.resize(shown->size());
+        reference.setText(c.begins);
+        const int strip = 2 + QFontMetrics(shown->font()).horizontalAdvance(c.begins);
+        const QRect begin(0, 0, strip, shown->height());
+        const QImage drawn =
+            shown->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(begin);
+        const QImage expected =
+            reference.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(begin);
+        EXPECT_EQ(drawn, expected) << "not drawn beginning with " << c.begins.toStdString();
+    }
+    // A name that fits is drawn as the line edit draws it.
+    const QString shortName = path(QStringLiteral("猫"));
+    ASSERT_TRUE(QDir().mkpath(shortName));
+    window->session().destinations().setFolder(1, FileName::fromText(shortName));
+    settle();
+    EXPECT_EQ(box("FolderName", 1)->toolTip(), shortName);
+}
+
 TEST_F(SlotsTest, OkWritesThePathAndTheLastNameUpright) {
     open();
     const QString cats = path(QStringLiteral("Photos/Cats"));
