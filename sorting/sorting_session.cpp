@@ -61,6 +61,12 @@ void SortingSession::setNumbersAfterName(bool after) {
     emit optionsChanged();
 }
 
+void SortingSession::setWithCompanions(bool on) {
+    if (on == withCompanions_) return;
+    withCompanions_ = on;
+    emit optionsChanged();
+}
+
 TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject,
                                            const SlotForecast& cue) const {
     TransferRequest request;

@@ -73,6 +73,10 @@ public:
     // frame number in it.
     bool numbersAfterName() const { return numbering_.place == NumberPlace::AfterName; }
     void setNumbersAfterName(bool after);
+    // A picture's RAW files and XMP sidecars go with it, and a RAW file without a JPEG of its
+    // own is listed as a picture.
+    bool withCompanions() const { return withCompanions_; }
+    void setWithCompanions(bool on);
 
     // The remembered line: selected whenever the source folder is listed. Wider than 16 bits,
     // so a folder of more than 32,767 pictures cannot overflow it.
@@ -112,7 +116,7 @@ public:
     void lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names);
 
 signals:
-    // Either option switched: what each slot's button would do may be different now.
+    // An option switched: what each slot's button would do may be different now.
     void optionsChanged();
     // A slot's folder changed on disk, or was read: its cue may be different now.
     void forecastChanged();
@@ -132,6 +136,7 @@ private:
     FileSystem& files_;
     bool move_ = false;
     bool overwrite_ = false;
+    bool withCompanions_ = false;
     int nowListIndex_ = 0;
     int lastQueued_ = 0;  // the newest transfer asked for
     NumberingLimits numbering_;

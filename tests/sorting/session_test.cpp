@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -58,6 +60,37 @@ protected:
     RecordingPlatform platform;
     SortingSession session{platform};
 };
+
+// Each option says when it switches, once, and not when it is set as it already is.
+TEST_F(SessionTest, EachOptionSaysWhenItSwitches) {
+    struct Switch {
+        const char* what;
+        std::function<void(bool)> set;
+        std::function<bool()> get;
+    };
+    const std::vector<Switch> options = {
+        {"move", [this](bool on) { session.setMove(on); }, [this] { return session.move(); }},
+        {"overwrite", [this](bool on) { session.setOverwrite(on); },
+         [this] { return session.overwrite(); }},
+        {"companions", [this](bool on) { session.setWithCompanions(on); },
+         [this] { return session.withCompanions(); }},
+    };
+    for (const Switch& option : options) {
+        SCOPED_TRACE(option.what);
+        QSignalSpy changed(&session, &SortingSession::optionsChanged);
+        EXPECT_FALSE(option.get());
+        option.set(false);
+        EXPECT_EQ(changed.count(), 0);
+        option.set(true);
+        EXPECT_TRUE(option.get());
+        EXPECT_EQ(changed.count(), 1);
+        option.set(true);
+        EXPECT_EQ(changed.count(), 1);
+        option.set(false);
+        EXPECT_FALSE(option.get());
+        EXPECT_EQ(changed.count(), 2);
+    }
+}
 
 struct OptionsCase {
     const char* what = "";

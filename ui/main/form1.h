@@ -52,6 +52,7 @@ class SlotCue;
 //   form1_drops.cpp    folders dropped on the slots from a file manager
 //   form1_watch.cpp    the lists following their folder, and F5
 //   form1_view.cpp     the large view and the loupe
+//   form1_companions_option.cpp  the option that sends RAW and XMP files with their picture
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -125,6 +126,9 @@ private:
     // form1_edit_options.cpp
     // The edit menu's options, off at start: each switches the session's.
     void addNumberAfterNameOption();
+
+    // form1_companions_option.cpp
+    void buildCompanionsOption();
 
     // form1_marks.cpp
     void buildSentCounts();
@@ -232,6 +236,7 @@ private:
     QMenu* M_Edit = nullptr;
     QAction* M_Edit_Undo = nullptr;
     QAction* M_Edit_NumberAfterName = nullptr;
+    QAction* M_Edit_Companions = nullptr;  // RAW and XMP files go with their picture
     QMenu* M_View = nullptr;
     QAction* M_View_Large = nullptr;
     LargeView* largeView = nullptr;

@@ -190,6 +190,8 @@ void Form1::buildSortingAids() {
     M_Edit_Undo->setObjectName(QStringLiteral("M_Edit_Undo"));
     M_Edit_Undo->setShortcut(QKeySequence::Undo);
     M_Edit_Undo->setEnabled(false);
+    M_Edit->addSeparator();
+    buildCompanionsOption();
     addNumberAfterNameOption();
 
     QWidget* client = centralWidget();
