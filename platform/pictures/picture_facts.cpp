@@ -52,7 +52,9 @@ void readContent(QIODevice& device, PictureFacts& facts) {
 
 // A RAW file is shown as its largest embedded preview: that is its size as shown.
 void readRawContent(QFile& file, PictureFacts& facts) {
-    const RawPreview raw = readRawPreview(file, mostPixelsDecodedWhole());
+    const RawFile read = readRawPreview(file, mostPixelsDecodedWhole());
+    if (read.error != ErrorNumber::Success) return;
+    const RawPreview& raw = read.preview;
     const std::optional<qint64> fileBytes = facts.fileBytes;
     const std::optional<QDateTime> modified = facts.modified;
     facts = raw.facts;

@@ -32,7 +32,7 @@ constexpr long kOldJpeg = 6;
 constexpr long kJpeg = 7;
 
 struct Candidate {
-    QByteArray bytes;  // may share the file's mapping: copied before it is kept
+    QByteArray bytes;  // may share the file's bytes: copied before it is kept
     QSize frame;
 };
 
@@ -189,7 +189,7 @@ RawPreview readRawPreview(const uchar* data, qint64 size, qint64 mostPixels) {
         }
         if (largest == nullptr) return result;
         const int orientation = orientationOf(exif);
-        // A copy of its own either way: the candidate may share the file's mapping.
+        // A copy of its own either way: the candidate may share the file's bytes.
         const QByteArray own(largest->bytes.constData(), largest->bytes.size());
         result.jpeg = orientation == 0 ? own : jpegWithOrientation(own, orientation);
         result.storedSize = largest->frame;
@@ -201,14 +201,20 @@ RawPreview readRawPreview(const uchar* data, qint64 size, qint64 mostPixels) {
     return result;
 }
 
-RawPreview readRawPreview(QFile& file, qint64 mostPixels) {
-    const qint64 size = file.size();
+RawFile readRawPreview(QFile& file, qint64 mostPixels) {
+    const qint64 size = std::min(file.size(), kMostRawFileBytes);
     if (size <= 0) return {};
-    uchar* mapped = file.map(0, size);
-    if (mapped == nullptr) return {};
-    RawPreview preview = readRawPreview(mapped, size, mostPixels);
-    file.unmap(mapped);
-    return preview;
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 read = file.read(bytes.data() + got, size - got);
+        if (read < 0) return RawFile{ErrorNumber::DeviceIo, {}};
+        if (read == 0) break;  // it ended before its size: what came is all there is
+        got += read;
+    }
+    return RawFile{
+        ErrorNumber::Success,
+        readRawPreview(reinterpret_cast<const uchar*>(bytes.constData()), got, mostPixels)};
 }
 
 RawFile readRawFile(const FileName& path, qint64 mostPixels) {
@@ -216,7 +222,7 @@ RawFile readRawFile(const FileName& path, qint64 mostPixels) {
     if (const ErrorNumber error = openRegularFile(path, file); error != ErrorNumber::Success) {
         return RawFile{error, {}};
     }
-    return RawFile{ErrorNumber::Success, readRawPreview(file, mostPixels)};
+    return readRawPreview(file, mostPixels);
 }
 
 }  // namespace zubrik

@@ -33,14 +33,21 @@ constexpr qint64 kMostRawPreviewBytes = qint64{256} * 1024 * 1024;
 // in CR3's preview boxes. Never throws; any thread, any number at once.
 RawPreview readRawPreview(const uchar* data, qint64 size, qint64 mostPixels);
 
-// The same from a file opened for reading, mapped rather than read: only the pages of its
-// headers and of the previews looked at are read, not the raw data (tens of megabytes).
-RawPreview readRawPreview(QFile& file, qint64 mostPixels);
-
 struct RawFile {
     ErrorNumber error = ErrorNumber::Success;
     RawPreview preview;
 };
+
+// The most bytes of a RAW file read to find its previews. The largest files of these formats
+// (100-megapixel sensors, uncompressed) stay under it; of a larger or hostile one only its
+// start is read, where the cameras put their previews.
+constexpr qint64 kMostRawFileBytes = qint64{256} * 1024 * 1024;
+
+// The same from a file opened for reading: read into memory with ordinary reads, at most
+// kMostRawFileBytes, never mapped, since a mapped page that cannot be read (a card pulled, a
+// bad sector) would end the process. A read that fails is DeviceIo; a file that ends before
+// its size is read as far as it goes.
+RawFile readRawPreview(QFile& file, qint64 mostPixels);
 
 // Opens a regular file as the decoder does and reads it as above.
 RawFile readRawFile(const FileName& path, qint64 mostPixels);

@@ -37,6 +37,9 @@
 //                          then lets the kernel keep a file's cached pages from one open to the
 //                          next (no direct I/O, kernel_cache), so only a read past the cache
 //                          sees the new bytes
+//   --page-cache           reads go through the kernel's page cache (no direct I/O), as on the
+//                          FUSE card drivers, so that a file can be memory-mapped; each open
+//                          still reads anew from this process
 //
 // The two refusals are what the FUSE FAT and exFAT drivers do; they apply to every name.
 #define FUSE_USE_VERSION 31
@@ -89,6 +92,7 @@ struct Faults {
     off_t latencyMs = 0;
     off_t throughputMBps = 0;  // 0: as fast as the backing folder
     bool rewriteBehindCache = false;
+    bool pageCache = false;
 };
 
 // The mount runs single-threaded (-s), so this state needs no lock.
@@ -180,7 +184,7 @@ void* initMount(fuse_conn_info*, fuse_config* cfg) {
     cfg->entry_timeout = 0;
     cfg->attr_timeout = 0;
     cfg->negative_timeout = 0;
-    cfg->direct_io = faults.rewriteBehindCache ? 0 : 1;
+    cfg->direct_io = faults.rewriteBehindCache || faults.pageCache ? 0 : 1;
     cfg->kernel_cache = faults.rewriteBehindCache ? 1 : 0;
     // Open files are removed at once, not renamed to .fuse_hidden names a test would see.
     cfg->hard_remove = 1;
@@ -492,7 +496,8 @@ bool readFaultOption(const char* a) {
            readText(a, "--stat-error=", faults.statError) ||
            readOffset(a, "--latency-ms=", faults.latencyMs) ||
            readOffset(a, "--throughput=", faults.throughputMBps) ||
-           readFlag(a, "--rewrite-behind-cache", faults.rewriteBehindCache);
+           readFlag(a, "--rewrite-behind-cache", faults.rewriteBehindCache) ||
+           readFlag(a, "--page-cache", faults.pageCache);
 }
 
 }  // namespace
