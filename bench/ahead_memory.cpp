@@ -16,6 +16,7 @@
 #include "bench/photo_pixels.h"
 #include "bench/settle.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/seam.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
@@ -80,27 +81,27 @@ int aheadMemoryMain(int argc, char** argv) {
     RealPlatform platform;
     Form1 window(platform, platform, platform);
     QDir::setCurrent(previous);
-    window.previews().setDecodingAhead(ahead);
+    test::Seam::setDecodingAhead(window.previews(), ahead);
     window.show();
     // The start folder is read on the lists' workers first.
     runUntil([&window] { return window.settled(); });
     window.dirList_Change();
     untilSettled(window);
-    window.previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window.previews());
     auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
     auto* folders = window.findChild<DirectoryList*>(QStringLiteral("dirList"));
     const auto press = [&] {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(list, &down);
         untilSettled(window);
-        window.previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.previews());
     };
     const bool warm = window.state().picLoaded;
     const bool reset = resetPeak();
     const long idle = statusKb("VmRSS");
     const bool opened = folders->setPath(FileName::fromText(folder));
     untilSettled(window);
-    window.previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window.previews());
     for (int i = 0; i < kPresses; ++i) press();
     const long peak = statusKb("VmHWM");
     if (!reset || !warm || !opened || !window.state().picLoaded) {

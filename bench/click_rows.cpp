@@ -19,6 +19,7 @@
 #include "bench/settle.h"
 #include "bench/timing_platform.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/seam.h"
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 
@@ -102,7 +103,7 @@ public:
         TimingPlatform platform(real);
         Form1 window(platform, platform, platform);
         QDir::setCurrent(previous);
-        window.previews().setDecodingAhead(pace != Pace::OnTheClick);
+        test::Seam::setDecodingAhead(window.previews(), pace != Pace::OnTheClick);
         window.show();
         window.session().destinations().setFolder(0, FileName::fromText(target_));
         if (action == Action::Move) {
@@ -114,7 +115,7 @@ public:
         times.allShown = untilPictureShown(window);
         auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
         list->setFocus();
-        window.previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.previews());
         for (int i = 0; i < kWarmUp + kTimed; ++i) {
             platform.resetSpent();
             const double ms = timeMs([&] {

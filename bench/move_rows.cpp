@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the content check adds to a move across volumes: the copy hashes what it writes and
 // reads the source once more before deleting it. Compared, in the same run and taking turns,
-// with the program's own move with the check turned off (the bar's reference), with it
+// with the program's own copy and delete without either (the bar's reference), with them
 // without only the second read, and with a bare move (the kernel copying, no hash, no
 // journal, no metadata).
 #include <QDir>
@@ -62,19 +62,14 @@ bool moveBare(const QByteArray& from, const QByteArray& to) {
            posix::syncFolder(posix::folderOf(to)) == 0 && unlink(from.constData()) == 0;
 }
 
-// The program's own copy and delete without the second read (the copy still hashes).
-bool moveWithoutSecondRead(const FileName& from, const FileName& to) {
+// The program's own copy and delete without the second read; with `hashed`, the copy still
+// hashes what it writes.
+bool moveWithoutSecondRead(const FileName& from, const FileName& to, bool hashed) {
     CopiedFile copied;
-    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable, &copied) ==
-               ErrorNumber::Success &&
+    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable,
+                    hashed ? &copied : nullptr) == ErrorNumber::Success &&
            unlink(from.data()) == 0;
 }
-
-// The program's own move with the content check turned off: no hash, no second read.
-class UncheckedPlatform : public RealPlatform {
-protected:
-    bool checksMovedContent() const override { return false; }
-};
 
 enum Way { Checked, Unchecked, WithoutSecondRead, Bare, kWays };
 
@@ -91,7 +86,6 @@ struct Timings {
 Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
                   const QString& targetFolder) {
     RealPlatform platform;
-    UncheckedPlatform unchecked;
     const FileName from = FileName::fromText(sourceFolder + QStringLiteral("/IMG_0001.JPG"));
     const FileName to = FileName::fromText(targetFolder + QStringLiteral("/IMG_0001.JPG"));
     const auto putBack = [&] {
@@ -105,10 +99,9 @@ Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
                 return platform.moveFile(from, to, ReplaceMode::NeverReplace) ==
                        ErrorNumber::Success;
             case Unchecked:
-                return unchecked.moveFile(from, to, ReplaceMode::NeverReplace) ==
-                       ErrorNumber::Success;
+                return moveWithoutSecondRead(from, to, false);
             case WithoutSecondRead:
-                return moveWithoutSecondRead(from, to);
+                return moveWithoutSecondRead(from, to, true);
             default:
                 return moveBare(from.bytes(), to.bytes());
         }

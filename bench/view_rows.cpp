@@ -20,6 +20,7 @@
 #include "bench/settle.h"
 #include "platform/pictures/real_picture_decoder.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/seam.h"
 #include "ui/controls/file_list.h"
 #include "ui/large_view/large_view.h"
 #include "ui/main/form1.h"
@@ -147,7 +148,7 @@ void addAheadRow(const QString& folder, double fitMs, Report& report) {
     std::vector<double> steps;
     const auto atRest = [&] {
         const bool settled = untilSettled(window);
-        window.previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.previews());
         return settled && settle(*view) && untilSettled(window);
     };
     for (int round = 0; round < kAheadRounds; ++round) {

@@ -32,6 +32,7 @@
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/seam.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
@@ -156,7 +157,7 @@ public:
             why_ = "the window did not become active";
         }
         list()->setFocus();
-        form_->previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(form_->previews());
         if (why_.empty() && !settle()) why_ = "the window did not settle";
         if (why_.empty() && list()->listCount() > 0 && !form_->state().picLoaded) {
             why_ = "the first picture was not shown";
@@ -295,7 +296,7 @@ void addNumberedSlotsRow(const QString& base, const QString& photo, Report& repo
         longestStall = std::max(longestStall, probe.longestMs());
         shown = shown && window.list()->listIndex() == step;
         // A user looks at the picture: the next is decoded ahead meanwhile.
-        window.form().previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.form().previews());
     }
     if (!shown) {
         notMeasured(report, name, "a picture was not shown", "≤ " + formatMs(kDownBarMs));
@@ -348,7 +349,7 @@ void addSlowVolumeRows(const QString& photo, Report& report) {
         copies.push_back(window.platform().spentMs()[TimingPlatform::Transfer]);
         heldBy = longer(heldBy, window.platform().longestOnGuiThread());
         shown = shown && window.list()->listIndex() == step;
-        window.form().previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.form().previews());
     }
     const int done = filesIn(volume.backingPath() + QStringLiteral("/slot"));
     if (!shown || done != kSlowWalk || window.platform().messages() != 0) {
@@ -437,7 +438,7 @@ void addSlowOverwriteRow(const QString& photo, Report& report) {
             told = told &&
                    (forecast.clash == Clash::Replaced || forecast.clash == Clash::ReplacedNotKept);
         }
-        window.form().previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window.form().previews());
     }
     if (!shown || !told) {
         notMeasured(report, name,
@@ -588,7 +589,7 @@ void addHugePictureRow(const QString& base, Report& report) {
 }
 
 // The copies of twenty presses, timed three ways: struck without waiting in the window; as the
-// window did before its transfer queue (each copy on the GUI thread, then the wait for the next
+// window did before its transfer queue (each copy waited for, then the wait for the next
 // picture, decoded ahead while the copy ran, one line ahead); and the twenty copies alone.
 class HeldKeyFlows {
 public:
@@ -623,7 +624,7 @@ public:
                                  form.devicePixelRatioF()};
         PreviewCache previews(window.platform());
         const auto path = [&](int i) { return FileName::fromText(folder + '/' + names_[i]); };
-        bool shown = !previews.take(path(0), scale).image.isNull();
+        bool shown = !test::Seam::take(previews, path(0), scale).image.isNull();
         ms = timeMs([&] {
             for (int i = 0; i < kHeldPresses && shown; ++i) {
                 // As the picture on screen was shown: the next and the previous decoded ahead.
@@ -631,7 +632,7 @@ public:
                 if (i > 0) ahead.push_back(path(i - 1));
                 previews.decodeAhead(ahead, scale);
                 copy(window, folder, i);
-                shown = !previews.take(path(i + 1), scale).image.isNull();
+                shown = !test::Seam::take(previews, path(i + 1), scale).image.isNull();
             }
         });
         previews.stop();
@@ -654,7 +655,7 @@ private:
         subject.name = FileName::fromText(names_[i]);
         subject.selectedLine = i;
         subject.lineCount = window.list()->listCount();
-        window.form().session().transfer(0, subject);
+        test::Seam::transfer(window.form().session(), 0, subject);
     }
     static bool copiedAll(const QString& folder) {
         return filesIn(folder + QStringLiteral("-target")) == kHeldPresses;
@@ -861,7 +862,7 @@ void addLargeFolderRows(const QString& base, Report& report) {
             probe.stop();
             longestStall = std::max(longestStall, probe.longestMs());
             heldBy = longer(heldBy, window.platform().longestOnGuiThread());
-            window.form().previews().waitUntilIdle();
+            test::Seam::waitUntilIdle(window.form().previews());
         }
         const int done = filesIn(target);
         if (!settled || done != kLargeFolderClicks || window.platform().messages() != 0) {

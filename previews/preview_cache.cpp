@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "previews/preview_cache.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -20,31 +16,14 @@ QSize decodeSizeFor(const PreviewScale& scale, QSize natural) {
                  std::max(1L, std::lround(shown.height * scale.pixelRatio)));
 }
 
-namespace {
-
-LoadedPicture decode(PictureDecoder& decoder, const FileName& path, const PreviewScale& scale) {
+LoadedPicture PreviewCache::decode(PictureDecoder& decoder, const FileName& path,
+                                   const PreviewScale& scale) {
     LoadedPicture picture =
         decoder.loadPicture(path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
     // Set while the picture has one owner: set later on a shared one, it copies the pixels.
     picture.image.setDevicePixelRatio(scale.pixelRatio);
     return picture;
 }
-
-}  // namespace
-
-struct PreviewCache::Entry {
-    enum class State { Queued, Decoding, Ready };
-
-    FileName path;
-    PreviewScale scale;
-    State state = State::Queued;  // Decoding: with a worker, looked at or decoded
-    FileIdentity file;            // the file as it stood when its decode began
-    LoadedPicture picture;
-    PictureFacts facts;
-    long long used = 0;  // later uses are kept longer
-
-    qint64 bytes() const { return state == State::Ready ? picture.image.sizeInBytes() : 0; }
-};
 
 PreviewCache::PreviewCache(PictureDecoder& decoder, QObject* parent)
     : QObject(parent), decoder_(decoder), workers_(Waiting::InOrder, kWorkers) {}
@@ -90,26 +69,6 @@ void PreviewCache::handOverKept(const std::shared_ptr<Entry>& entry) {
 
 bool PreviewCache::checking() const { return asked_ != nullptr; }
 
-Preview PreviewCache::take(const FileName& path, const PreviewScale& scale) {
-    const FileIdentity now = decoder_.pictureIdentity(path);
-    const std::shared_ptr<Entry> entry = findOrAdd(path, scale);
-    entry->used = ++lastUse_;  // the last to be dropped while it is waited for
-    if (entry->state == Entry::State::Queued) dropQueued(entry);
-    waitFor(entry);
-    if (entry->state == Entry::State::Ready && now.exists && entry->file == now) {
-        return Preview{entry->picture, entry->file, entry->facts};
-    }
-    // Not kept, or the file changed since: decoded here, where the caller waits anyway.
-    LoadedPicture picture = decode(decoder_, path, scale);
-    const PictureFacts facts = decoder_.readFacts(path);
-    entry->file = now;
-    entry->picture = picture;
-    entry->facts = facts;
-    entry->state = Entry::State::Ready;
-    trim();
-    return Preview{picture, now, facts};
-}
-
 void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
     if (!decodingAhead_ || stopping_) return;
     std::vector<std::shared_ptr<Entry>> wanted;
@@ -139,38 +98,7 @@ void PreviewCache::decodeAhead(const std::vector<FileName>& paths, const Preview
     startWorkers();
 }
 
-void PreviewCache::setDecodingAhead(bool on) {
-    decodingAhead_ = on;
-    if (on) return;
-    for (const std::shared_ptr<Entry>& old : queue_) {
-        if (old != asked_ && old->state == Entry::State::Queued) std::erase(entries_, old);
-    }
-    std::erase_if(queue_, [this](const auto& entry) { return entry != asked_; });
-}
-
 bool PreviewCache::idle() const { return stopping_ || (queue_.empty() && working_ == 0); }
-
-void PreviewCache::waitUntilIdle() {
-    while (!idle()) takeHandedBack();
-}
-
-void PreviewCache::waitFor(const std::shared_ptr<Entry>& entry) {
-    while (entry->state == Entry::State::Decoding && !stopping_) takeHandedBack();
-}
-
-void PreviewCache::takeHandedBack() {
-    workers_.waitWhileBusy(std::chrono::milliseconds(100));
-    // Only the queue's own hand-back is taken here: nothing else of the owner's runs meanwhile.
-    QCoreApplication::sendPostedEvents(&workers_, QEvent::MetaCall);
-}
-
-int PreviewCache::pictureCount() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-        return e->state == Entry::State::Ready;
-    }));
-}
-
-qint64 PreviewCache::byteCount() const { return bytesKept(); }
 
 qint64 PreviewCache::bytesKept() const {
     qint64 bytes = 0;

@@ -16,6 +16,10 @@
 
 namespace zubrik {
 
+namespace test {
+class Seam;
+}
+
 // The box a preview is fitted into and the screen's pixel ratio: together they give the size
 // a picture is decoded at.
 struct PreviewScale {
@@ -66,23 +70,15 @@ public:
     void ask(const FileName& path, const PreviewScale& scale);
     // The picture asked for last is still being looked at or decoded.
     bool checking() const;
-    // The same, waited for here.
-    Preview take(const FileName& path, const PreviewScale& scale);
     // The pictures to decode next, likeliest first. Earlier requests not yet started and not
     // among these are dropped, so no more than a few decodes are ever waiting.
     void decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale);
 
-    // Off, nothing is decoded ahead: each picture is decoded when it is taken.
-    void setDecodingAhead(bool on);
     // Nothing waits for a worker, is looked at or decoded, or is on its way back.
     bool idle() const;
-    // Returns once idle, taking what the workers hand back meanwhile.
-    void waitUntilIdle();
     // Nothing is decoded or delivered any more; a decode still running is waited for when the
     // cache goes.
     void stop();
-    int pictureCount() const;
-    qint64 byteCount() const;
 
 signals:
     // The picture asked for was handed over, or found unchanged since it was: not checking.
@@ -91,7 +87,21 @@ signals:
     void becameIdle();
 
 private:
-    struct Entry;
+    // The tests' and the bench's way in, to what the window only does through ask().
+    friend class test::Seam;
+    struct Entry {
+        enum class State { Queued, Decoding, Ready };
+
+        FileName path;
+        PreviewScale scale;
+        State state = State::Queued;  // Decoding: with a worker, looked at or decoded
+        FileIdentity file;            // the file as it stood when its decode began
+        LoadedPicture picture;
+        PictureFacts facts;
+        long long used = 0;  // later uses are kept longer
+
+        qint64 bytes() const { return state == State::Ready ? picture.image.sizeInBytes() : 0; }
+    };
     // What a worker found: the file unchanged since the kept picture, or the picture decoded.
     struct Looked {
         bool unchanged = false;
@@ -108,9 +118,8 @@ private:
     void lookedAt(const std::shared_ptr<Entry>& entry, Looked looked);
     // The picture asked for, if kept, handed over now; its file looked at first of all.
     void handOverKept(const std::shared_ptr<Entry>& entry);
-    // Takes what the workers handed back until the entry's look or decode is in.
-    void waitFor(const std::shared_ptr<Entry>& entry);
-    void takeHandedBack();
+    static LoadedPicture decode(PictureDecoder& decoder, const FileName& path,
+                                const PreviewScale& scale);
     // Hands the entry's picture over if it is the one asked for.
     void deliverIfAsked(const std::shared_ptr<Entry>& entry);
     void dropQueued(const std::shared_ptr<Entry>& entry);
@@ -126,8 +135,8 @@ private:
     bool askedWhileBusy_ = false;  // asked while a worker had its file
     Delivery delivery_;
     long long lastUse_ = 0;
-    int working_ = 0;  // entries with a worker
-    bool decodingAhead_ = true;
+    int working_ = 0;            // entries with a worker
+    bool decodingAhead_ = true;  // off only for a test that wants each decode when asked
     bool stopping_ = false;
     // Last: it waits for a running decode before anything it may hand back to goes. Jobs are
     // handed to it only while a worker is free, so the cache keeps its own order of what waits.

@@ -86,22 +86,6 @@ void SortingSession::moveOn(const TransferSubject& subject) {
         lineAfterTransfer(move_, subject.selectedLine, subject.lineCount, nowListIndex_);
 }
 
-SessionTransfer SortingSession::transfer(int slot, const TransferSubject& subject) {
-    SessionTransfer done;
-    const SlotForecast cue = forecast(subject.sourceFolder, subject.name)[slot];
-    done.request = requestFor(slot, subject, cue);
-    done.request.attributesNotCleared = subject.attributesNotCleared;
-    QueuedTransfer now;
-    now.request = done.request;
-    now.folder = destinations_.folder(slot);
-    done.outcome = queue_.transferNow(now);
-    if (done.outcome.madeFile()) names_.added(done.outcome.finalPath);
-    // A failed transfer moves on too: the list is read again either way.
-    if (done.outcome.result != TransferResult::NumbersRanOut) moveOn(subject);
-    done.lineToSelect = nowListIndex_;
-    return done;
-}
-
 SessionTransfer SortingSession::queueTransfer(int slot, const TransferSubject& subject) {
     SessionTransfer asked;
     const SlotForecast cue = forecast(subject.sourceFolder, subject.name)[slot];
@@ -129,12 +113,6 @@ void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutc
         nowListIndex_ = transfer.lineBefore;
     }
     emit transferFinished(transfer, outcome);
-}
-
-UndoOutcome SortingSession::undo() {
-    UndoOutcome outcome = queue_.undoNow();
-    if (!outcome.entry.finalPath.isEmpty()) names_.reread(outcome.entry.finalPath.folder());
-    return outcome;
 }
 
 UndoStep SortingSession::queueUndo(std::optional<QueuedTransfer>* dropped) {

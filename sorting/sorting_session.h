@@ -28,19 +28,15 @@ struct TransferSubject {
     FileName name;
     int selectedLine = -1;
     int lineCount = 0;  // before the list is read again
-    // Told before the copy goes on, so that its message comes first (a transfer done here and
-    // now only: a queued one tells it in its outcome).
-    std::function<void()> attributesNotCleared{};
-    // For a queued transfer: asked on the worker just before it runs, whether the file under
-    // the name is still the picture on screen; and the picture's size, for the progress shown.
+    // Asked on the worker just before the transfer runs, whether the file under the name is
+    // still the picture on screen; and the picture's size, for the progress shown.
     std::function<bool()> stillShown{};
     std::int64_t bytes = 0;
 };
 
 struct SessionTransfer {
     TransferRequest request;
-    TransferOutcome outcome;  // for a transfer done here and now
-    int id = 0;               // for a queued one
+    int id = 0;  // the queue's, which transferFinished carries
     // The line to select when the folder is listed again; the remembered line is left as it
     // was when the numbers ran out, since the program ends there.
     int lineToSelect = 0;
@@ -89,14 +85,10 @@ public:
     TransferQueue& queue() { return queue_; }
     const TransferQueue& queue() const { return queue_; }
 
-    // The file into the slot's folder with the options as they are, here and now, recorded
-    // for undo; the remembered line moves on as the transfer's mode says.
-    SessionTransfer transfer(int slot, const TransferSubject& subject);
-    // The same queued: it runs on the worker and transferFinished tells how it ended; the
-    // remembered line moves on at once.
+    // The file into the slot's folder with the options as they are, queued: it runs on the
+    // worker, recorded for undo, and transferFinished tells how it ended. The remembered line
+    // moves on at once, as the transfer's mode says.
     SessionTransfer queueTransfer(int slot, const TransferSubject& subject);
-    // Undoes the newest transfer here and now.
-    UndoOutcome undo();
     // Drops the newest transfer still waiting, else queues the undo of the newest done.
     UndoStep queueUndo(std::optional<QueuedTransfer>* dropped = nullptr);
     bool canUndo() const { return queue_.canUndo(); }

@@ -43,11 +43,9 @@ void place(FileSystem& files, const TransferRequest& request, const FileName& fo
         outcome.result = TransferResult::Failed;
         return;
     }
+    // Said with the outcome; the copy goes on all the same.
     outcome.attributesNotCleared =
         cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
-    if (outcome.attributesNotCleared && request.attributesNotCleared) {
-        request.attributesNotCleared();
-    }
     // When numbering, a name that was free when checked may be taken before the file gets
     // there; it is never replaced, the next number is taken instead. An overwrite is told
     // FileAlreadyExists for another picture whose name differs in letter case only (on a

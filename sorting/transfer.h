@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
-
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
@@ -23,9 +21,6 @@ struct TransferRequest {
     // replaced (OldFileNotKept).
     bool oldFileLossTold = false;
     NumberingLimits numbering{};  // its dot in the bytes of a name
-    // Told at once when the target's write permission cannot be given, before the copy goes
-    // on all the same, so that the user hears of it where it happened.
-    std::function<void()> attributesNotCleared{};
 };
 
 enum class TransferResult {

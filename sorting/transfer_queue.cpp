@@ -8,7 +8,7 @@ namespace zubrik {
 
 namespace {
 
-// One transfer's steps, wherever it runs; `watch` is the running copy's, if anyone watches.
+// One transfer's steps on the worker; `watch` is the running copy's.
 TransferOutcome carryOut(FileSystem& files, const QueuedTransfer& transfer, CopyWatch* watch) {
     if (transfer.stillShown && !transfer.stillShown()) {
         TransferOutcome outcome;
@@ -106,14 +106,6 @@ bool TransferQueue::canUndo() const {
     // A running undo has taken its transfer out of the history already.
     return transfers + history_.size() - undosWaiting_ > 0;
 }
-
-TransferOutcome TransferQueue::transferNow(const QueuedTransfer& transfer) {
-    TransferOutcome outcome = carryOut(files_, transfer, nullptr);
-    history_.record(transfer.request, outcome);
-    return outcome;
-}
-
-UndoOutcome TransferQueue::undoNow() { return history_.undoLast(files_); }
 
 void TransferQueue::startNext() {
     if (running_ || waiting_.empty()) return;

@@ -69,11 +69,6 @@ public:
     // Something done or asked for could still be undone.
     bool canUndo() const;
 
-    // The same steps as the worker, here and now, once the queue is idle: for callers that
-    // want the result at once.
-    TransferOutcome transferNow(const QueuedTransfer& transfer);
-    UndoOutcome undoNow();
-
 signals:
     // On the owner's thread, in the order the transfers were asked for.
     void transferFinished(const zubrik::QueuedTransfer& transfer,

@@ -59,17 +59,13 @@ ErrorNumber RealFileSystem::moveFile(const FileName& source, const FileName& tar
     // Held until the delete, so that a FUSE driver that numbers inodes as names are looked
     // up keeps this file's number for the check below.
     const posix::FileDescriptor held(open(from.constData(), O_PATH | O_CLOEXEC));
-    const bool checked = checksMovedContent();
+    // The copy reads its source once more before it takes its name, and hashes what it
+    // wrote: the source goes right after, and must not go for a torn copy.
     CopiedFile copied;
-    if (const ErrorNumber result =
-            safeCopy(source, target, mode, checked ? Durability::Moved : Durability::Durable,
-                     checked ? &copied : nullptr, copySteps(source, target, watch));
+    if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Moved, &copied,
+                                            copySteps(source, target, watch));
         result != ErrorNumber::Success) {
         return result;
-    }
-    // Unchecked, the held file stands for the one copied.
-    if (!checked && (!held.isOpen() || fstat(held.get(), &copied.source) != 0)) {
-        return ErrorNumber::SourceNotDeleted;
     }
     if (written != nullptr) *written = copied.content;
     // The complete copy is on disk under its name; only now, and only if the source is still

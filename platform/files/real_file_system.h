@@ -67,9 +67,6 @@ protected:
     virtual int syncData(int fd, const FileName& target);
     virtual int syncFolder(const FileName& folder, int held);
     virtual int deleteMovedSource(const FileName& source);
-    // A move across volumes reads its source once more and compares it with what it wrote
-    // before the delete. Only a measurement of what that costs turns it off.
-    virtual bool checksMovedContent() const { return true; }
 
 private:
     // Leftovers come only from a copy killed in an earlier run (this run removes its own), so

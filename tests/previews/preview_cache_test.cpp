@@ -19,6 +19,7 @@
 #include "previews/preview_cache.h"
 #include "tests/support/gate.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -89,11 +90,12 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
         std::function<void(PreviewCache&, const FileName&)> before;  // ahead of the last take
     };
     const std::vector<Case> cases{
-        {"taken twice", [](PreviewCache& cache, const FileName& file) { cache.take(file, kBox); }},
+        {"taken twice",
+         [](PreviewCache& cache, const FileName& file) { test::Seam::take(cache, file, kBox); }},
         {"decoded ahead, then taken",
          [](PreviewCache& cache, const FileName& file) {
              cache.decodeAhead({file}, kBox);
-             cache.waitUntilIdle();
+             test::Seam::waitUntilIdle(cache);
          }},
         {"taken while its decode ahead may still run",
          [](PreviewCache& cache, const FileName& file) { cache.decodeAhead({file}, kBox); }},
@@ -104,9 +106,9 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
         {"asked ahead again once kept",
          [](PreviewCache& cache, const FileName& file) {
              cache.decodeAhead({file}, kBox);
-             cache.waitUntilIdle();
+             test::Seam::waitUntilIdle(cache);
              cache.decodeAhead({file}, kBox);
-             cache.waitUntilIdle();
+             test::Seam::waitUntilIdle(cache);
          }},
     };
     int number = 0;
@@ -114,11 +116,11 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
         const FileName file = picture(QStringLiteral("p%1.bmp").arg(number++), QSize(400, 800));
         PreviewCache cache(platform);
         c.before(cache, file);
-        const LoadedPicture shown = cache.take(file, kBox);
+        const LoadedPicture shown = test::Seam::take(cache, file, kBox);
         EXPECT_EQ(shown.error, ErrorNumber::Success) << c.what;
         EXPECT_EQ(shown.naturalSize, QSize(400, 800)) << c.what;
         EXPECT_EQ(shown.image.size(), QSize(181, 361)) << c.what;  // decoded at the box's size
-        cache.waitUntilIdle();
+        test::Seam::waitUntilIdle(cache);
         EXPECT_EQ(decodes(file), 1) << c.what;
     }
 }
@@ -126,8 +128,8 @@ TEST_F(PreviewCacheTest, EachFileIsDecodedOnceHoweverItIsAskedFor) {
 TEST_F(PreviewCacheTest, AnotherScaleIsAnotherPicture) {
     const FileName file = picture(QStringLiteral("p.bmp"), QSize(800, 400));
     PreviewCache cache(platform);
-    EXPECT_EQ(cache.take(file, kBox).image.size(), QSize(273, 137));
-    const LoadedPicture sharp = cache.take(file, PreviewScale{273, 361, 2});
+    EXPECT_EQ(test::Seam::take(cache, file, kBox).image.size(), QSize(273, 137));
+    const LoadedPicture sharp = test::Seam::take(cache, file, PreviewScale{273, 361, 2});
     EXPECT_EQ(sharp.image.size(), QSize(546, 273));
     EXPECT_EQ(sharp.image.devicePixelRatio(), 2.0);
     EXPECT_EQ(decodes(file), 2);
@@ -169,16 +171,16 @@ TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
     for (const Case& c : cases) {
         const FileName file = picture(QStringLiteral("c%1.bmp").arg(number++), QSize(400, 800));
         PreviewCache cache(platform);
-        ASSERT_EQ(cache.take(file, kBox).naturalSize, QSize(400, 800)) << c.what;
+        ASSERT_EQ(test::Seam::take(cache, file, kBox).naturalSize, QSize(400, 800)) << c.what;
         c.change(*this, file);
         if (c.ahead) {
             cache.decodeAhead({file}, kBox);
-            cache.waitUntilIdle();
+            test::Seam::waitUntilIdle(cache);
         }
-        const LoadedPicture shown = cache.take(file, kBox);
+        const LoadedPicture shown = test::Seam::take(cache, file, kBox);
         EXPECT_EQ(shown.naturalSize, c.nowShown) << c.what;
         EXPECT_EQ(shown.image.pixel(0, 0), c.nowColour) << c.what;
-        cache.waitUntilIdle();
+        test::Seam::waitUntilIdle(cache);
         EXPECT_EQ(decodes(file), 2) << c.what;
     }
 }
@@ -186,9 +188,9 @@ TEST_F(PreviewCacheTest, AFileChangedSinceItsDecodeIsDecodedAgain) {
 TEST_F(PreviewCacheTest, AFileGoneSinceItsDecodeIsNotShown) {
     const FileName file = picture(QStringLiteral("gone.bmp"), QSize(40, 40));
     PreviewCache cache(platform);
-    ASSERT_EQ(cache.take(file, kBox).error, ErrorNumber::Success);
+    ASSERT_EQ(test::Seam::take(cache, file, kBox).error, ErrorNumber::Success);
     ASSERT_EQ(std::remove(file.data()), 0);
-    EXPECT_NE(cache.take(file, kBox).error, ErrorNumber::Success);
+    EXPECT_NE(test::Seam::take(cache, file, kBox).error, ErrorNumber::Success);
 }
 
 // What a decode ahead found of a file missing then is no picture to hand over at once when the
@@ -212,7 +214,7 @@ TEST_F(PreviewCacheTest, AFileMissingWhenDecodedAheadIsLookedAtAgainWhenAskedFor
             delivered.push_back(preview);
         });
         cache.decodeAhead({file}, kBox);
-        cache.waitUntilIdle();
+        test::Seam::waitUntilIdle(cache);
         ASSERT_EQ(decodes(file), 1);
         if (c.backWhenAsked) writeBmp(file, QSize(40, 30), QColor(200, 0, 0));
 
@@ -221,7 +223,7 @@ TEST_F(PreviewCacheTest, AFileMissingWhenDecodedAheadIsLookedAtAgainWhenAskedFor
             const std::lock_guard lock(mutex);
             EXPECT_TRUE(delivered.empty());
         }
-        cache.waitUntilIdle();
+        test::Seam::waitUntilIdle(cache);
         const std::lock_guard lock(mutex);
         ASSERT_EQ(delivered.size(), 1u);
         if (c.backWhenAsked) {
@@ -251,7 +253,7 @@ TEST_F(PreviewCacheTest, RequestsNoLongerWantedAreDroppedBeforeTheyStart) {
     gate.waitUntilHeld(PreviewCache::kWorkers);
     cache.decodeAhead({latest}, kBox);
     gate.open();
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(decodes(first[i]), i < PreviewCache::kWorkers ? 1 : 0) << i;
     }
@@ -287,7 +289,7 @@ TEST_F(PreviewCacheTest, ThePictureAskedForIsHandedOverWhenTheBoundsAreReachedBe
     cache.ask(asked, kBox);
     cache.decodeAhead(later, kBox);
     gate.open();
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     platform.beforeOperation = nullptr;
     EXPECT_FALSE(cache.checking());
     const std::lock_guard lock(mutex);
@@ -309,11 +311,11 @@ TEST_F(PreviewCacheTest, HandsThePictureOverOnItsOwnersThread) {
         EXPECT_EQ(shown.error, ErrorNumber::Success);
     });
     cache.decodeAhead({kept}, kBox);
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     cache.ask(kept, kBox);  // kept: handed over at once, looked at again on a worker
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     cache.ask(decoded, kBox);
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     EXPECT_EQ(delivered, (std::vector<FileName>{kept, decoded}));
     EXPECT_EQ(onOwner, (std::vector<bool>{true, true}));
     EXPECT_FALSE(cache.checking());
@@ -339,7 +341,7 @@ TEST_F(PreviewCacheTest, SaysOnceThatItIsIdleWhenTheLastDecodeCameBack) {
     gate.waitUntilHeld(PreviewCache::kWorkers);
     EXPECT_FALSE(cache.idle());
     gate.open();
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     platform.beforeOperation = nullptr;
     EXPECT_TRUE(cache.idle());
     EXPECT_EQ(said, 1);
@@ -370,16 +372,16 @@ TEST_F(PreviewCacheTest, KeepsNoMoreThanItsBounds) {
         ++number;
         // Walking down the list, three asked for ahead at each step.
         for (int i = 0; i < 10; ++i) {
-            cache.take(files[i], c.scale);
+            test::Seam::take(cache, files[i], c.scale);
             cache.decodeAhead({files[i + 1], files[i + 2]}, c.scale);
-            cache.waitUntilIdle();
-            EXPECT_LE(cache.pictureCount(), PreviewCache::kMostPictures) << c.what;
-            EXPECT_LE(cache.byteCount(), PreviewCache::kMostBytes) << c.what;
+            test::Seam::waitUntilIdle(cache);
+            EXPECT_LE(test::Seam::pictureCount(cache), PreviewCache::kMostPictures) << c.what;
+            EXPECT_LE(test::Seam::byteCount(cache), PreviewCache::kMostBytes) << c.what;
         }
-        EXPECT_EQ(cache.pictureCount(), c.kept) << c.what;
+        EXPECT_EQ(test::Seam::pictureCount(cache), c.kept) << c.what;
         // The likeliest next one is the one kept.
         const int before = platform.calls(Operation::LoadPicture);
-        cache.take(files[10], c.scale);
+        test::Seam::take(cache, files[10], c.scale);
         EXPECT_EQ(platform.calls(Operation::LoadPicture), before) << c.what;
     }
 }
@@ -432,12 +434,12 @@ TEST_F(PreviewCacheTest, AFileReplacedWhileItIsDecodedIsDecodedAgain) {
         PreviewCache cache(decoder);
         if (c.ahead) {
             cache.decodeAhead({file}, kBox);
-            cache.waitUntilIdle();
+            test::Seam::waitUntilIdle(cache);
         } else {
-            EXPECT_NE(cache.take(file, kBox).image.pixel(0, 0), red);
+            EXPECT_NE(test::Seam::take(cache, file, kBox).image.pixel(0, 0), red);
         }
         ASSERT_EQ(replaced, 1);
-        const LoadedPicture shown = cache.take(file, kBox);
+        const LoadedPicture shown = test::Seam::take(cache, file, kBox);
         EXPECT_EQ(shown.image.pixel(0, 0), red);
         EXPECT_EQ(decodes(file), 2);
     }
@@ -462,7 +464,7 @@ TEST_F(PreviewCacheTest, AFileGoneWhileItsDecodeAheadRanIsNotLeftShownWhenAskedF
     ASSERT_EQ(std::remove(file.data()), 0);
     cache.ask(file, kBox);
     gate.open();
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     EXPECT_FALSE(cache.checking());
     ASSERT_FALSE(delivered.empty());
     EXPECT_NE(delivered.back(), ErrorNumber::Success);
@@ -480,13 +482,13 @@ TEST_F(PreviewCacheTest, APictureBeingDecodedIsKeptWhenTheBoundsAreReached) {
     DecodeGate gate(platform);
     cache.decodeAhead({ahead}, kBox);
     gate.waitUntilHeld(1);  // its worker is on it
-    cache.take(large1, sharp);
-    cache.take(large2, sharp);
-    EXPECT_LE(cache.byteCount(), PreviewCache::kMostBytes);
+    test::Seam::take(cache, large1, sharp);
+    test::Seam::take(cache, large2, sharp);
+    EXPECT_LE(test::Seam::byteCount(cache), PreviewCache::kMostBytes);
     gate.open();
-    cache.waitUntilIdle();
+    test::Seam::waitUntilIdle(cache);
     platform.beforeOperation = nullptr;
-    EXPECT_EQ(cache.take(ahead, kBox).error, ErrorNumber::Success);
+    EXPECT_EQ(test::Seam::take(cache, ahead, kBox).error, ErrorNumber::Success);
     EXPECT_EQ(decodes(ahead), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "previews/shown_picture.h"
 #include "tests/support/gate.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -57,7 +58,7 @@ public:
     // Lets the workers and the hand-over run until nothing is on its way.
     void settle() {
         ASSERT_TRUE(test::waitUntil([this] {
-            shown.cache().waitUntilIdle();
+            test::Seam::waitUntilIdle(shown.cache());
             QCoreApplication::processEvents();
             return shown.idle() && shown.cache().idle();
         }));
@@ -81,7 +82,7 @@ TEST_F(ShownPictureTest, ThePictureAskedForComesFromAnEventOfItsOwnAndOnce) {
     const FileName kept = picture(QStringLiteral("kept.bmp"), QSize(40, 30));
     const FileName fresh = picture(QStringLiteral("fresh.bmp"), QSize(50, 30));
     shown.cache().decodeAhead({kept}, kBox);
-    shown.cache().waitUntilIdle();
+    test::Seam::waitUntilIdle(shown.cache());
     struct Case {
         const char* what;
         FileName file;
@@ -160,7 +161,7 @@ TEST_F(ShownPictureTest, APictureOnScreenComesAgainOnlyForAFileChanged) {
 TEST_F(ShownPictureTest, AKeptPictureWhoseFileChangedIsCorrected) {
     const FileName file = picture(QStringLiteral("changed.bmp"), QSize(40, 30));
     shown.cache().decodeAhead({file}, kBox);
-    shown.cache().waitUntilIdle();
+    test::Seam::waitUntilIdle(shown.cache());
     write(file, QSize(64, 48));
     shown.ask(file, kBox);
     // The kept picture first, taken before the look at its file comes back.

@@ -18,6 +18,7 @@
 #include "tests/support/gate.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -25,6 +26,7 @@ namespace zubrik {
 namespace {
 
 using test::readFile;
+using test::SentPicture;
 using test::someBytes;
 using test::writeFile;
 
@@ -43,15 +45,18 @@ protected:
         return QDir(root.filePath(QStringLiteral("source"))).entryList(QDir::Files, QDir::Name);
     }
 
-    // Transfers the file on the line as the window does: the list as it stands now.
-    SessionTransfer transferLine(int slot, int line) {
+    // Transfers the file on the line as the window does, the list as it stands now, and waits
+    // for its outcome.
+    SentPicture transferLine(int slot, int line) {
         const QStringList names = listed();
         TransferSubject subject;
         subject.sourceFolder = source;
         subject.name = FileName::fromText(names.value(line));
         subject.selectedLine = line;
         subject.lineCount = static_cast<int>(names.size());
-        return session.transfer(slot, subject);
+        SentPicture sent = test::Seam::transfer(session, slot, subject);
+        EXPECT_TRUE(sent.ended);
+        return sent;
     }
 
     QTemporaryDir root;
@@ -114,7 +119,7 @@ TEST_P(SessionOptionsTest, TheOptionsDecideWhatTheTransferDoes) {
     session.setMove(c.move);
     session.setOverwrite(c.overwrite);
 
-    const SessionTransfer done = transferLine(1, 0);
+    const SentPicture done = transferLine(1, 0);
 
     EXPECT_EQ(done.outcome.result, TransferResult::Done);
     EXPECT_EQ(done.request.move, c.move);
@@ -162,7 +167,7 @@ TEST_P(SessionLineTest, TheRememberedLineFollowsTheTransfers) {
     int stepNumber = 0;
     for (const Step& step : c.steps) {
         session.setMove(step.move);
-        const SessionTransfer done = transferLine(1, step.selectedLine);
+        const SentPicture done = transferLine(1, step.selectedLine);
         ASSERT_EQ(done.outcome.result, TransferResult::Done) << stepNumber;
         EXPECT_EQ(done.lineToSelect, step.expectedLine) << stepNumber;
         EXPECT_EQ(session.nowListIndex(), step.expectedLine) << stepNumber;
@@ -188,25 +193,36 @@ TEST_F(SessionTest, AFailedCopyMovesOnAsWell) {
     writeFile(test::pathIn(source, QStringLiteral("a.jpg")), someBytes(100, 1));
     writeFile(test::pathIn(source, QStringLiteral("b.jpg")), someBytes(100, 2));
     platform.failWith(Operation::CopyFile, ErrorNumber::DiskFull);
-    const SessionTransfer done = transferLine(1, 0);
+    const SentPicture done = transferLine(1, 0);
     EXPECT_EQ(done.outcome.result, TransferResult::Failed);
     EXPECT_EQ(done.outcome.error, ErrorNumber::DiskFull);
     EXPECT_EQ(session.nowListIndex(), 1);
     EXPECT_FALSE(session.canUndo());  // nothing was made
 }
 
+// The target's attributes are given before the copy, which goes on when they cannot be; the
+// outcome says so, for the window's message.
 TEST_F(SessionTest, TheAttributeMessageComesBeforeTheCopy) {
     writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), someBytes(100, 1));
     writeFile(test::pathIn(slotFolder, QStringLiteral("photo.jpg")), someBytes(100, 2));
     session.setOverwrite(true);
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
-    int copiesBeforeMessage = -1;
-    TransferSubject subject{source, FileName::fromText(QStringLiteral("photo.jpg")), 0, 1,
-                            [&] { copiesBeforeMessage = platform.calls(Operation::CopyFile); }};
-    const SessionTransfer done = session.transfer(1, subject);
-    EXPECT_EQ(copiesBeforeMessage, 0);
+    std::mutex mutex;
+    int copiesBeforeClearing = -1;
+    platform.beforeOperation = [&](Operation operation, const FileName&) {
+        const std::lock_guard lock(mutex);
+        if (operation == Operation::ClearAttributes && copiesBeforeClearing < 0) {
+            copiesBeforeClearing = platform.calls(Operation::CopyFile);
+        }
+    };
+    TransferSubject subject{source, FileName::fromText(QStringLiteral("photo.jpg")), 0, 1};
+    const SentPicture done = test::Seam::transfer(session, 1, subject);
+    platform.beforeOperation = nullptr;
+    ASSERT_TRUE(done.ended);
+    EXPECT_EQ(copiesBeforeClearing, 0);
     EXPECT_TRUE(done.outcome.attributesNotCleared);
     EXPECT_EQ(done.outcome.result, TransferResult::Done);
+    EXPECT_EQ(platform.calls(Operation::CopyFile), 1);
 }
 
 struct UndoCase {
@@ -223,18 +239,19 @@ TEST_P(SessionUndoTest, UndoPutsTheFolderBackAsItWas) {
     const QByteArray picture = someBytes(800, 3);
     writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), picture);
     session.setMove(c.move);
-    const SessionTransfer done = transferLine(1, 0);
+    const SentPicture done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
     ASSERT_TRUE(session.canUndo());
 
-    const UndoOutcome undone = session.undo();
-    EXPECT_EQ(undone.result, UndoResult::Undone);
-    EXPECT_EQ(undone.entry.name.toStdString(), "photo.jpg");
-    EXPECT_EQ(undone.entry.sourceFolder.toStdString(), source.toStdString());
+    const std::optional<UndoOutcome> undone = test::Seam::undo(session);
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->result, UndoResult::Undone);
+    EXPECT_EQ(undone->entry.name.toStdString(), "photo.jpg");
+    EXPECT_EQ(undone->entry.sourceFolder.toStdString(), source.toStdString());
     EXPECT_EQ(readFile(test::pathIn(source, QStringLiteral("photo.jpg"))), picture);
     EXPECT_FALSE(test::exists(test::pathIn(slotFolder, QStringLiteral("photo.jpg"))));
     EXPECT_FALSE(session.canUndo());
-    EXPECT_EQ(session.undo().result, UndoResult::NothingToUndo);
+    EXPECT_EQ(session.queueUndo(), UndoStep::Nothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionUndoTest,
@@ -276,7 +293,7 @@ TEST_P(SessionForecastTest, TheForecastNamesWhatTheTransferThenMakes) {
         EXPECT_EQ(forecasts[static_cast<std::size_t>(empty)].clash, Clash::None) << empty;
     }
 
-    const SessionTransfer done = transferLine(1, 0);
+    const SentPicture done = transferLine(1, 0);
     ASSERT_EQ(done.outcome.result, TransferResult::Done);
     EXPECT_EQ(done.outcome.finalPath.toStdString(),
               test::pathIn(slotFolder, c.targetName).toStdString());

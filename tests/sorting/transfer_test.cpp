@@ -251,7 +251,8 @@ TEST(TransferUnit, APlaceholderLeftByAKilledRunIsNotNumberedPast) {
     }
 }
 
-// The user hears of the attribute error before the copy goes on, not after it.
+// The target's attributes are given before the copy, which goes on when they cannot be; the
+// outcome says so.
 TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
     QTemporaryDir root;
     const FileName source = test::pathIn(root, QStringLiteral("source"));
@@ -263,17 +264,17 @@ TEST(TransferUnit, SaysTheAttributesCouldNotBeClearedBeforeItCopies) {
     platform.failWith(Operation::ClearAttributes, ErrorNumber::PermissionDenied);
     std::vector<std::string> order;
     platform.beforeOperation = [&order](Operation operation, const FileName&) {
+        if (operation == Operation::ClearAttributes) order.emplace_back("attributes");
         if (operation == Operation::CopyFile) order.emplace_back("copy");
     };
     Destinations destinations;
     destinations.setFolder(0, slot);
-    TransferRequest request{.sourceFolder = source,
-                            .name = FileName::fromText(QStringLiteral("a.jpg"))};
-    request.attributesNotCleared = [&order] { order.emplace_back("told"); };
+    const TransferRequest request{.sourceFolder = source,
+                                  .name = FileName::fromText(QStringLiteral("a.jpg"))};
     const TransferOutcome outcome = transferFile(platform, destinations, request);
     EXPECT_TRUE(outcome.attributesNotCleared);
     EXPECT_EQ(outcome.result, TransferResult::Done);
-    EXPECT_EQ(order, (std::vector<std::string>{"told", "copy"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"attributes", "copy"}));
 }
 
 // An overwrite, with the trash in a data home of the test's own.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -158,7 +159,7 @@ protected:
                 writePicture(file(act.lines.front()), 64, 48, "JPEG");
                 return;
             case Act::Kind::Idle:
-                window->previews().waitUntilIdle();
+                test::Seam::waitUntilIdle(window->previews());
                 QCoreApplication::processEvents();
                 return;
         }

@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "tests/support/printers.h"
+#include "tests/support/seam.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -178,7 +179,7 @@ TEST_F(BrowsingTest, TheFirstKeyAfterTabbingInSkipsNoPicture) {
         open();
         // Each preview then decodes its picture here, when it is shown, so the hook sees
         // the previews in order (and no decode ahead on another thread).
-        window->previews().setDecodingAhead(false);
+        test::Seam::setDecodingAhead(window->previews(), false);
         settle();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_EQ(files()->listIndex(), -1);

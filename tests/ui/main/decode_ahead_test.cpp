@@ -3,6 +3,7 @@
 // message appears, are as when every picture is decoded on the click.
 #include <QCheckBox>
 
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -67,7 +68,7 @@ TEST_F(DecodeAheadTest, FastDownPressesAlwaysShowTheSelectedPicture) {
     QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
     settle();
     EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("f11.jpg")});
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     // No file decoded twice, nor any decode asked for beyond the files there are.
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(decodes(i), 1) << i;
     settle();
@@ -103,7 +104,7 @@ TEST_F(DecodeAheadTest, TheNextTransfersPictureIsReadyInEitherMode) {
         if (c.move) QTest::mouseClick(find<QWidget>(QStringLiteral("Label1")), Qt::LeftButton);
         openSource();
         files()->setCurrentRow(c.clickedLine);  // as the user's arrow keys do
-        window->previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window->previews());
         settle();
         EXPECT_EQ(decodes(c.shownAfter), 1);  // decoded ahead, before the click
         QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
@@ -121,7 +122,7 @@ TEST_F(DecodeAheadTest, AFaultyPictureDecodedAheadGivesItsMessageOnlyWhenShown) 
     writePicture(file(2), 22, 16, "JPEG");
     open();
     openSource();
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     settle();
     ASSERT_EQ(decodes(1), 1);  // decoded ahead, and found faulty
     EXPECT_TRUE(platform.messages.isEmpty());
@@ -150,7 +151,7 @@ TEST_F(DecodeAheadTest, APictureChangedAfterItsDecodeAheadIsShownAsItIsNow) {
     makeSource(2);
     open();
     openSource();
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     settle();
     ASSERT_EQ(decodes(1), 1);
     writePicture(file(1), 64, 48, "JPEG");

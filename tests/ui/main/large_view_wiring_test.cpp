@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -147,7 +148,7 @@ TEST_F(LargeViewWiringTest, TheNextPictureIsDecodedAheadForTheViewAndShownWithou
         SCOPED_TRACE(line);
         // Both the preview's and the view's decodes ahead done.
         settle();
-        window->previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window->previews());
         ASSERT_TRUE(QTest::qWaitFor([this] { return !view()->isDecoding(); }, 20000));
         const int decodes = platform.calls(Operation::LoadPicture, sourceFile(line));
         ASSERT_GE(decodes, 2) << "the preview's and the view's";

@@ -8,6 +8,7 @@
 
 #include "tests/support/failing_volume.h"
 #include "tests/support/gate.h"
+#include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -37,7 +38,7 @@ protected:
     // decoded only once it is selected.
     void openReady(bool decodingAhead = true) {
         open();
-        window->previews().setDecodingAhead(decodingAhead);
+        test::Seam::setDecodingAhead(window->previews(), decodingAhead);
         chooseSlotFolder(0, target);
         ASSERT_TRUE(
             find<DirectoryList>(QStringLiteral("dirList"))->setPath(FileName::fromText(source)));
@@ -123,7 +124,7 @@ TEST_F(TransferQueueWindowTest, AKeyBeforeThePictureIsShownDoesNothingAndSaysSo)
 
 TEST_F(TransferQueueWindowTest, APictureDecodedAheadIsShownAtOnceAndItsFileLookedAtAfterwards) {
     openReady();
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
     const int decodes = platform.calls(Operation::LoadPicture, next);
     ASSERT_EQ(decodes, 1);
@@ -145,7 +146,7 @@ TEST_F(TransferQueueWindowTest, APictureDecodedAheadIsShownAtOnceAndItsFileLooke
 
 TEST_F(TransferQueueWindowTest, APictureChangedWhileShownFromTheCacheIsShownAgainAsItIsNow) {
     openReady();
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     const FileName next = FileName::fromText(source + QStringLiteral("/f01.jpg"));
     platform.beforeOperation = [this, next](Operation operation, const FileName& at) {
         if (operation == Operation::PictureIdentity && at == next) gate.pass();

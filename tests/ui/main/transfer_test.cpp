@@ -12,6 +12,7 @@
 
 #include "tests/support/gate.h"
 #include "tests/support/held_folder.h"
+#include "tests/support/seam.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -276,11 +277,11 @@ TEST_F(TransferTest, OneMessageBoxAtATimeTheTransfersFirst) {
         platform.messages.clear();
         platform.mostMessagesOpen = 0;
         open();
-        window->previews().setDecodingAhead(decodedAhead);
+        test::Seam::setDecodingAhead(window->previews(), decodedAhead);
         const QString target = folder(QStringLiteral("target"));
         chooseSlotFolder(0, target);
         openSource();
-        window->previews().waitUntilIdle();
+        test::Seam::waitUntilIdle(window->previews());
         ASSERT_TRUE(QDir(target).removeRecursively());
         // Late: the faulty picture's decode arrives while the transfer's first box is open.
         test::Gate decode;
@@ -294,7 +295,7 @@ TEST_F(TransferTest, OneMessageBoxAtATimeTheTransfersFirst) {
         platform.whileMessageOpen = [&] {
             if (std::exchange(inBox, true)) return;
             decode.open();
-            window->previews().waitUntilIdle();
+            test::Seam::waitUntilIdle(window->previews());
             QCoreApplication::processEvents();
         };
         transferTo(0);
