@@ -28,6 +28,8 @@ struct SlotForecast {
     TrashCheck trash = TrashCheck::Keeps;  // for a replace: whether the old file can be kept
     // The file already under the name holds the picture's very bytes (as far as known yet).
     bool sameContent = false;
+    // The click sends nothing for it: the option says not to send the same content again.
+    bool notSent = false;
 };
 
 // What the slot's button would do with the named file now: one lstat when the name is free; a

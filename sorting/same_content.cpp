@@ -3,10 +3,8 @@
 
 namespace zubrik {
 
-namespace {
-
-// On the worker: the sizes tell most pictures apart; only files of one size are read.
-Sameness compareFiles(FileSystem& files, const FileName& from, const FileName& to) {
+// The sizes tell most pictures apart; only files of one size are read.
+Sameness compareContent(FileSystem& files, const FileName& from, const FileName& to) {
     const FileIdentity a = files.identify(from);
     const FileIdentity b = files.identify(to);
     if (!a.exists || !b.exists || a.size != b.size) return Sameness::Different;
@@ -14,8 +12,6 @@ Sameness compareFiles(FileSystem& files, const FileName& from, const FileName& t
     const ContentHash second = files.contentHash(to);
     return first.known && first == second ? Sameness::Same : Sameness::Different;
 }
-
-}  // namespace
 
 SameContentCheck::SameContentCheck(FileSystem& files, QObject* parent)
     : QObject(parent), files_(files) {
@@ -32,8 +28,8 @@ Sameness SameContentCheck::compare(const FileName& source, const FileName& targe
     const int generation = generation_;
     work_.run<Sameness>(
         [&files = files_, pair](const CancelToken&) {
-            return compareFiles(files, FileName::fromBytes(pair.first),
-                                FileName::fromBytes(pair.second));
+            return compareContent(files, FileName::fromBytes(pair.first),
+                                  FileName::fromBytes(pair.second));
         },
         [this, generation, pair](Sameness sameness) { take(generation, pair, sameness); });
     return Sameness::Unknown;

@@ -16,6 +16,10 @@ namespace zubrik {
 
 enum class Sameness { Unknown, Same, Different };
 
+// Whether the two files hold the same bytes, looked at now: the sizes first, then the bytes of
+// files of one size. Reads both files: never on the GUI thread.
+Sameness compareContent(FileSystem& files, const FileName& from, const FileName& to);
+
 // Whether the file already under a picture's name in a slot holds the picture's very bytes, for
 // the cue: compared on a worker (the sizes first, then the bytes), never on the GUI thread.
 class SameContentCheck : public QObject {

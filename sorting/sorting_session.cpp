@@ -67,6 +67,12 @@ void SortingSession::setWithCompanions(bool on) {
     emit optionsChanged();
 }
 
+void SortingSession::setSkipSameContent(bool skip) {
+    if (skip == skipSameContent_) return;
+    skipSameContent_ = skip;
+    emit optionsChanged();
+}
+
 TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subject,
                                            const SlotForecast& cue) const {
     TransferRequest request;
@@ -76,6 +82,7 @@ TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subj
     request.move = move_;
     request.overwrite = overwrite_;
     request.numbering = numbering_;
+    request.skipSameContent = skipSameContent_;
     // Only a cue that said so lets the old file go without a copy in the trash.
     request.oldFileLossTold = cue.clash == Clash::ReplacedNotKept;
     return request;
@@ -156,9 +163,13 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
                                     return replace_.look(source, target, generation);
                                 },
                                 folder, sourceFolder, name, overwrite_, numbering_);
-        if (forecast.clash != Clash::None && forecast.clash != Clash::NumbersRanOut) {
+        // Where nothing is sent for the same content, numbers that ran out do not matter.
+        if (forecast.clash != Clash::None &&
+            (forecast.clash != Clash::NumbersRanOut || skipSameContent_)) {
             forecast.sameContent =
                 same_.compare(sourceFolder.joined(name), folder.joined(name)) == Sameness::Same;
+            forecast.notSent = skipSameContent_ && forecast.sameContent;
+            if (forecast.notSent) forecast.targetName = name;
         }
     }
     return forecasts;

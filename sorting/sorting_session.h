@@ -73,6 +73,9 @@ public:
     // own is listed as a picture.
     bool withCompanions() const { return withCompanions_; }
     void setWithCompanions(bool on);
+    // Nothing is sent where the file under the picture's name holds its very bytes.
+    bool skipSameContent() const { return skipSameContent_; }
+    void setSkipSameContent(bool skip);
 
     // The remembered line: selected whenever the source folder is listed. Wider than 16 bits,
     // so a folder of more than 32,767 pictures cannot overflow it.
@@ -129,6 +132,7 @@ private:
     bool move_ = false;
     bool overwrite_ = false;
     bool withCompanions_ = false;
+    bool skipSameContent_ = false;
     int nowListIndex_ = 0;
     int lastQueued_ = 0;  // the newest transfer asked for
     NumberingLimits numbering_;

@@ -2,6 +2,7 @@
 #include "sorting/transfer.h"
 
 #include "sorting/destinations.h"
+#include "sorting/same_content.h"
 #include "sorting/target_plan.h"
 #include "sorting/transfer_cleanup.h"
 
@@ -99,6 +100,15 @@ TransferOutcome transferFile(FileSystem& files, const FileName& folder,
                                        request.overwrite, request.numbering);
     outcome.finalPath = plan.path;
     outcome.number = plan.number;
+    const bool clashes = plan.kind != TargetKind::Free && plan.kind != TargetKind::SameFile;
+    // Compared here and now, not as the cue last saw it: a file changed since is sent.
+    if (request.skipSameContent && clashes &&
+        compareContent(files, outcome.sourcePath, folder.joined(request.name)) == Sameness::Same) {
+        outcome.result = TransferResult::SameContent;
+        outcome.finalPath = folder.joined(request.name);
+        outcome.number = -1;
+        return outcome;
+    }
     TransferCleanup cleanup(files);
     switch (plan.kind) {
         case TargetKind::NumbersRanOut:

@@ -21,6 +21,9 @@ struct TransferRequest {
     // replaced (OldFileNotKept).
     bool oldFileLossTold = false;
     NumberingLimits numbering{};  // its dot in the bytes of a name
+    // Where the file under the picture's name in the folder holds the picture's very bytes,
+    // nothing is sent (SameContent), whatever the clash rule says.
+    bool skipSameContent = false;
 };
 
 enum class TransferResult {
@@ -28,7 +31,10 @@ enum class TransferResult {
     SameFile,       // source and target are one file: nothing was done
     NotShown,       // the file under the name is not the picture on screen: nothing was done
     NumbersRanOut,  // no free number is left; nothing was touched
-    Failed,         // error says why
+    // The file under the name holds the picture's very bytes and the request said to send
+    // nothing then: nothing was touched (finalPath is that file).
+    SameContent,
+    Failed,  // error says why
 };
 
 struct TransferOutcome {

@@ -80,6 +80,11 @@ StatusText transferOnlyStatus(const TransferRequest& request, const TransferOutc
         case TransferResult::NumbersRanOut:
             text.line = where + QStringLiteral("自動採番の連番超過です");
             return text;
+        case TransferResult::SameContent:
+            text.line = where + QStringLiteral("同じ内容の %1 があるため送りませんでした")
+                                    .arg(fileNameOf(outcome.finalPath));
+            if (request.move) text.line += QStringLiteral("（元のファイルはそのままです）");
+            return text;
         case TransferResult::NotShown:
             text.line = where + QStringLiteral("画像が差し替えられていたため、表示し直しました");
             text.detail = outcome.sourcePath.shown();
@@ -189,6 +194,10 @@ StatusText undoStatus(const UndoOutcome& outcome) {
 }
 
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move) {
+    if (forecast.notSent) {
+        return QStringLiteral("%1: 同じ内容の %2 があるため送りません")
+            .arg(QString::number(slot + 1), forecast.targetName.shown());
+    }
     QString detail = clashDetail(slot, forecast, move);
     // The click still does what the mode says; the user may want to skip it instead.
     if (forecast.sameContent && !detail.isEmpty()) {

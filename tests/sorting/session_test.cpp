@@ -635,14 +635,17 @@ TEST_F(SessionTest, SwitchingAnOptionTellsOnlyWhenItChanges) {
     session.setMove(false);
     session.setOverwrite(false);
     session.setNumbersAfterName(false);
+    session.setSkipSameContent(false);
     EXPECT_EQ(told, 0);
     session.setMove(true);
     session.setOverwrite(true);
     session.setNumbersAfterName(true);
-    EXPECT_EQ(told, 3);
+    session.setSkipSameContent(true);
+    EXPECT_EQ(told, 4);
     EXPECT_TRUE(session.move());
     EXPECT_TRUE(session.overwrite());
     EXPECT_TRUE(session.numbersAfterName());
+    EXPECT_TRUE(session.skipSameContent());
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ void paintPart(QPainter& painter, CueKind kind, const QRect& part) {
 
 QList<CueKind> cueKinds(const SlotForecast& forecast, bool sentBefore) {
     QList<CueKind> kinds;
+    // Nothing is sent there: what the clash would have done does not happen.
+    if (forecast.notSent) {
+        kinds << CueKind::SameContent;
+        if (sentBefore) kinds << CueKind::SentBefore;
+        return kinds;
+    }
     switch (forecast.clash) {
         case Clash::None:
             break;

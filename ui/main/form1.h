@@ -126,6 +126,7 @@ private:
     // form1_edit_options.cpp
     // The edit menu's options, off at start: each switches the session's.
     void addNumberAfterNameOption();
+    void addSkipSameContentOption();
 
     // form1_companions_option.cpp
     void buildCompanionsOption();
@@ -237,6 +238,7 @@ private:
     QAction* M_Edit_Undo = nullptr;
     QAction* M_Edit_NumberAfterName = nullptr;
     QAction* M_Edit_Companions = nullptr;  // RAW and XMP files go with their picture
+    QAction* M_Edit_SkipSameContent = nullptr;
     QMenu* M_View = nullptr;
     QAction* M_View_Large = nullptr;
     LargeView* largeView = nullptr;

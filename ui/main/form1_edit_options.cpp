@@ -17,4 +17,13 @@ void Form1::addNumberAfterNameOption() {
             [this](bool on) { session_.setNumbersAfterName(on); });
 }
 
+void Form1::addSkipSameContentOption() {
+    M_Edit_SkipSameContent = M_Edit->addAction(QStringLiteral("同じ内容なら送らない(&S)"));
+    M_Edit_SkipSameContent->setObjectName(QStringLiteral("M_Edit_SkipSameContent"));
+    M_Edit_SkipSameContent->setCheckable(true);
+    M_Edit_SkipSameContent->setChecked(session_.skipSameContent());
+    connect(M_Edit_SkipSameContent, &QAction::toggled, this,
+            [this](bool on) { session_.setSkipSameContent(on); });
+}
+
 }  // namespace zubrik

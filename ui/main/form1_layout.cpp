@@ -193,6 +193,7 @@ void Form1::buildSortingAids() {
     M_Edit->addSeparator();
     buildCompanionsOption();
     addNumberAfterNameOption();
+    addSkipSameContentOption();
 
     QWidget* client = centralWidget();
     for (int i = 0; i < kSlotCount; ++i) {

@@ -152,6 +152,7 @@ struct KindsCase {
     bool sameContent;
     bool sentBefore;
     QList<CueKind> kinds;
+    bool notSent = false;  // the same bytes there are not sent again
 };
 
 TEST(SlotCue, TheKindsThatHoldForASlot) {
@@ -182,12 +183,26 @@ TEST(SlotCue, TheKindsThatHoldForASlot) {
          true,
          true,
          {CueKind::Numbered, CueKind::SameContent, CueKind::SentBefore}},
+        // What the clash would have done does not happen.
+        {"nothing sent for the same bytes",
+         Clash::Numbered,
+         true,
+         false,
+         {CueKind::SameContent},
+         true},
+        {"nothing sent where numbers ran out, sent before",
+         Clash::NumbersRanOut,
+         true,
+         true,
+         {CueKind::SameContent, CueKind::SentBefore},
+         true},
     };
     for (const KindsCase& c : cases) {
         SCOPED_TRACE(c.what);
         SlotForecast forecast;
         forecast.clash = c.clash;
         forecast.sameContent = c.sameContent;
+        forecast.notSent = c.notSent;
         EXPECT_EQ(cueKinds(forecast, c.sentBefore), c.kinds);
     }
 }

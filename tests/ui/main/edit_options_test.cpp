@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The edit menu's options for a clashing name, through the window: numbering after the whole
-// name, on local folders and on memory cards.
+// name, on local folders and on memory cards, and nothing sent where the same content is there.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -222,6 +224,107 @@ TEST_F(EditOptionsTest, TheSuffixRunsOutAfterAsManyNumbersAsTheDescribedNumberin
     EXPECT_EQ(contents(target).size(), 9992);
     EXPECT_EQ(readFile(target + QStringLiteral("/photo.jpg")), QByteArray("taken"));
     EXPECT_EQ(readFile(source + QStringLiteral("/photo.jpg")), bytes);
+}
+
+TEST_F(EditOptionsTest, TheSameContentOptionStandsInTheEditMenuOffAtStart) {
+    open();
+    QAction* action = option("M_Edit_SkipSameContent");
+    ASSERT_NE(action, nullptr);
+    settle();
+    EXPECT_EQ(action->text(), QStringLiteral("同じ内容なら送らない(&S)"));
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(window->session().skipSameContent());
+    EXPECT_TRUE(find<QMenu>(QStringLiteral("M_Edit"))->actions().contains(action));
+}
+
+// The cue says what the click does: nothing is sent where the slot holds the picture's very
+// bytes under its name, the source staying in move mode too; other bytes are sent as ever, and
+// so is a file whose bytes changed after the cue had looked (the click compares once more).
+TEST_F(EditOptionsTest, NothingIsSentWhereTheSameContentIsThere) {
+    struct Case {
+        const char* what;
+        bool move;
+        bool overwrite;
+        bool skip;
+        bool sameBytes;                  // the slot's IMG_0001.JPG holds the picture's bytes
+        bool changedAfterCue;            // ... until just before the click compares them
+        std::optional<QString> arrives;  // nullopt: nothing is sent
+    };
+    const QString name = QStringLiteral("IMG_0001.JPG");
+    const QString numbered = QStringLiteral("IMG_0002.JPG");
+    const std::vector<Case> cases{
+        {"copy onto the same bytes", false, false, true, true, false, std::nullopt},
+        {"move onto the same bytes", true, false, true, true, false, std::nullopt},
+        {"overwrite of the same bytes", false, true, true, true, false, std::nullopt},
+        {"copy onto other bytes", false, false, true, false, false, numbered},
+        {"move onto other bytes", true, false, true, false, false, numbered},
+        {"copy onto bytes changed after the cue", false, false, true, true, true, numbered},
+        {"move onto bytes changed after the cue", true, false, true, true, true, numbered},
+        {"off, the same bytes are numbered", false, false, false, true, false, numbered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        platform.messages.clear();
+        ASSERT_TRUE(QDir(source).removeRecursively() && QDir().mkpath(source));
+        ASSERT_TRUE(QDir(target).removeRecursively() && QDir().mkpath(target));
+        const QString sourceFile = source + QLatin1Char('/') + name;
+        const QString underName = target + QLatin1Char('/') + name;
+        writePicture(sourceFile, 30, 20, "JPEG");
+        const QByteArray bytes = readFile(sourceFile);
+        QByteArray other = bytes;
+        other[other.size() - 3] = static_cast<char>(~other[other.size() - 3]);
+        test::writeFile(underName, c.sameBytes ? bytes : other);
+
+        openWith(target, c.move, false);
+        if (c.overwrite) clickLabel("Label2");
+        if (c.skip) option("M_Edit_SkipSameContent")->trigger();
+        settle();
+        const SlotForecast cue =
+            window->session().forecast(FileName::fromText(source), FileName::fromText(name))[0];
+        const bool cueSaysNotSent = c.skip && c.sameBytes;
+        EXPECT_EQ(cue.sameContent, c.sameBytes);
+        EXPECT_EQ(cue.notSent, cueSaysNotSent);
+        EXPECT_EQ(cueTip().contains(QStringLiteral("同じ内容の IMG_0001.JPG があるため送りません")),
+                  cueSaysNotSent)
+            << cueTip().toStdString();
+
+        QThread* const gui = QThread::currentThread();
+        std::atomic<bool> changed = false;
+        if (c.changedAfterCue) {
+            // The first look at the slot's file off the window's thread is the click's own.
+            platform.beforeOperation = [&](Operation operation, const FileName& path) {
+                if (operation == Operation::Identify && QThread::currentThread() != gui &&
+                    path == FileName::fromText(underName) && !changed.exchange(true)) {
+                    test::writeFile(underName, other);
+                }
+            };
+        }
+        transfer();
+        platform.beforeOperation = nullptr;
+        EXPECT_EQ(changed.load(), c.changedAfterCue);
+
+        const QByteArray thereNow = c.sameBytes && !c.changedAfterCue ? bytes : other;
+        auto* files = window->findChild<FileList*>(QStringLiteral("filList"));
+        if (c.arrives) {
+            EXPECT_EQ(contents(target), (QStringList{name, *c.arrives}));
+            EXPECT_EQ(readFile(target + QLatin1Char('/') + *c.arrives), bytes);
+            EXPECT_EQ(QFile::exists(sourceFile), !c.move);
+        } else {
+            EXPECT_EQ(contents(target), QStringList{name});
+            EXPECT_EQ(readFile(sourceFile), bytes);
+            EXPECT_GE(files->lineOf(FileName::fromText(name)), 0);
+            const QString said = find<QLabel>(QStringLiteral("statusLine"))->toolTip();
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("同じ内容の IMG_0001.JPG があるため送りませんでした")))
+                << said.toStdString();
+            EXPECT_EQ(said.contains(QStringLiteral("元のファイルはそのままです")), c.move)
+                << said.toStdString();
+        }
+        EXPECT_EQ(readFile(underName), thereNow);
+        EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join(u'|').toStdString();
+    }
 }
 
 // A card takes "img_0001.jpg" for "IMG_0001.JPG": a suffixed name the card holds in other
