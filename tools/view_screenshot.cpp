@@ -16,6 +16,7 @@
 
 #include "platform/pictures/real_picture_decoder.h"
 #include "ui/large_view/large_view.h"
+#include "ui/large_view/view_legend.h"
 
 namespace {
 
@@ -90,6 +91,16 @@ int main(int argc, char** argv) {
     view.show();
     view.showFile(zubrik::FileName::fromText(sample));
     view.setStatus(QStringLiteral("IMG_0001.jpg"));
+    // What the sorting window would give it: the facts, the keys' folders, one of them marked.
+    zubrik::ViewLegend legend(&view);
+    zubrik::SortingAids aids;
+    aids.facts = QStringLiteral(
+        "1/250 s・f/8・ISO 200・35 mm・3600×2400・2.1 MB・2026-11-03 14:22・"
+        "Canon EOS R6");
+    aids.folders = {QStringLiteral("猫"), QStringLiteral("犬"), QStringLiteral("風景"),
+                    QStringLiteral("家族"), QStringLiteral("没")};
+    aids.sentTo = {2};
+    legend.setAids(aids);
     if (!settle(view) || !save(view, argv[1])) return 1;
 
     // A click on the sign shows it at 1:1.

@@ -36,6 +36,7 @@ class FileList;
 class LargeView;
 class PictureBox;
 class SlotCue;
+class ViewLegend;
 
 // The main window: widgets and their wiring. What the user sorts with, the options, the
 // remembered line, the slots' folders and the undo history, is the session's; the window shows
@@ -53,6 +54,7 @@ class SlotCue;
 //   form1_watch.cpp    the lists following their folder, and F5
 //   form1_view.cpp     the large view and the loupe
 //   form1_companions_option.cpp  the option that sends RAW and XMP files with their picture
+//   form1_view_aids.cpp  the window's facts, marks, slots and queue over the large view
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -173,6 +175,10 @@ private:
     // form1_view.cpp
     // The view menu, and the preview's double-click and loupe.
     void buildLargeView();
+    // form1_view_aids.cpp
+    // What the window shows beside its picture, over the large view too: the facts, the
+    // picture's marks, the keys' slot folders and the queue.
+    void showAidsInLargeView();
 
     // form1_slot_sets.cpp
     void buildSlotSetMenu();
@@ -246,8 +252,10 @@ private:
     struct ShownInLargeView {
         FileName file;
         FileIdentity identity;
+        QString facts;  // its facts line, kept while the next picture is on its way
     };
     ShownInLargeView shownInLargeView_;
+    ViewLegend* viewLegend = nullptr;  // over the large view, made with its first aids
     ElidedLabel* statusLine = nullptr;
     ElidedLabel* forecastLine = nullptr;
     ElidedLabel* factsLine = nullptr;  // the previewed picture's facts

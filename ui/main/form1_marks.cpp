@@ -55,6 +55,7 @@ void Form1::showSentMarks(const FileName& sourcePath) {
         SentCount[i]->setText(QStringLiteral("%1件").arg(count));
         SentCount[i]->setVisible(count > 0);
     }
+    showAidsInLargeView();
 }
 
 }  // namespace zubrik

@@ -33,6 +33,7 @@ void Form1::showSlotFolder(int slot) {
         FolderName[slot]->setText(QStringLiteral("FolderName"));
         SendFname[slot]->setToolTip({});
         FolderName[slot]->setToolTip({});
+        showAidsInLargeView();
         return;
     }
     const FileName path = session_.destinations().folder(slot);
@@ -43,6 +44,7 @@ void Form1::showSlotFolder(int slot) {
     // Whole in the tooltip, however short the boxes draw it.
     SendFname[slot]->setToolTip(path.shown());
     FolderName[slot]->setToolTip(path.shown());
+    showAidsInLargeView();
 }
 
 void Form1::Label1_Click() {

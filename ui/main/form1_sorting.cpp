@@ -355,6 +355,7 @@ void Form1::showQueueStatus() {
         queueTimer->stop();
         queuedBytes_ = 0;
         queueBusySince_ = 0;
+        showAidsInLargeView();
         return;
     }
     std::int64_t left = session_.queue().bytesLeft();
@@ -368,6 +369,7 @@ void Form1::showQueueStatus() {
     queueLine->setToolTip(pending.front().request.name.shown());
     queueLine->show();
     queueCancel->show();
+    showAidsInLargeView();
     const bool runsLong = queueBusySince_ != 0 &&
                           QDateTime::currentMSecsSinceEpoch() - queueBusySince_ > kProgressAfterMs;
     if (runsLong && queuedBytes_ > 0) {

@@ -87,11 +87,13 @@ void Form1::showInLargeView() {
     largeView->setLastTransfer(ofThePicture ? QString() : statusLine->text());
     // Called after every preview and after every act passed on from the view: the same file
     // under the same name is not decoded twice.
-    const ShownInLargeView now{file, shown ? state_.previewedFile : FileIdentity()};
+    const ShownInLargeView now{file, shown ? state_.previewedFile : FileIdentity(), {}};
     if (!(now.file == shownInLargeView_.file && now.identity == shownInLargeView_.identity)) {
         shownInLargeView_ = now;
         largeView->showFile(file, now.identity);
     }
+    shownInLargeView_.facts = shown ? factsLine->text() : QString();
+    showAidsInLargeView();
     // The picture the next key or transfer is likeliest to show, as the preview's.
     if (!shown) return;
     const int line = filList->listIndex();

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "ui/large_view/view_legend.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace zubrik {
+
+namespace {
+
+// As the view's own texts look: light on a dark veil over the picture.
+const QString kVeil =
+    QStringLiteral("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 4px 8px; }");
+constexpr int kPadding = 4;  // the veil's padding above and below, as in kVeil
+
+QLabel* veiled(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(kVeil);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+ViewLegend::ViewLegend(QWidget* view)
+    : QObject(view),
+      view_(view),
+      facts_(veiled("LargeViewFacts", view)),
+      keys_(veiled("LargeViewKeys", view)),
+      queue_(veiled("LargeViewQueue", view)) {
+    setObjectName(QStringLiteral("LargeViewLegend"));
+    view->installEventFilter(this);
+}
+
+int ViewLegend::rowHeight(const QWidget& view) {
+    return view.fontMetrics().height() + 2 * kPadding;
+}
+
+void ViewLegend::setAids(const SortingAids& aids) {
+    facts_->setText(aids.facts);
+    facts_->setVisible(!aids.facts.isEmpty());
+    keyLines_.clear();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const QString& folder = aids.folders[static_cast<std::size_t>(slot)];
+        QString line = QStringLiteral("%1  %2").arg(slot + 1).arg(
+            folder.isEmpty() ? QStringLiteral("—") : folder);
+        if (aids.sentTo.contains(slot)) line += QStringLiteral("　✓済");
+        keyLines_ << line;
+    }
+    keys_->setText(keyLines_.join(QLatin1Char('\n')));
+    keys_->show();
+    queue_->setText(aids.queue);
+    queue_->setVisible(!aids.queue.isEmpty());
+    place();
+}
+
+void ViewLegend::place() {
+    const int width = view_->width();
+    const int height = view_->height();
+    const int row = rowHeight(*view_);
+    // Just above the picture's name, which lies on the bottom edge.
+    facts_->setMaximumWidth(width);
+    facts_->adjustSize();
+    facts_->move((width - facts_->width()) / 2, height - row - facts_->height());
+    // At the left edge, in the middle: the top and the bottom are the view's own texts'.
+    keys_->setMaximumWidth(width / 3);
+    keys_->adjustSize();
+    queue_->setMaximumWidth(width / 3);
+    queue_->adjustSize();
+    const int block = keys_->height() + (queue_->isHidden() ? 0 : queue_->height());
+    const int top = std::max(row, (height - block) / 2);
+    keys_->move(0, top);
+    queue_->move(0, top + keys_->height());
+}
+
+bool ViewLegend::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Resize) place();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zubrik
