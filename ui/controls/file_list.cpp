@@ -7,7 +7,11 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "core/raw_file_name.h"
+#include "core/shot_names.h"
 
 namespace zubrik {
 
@@ -91,19 +95,40 @@ FileList::Line FileList::lineFor(const FileName& name) {
     return Line{name, std::move(text), std::move(key)};
 }
 
+namespace {
+
+std::string_view bytesOf(const FileName& name) {
+    const QByteArray& bytes = name.bytes();
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
 std::vector<FileList::Line> FileList::listLines(FolderSource& folders, const FileName& path,
-                                                const NamePattern& pattern) {
+                                                const NamePattern& pattern, bool rawFiles) {
     std::vector<Line> lines;
     if (path.isEmpty()) return lines;
     // By name first: on a volume that does not say an entry's kind, only a name the pattern
     // takes is asked about, not every file and folder of a camera's card.
     const FolderListing listing =
-        folders.listFiles(path, [&pattern](const FileName& name) { return pattern.matches(name); });
+        folders.listFiles(path, [&pattern, rawFiles](const FileName& name) {
+            return pattern.matches(name) || (rawFiles && hasRawExtension(bytesOf(name)));
+        });
     if (listing.error != ErrorNumber::Success) return lines;
+    std::vector<bool> taken;
+    if (rawFiles) {
+        std::vector<FolderFile> found;
+        found.reserve(listing.files.size());
+        for (const FileName& name : listing.files) {
+            found.push_back(FolderFile{bytesOf(name), pattern.matches(name)});
+        }
+        taken = fileListLines(found, true);
+    }
     // Room for files that come later, so that a few more do not move every line.
     lines.reserve(listing.files.size() + listing.files.size() / 16 + 16);
-    for (const FileName& name : listing.files) {
-        lines.push_back(lineFor(name));
+    for (std::size_t i = 0; i < listing.files.size(); ++i) {
+        if (rawFiles && !taken[i]) continue;
+        lines.push_back(lineFor(listing.files[i]));
     }
     std::sort(lines.begin(), lines.end(), lineLess);
     return lines;
@@ -130,7 +155,7 @@ std::vector<FileList::Line> FileList::listHere() {
     ++ticket_;
     awaited_ = Awaited::Nothing;
     startWatch_();
-    std::vector<Line> lines = listLines(folders_, path_, pattern_);
+    std::vector<Line> lines = listLines(folders_, path_, pattern_, rawFiles_);
     baseListed(lines);
     return lines;
 }
@@ -154,9 +179,29 @@ void FileList::showFolderLines(std::vector<Line> lines) {
     changingByCode_ = wasChanging;
 }
 
+bool FileList::takesAdded(const Line& line) {
+    const bool picture = pattern_.matches(line.name, line.text);
+    if (!rawFiles_) return picture;
+    const std::string_view name = bytesOf(line.name);
+    const bool raw = !picture && hasRawExtension(name);
+    const bool jpeg = picture && hasJpegExtension(name);
+    if (!raw && !jpeg) return picture;
+    std::vector<FileName> rawLines;
+    for (const Line& shown : lines_) {
+        const std::string_view other = bytesOf(shown.name);
+        if (!sameShot(name, other)) continue;
+        const bool otherPicture = pattern_.matches(shown.name, shown.text);
+        // A JPEG of its shot stands for it already.
+        if (raw && otherPicture && hasJpegExtension(other)) return false;
+        if (jpeg && !otherPicture && hasRawExtension(other)) rawLines.push_back(shown.name);
+    }
+    for (const FileName& rawLine : rawLines) removeName(rawLine);
+    return picture || raw;
+}
+
 void FileList::addName(const FileName& name) {
     Line line = lineFor(name);
-    if (!pattern_.matches(line.name, line.text)) return;
+    if (!takesAdded(line)) return;
     const auto place = std::lower_bound(lines_.begin(), lines_.end(), line, lineLess);
     if (place != lines_.end() && place->name == name) return;
     const int row = static_cast<int>(place - lines_.begin());
@@ -235,6 +280,12 @@ bool FileList::applyChanges(const std::vector<Line>& lines) {
         }
     }
     return true;
+}
+
+void FileList::setRawFilesListed(bool on) {
+    if (on == rawFiles_) return;
+    rawFiles_ = on;
+    if (!path_.isEmpty()) reread(Listing::InBackground);
 }
 
 void FileList::setPattern(const QString& pattern) {

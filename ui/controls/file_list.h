@@ -53,6 +53,12 @@ public:
     QString pattern() const { return pattern_.text(); }
     // Wildcards separated by ";". Re-reads the folder when one is set.
     void setPattern(const QString& pattern);
+    // With RAW files listed, a camera's RAW file that has no JPEG of its shot among the lines
+    // is a line of its own (fileListLines). Switched, the folder is read again in the
+    // background, the selected file kept selected where it is still a line, else the line in
+    // its place, as for a change from outside.
+    bool rawFilesListed() const { return rawFiles_; }
+    void setRawFilesListed(bool on);
 
     // Name of the selected file, empty when none is selected.
     FileName fileName() const;
@@ -107,7 +113,10 @@ private:
     std::vector<Line> listHere();
     // Callable on any thread: it reads nothing of the list.
     static std::vector<Line> listLines(FolderSource& folders, const FileName& path,
-                                       const NamePattern& pattern);
+                                       const NamePattern& pattern, bool rawFiles);
+    // Whether a name added is a line: taken by the pattern, or a RAW file whose shot has no
+    // JPEG line. A JPEG's RAW lines go when it comes.
+    bool takesAdded(const Line& line);
     static Line lineFor(const FileName& name);
     // Shows the lines with as little rebuilt as can be; raises nothing.
     void showLines(std::vector<Line> lines);
@@ -183,6 +192,7 @@ private:
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
     NamePattern pattern_;
+    bool rawFiles_ = false;
     bool changingByCode_ = false;               // silences clicked() while the code itself selects
     std::unique_ptr<FolderWatch> watch_;        // none where the folder cannot be watched: F5 only
     std::function<void()> startWatch_ = [] {};  // the watch's starter, run before each reading

@@ -60,7 +60,8 @@ void FileList::listInBackground(Awaited what) {
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
     asked_ = worker_.run<Handed>(
         [this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text(),
-         startWatch = startWatch_, given = std::exchange(given_, std::nullopt),
+         rawFiles = rawFiles_, startWatch = startWatch_,
+         given = std::exchange(given_, std::nullopt),
          spent = std::exchange(spent_, Handed{})](const CancelToken& token) mutable {
             spent = Handed{};
             // Only the latest listing made here is of use.
@@ -68,7 +69,7 @@ void FileList::listInBackground(Awaited what) {
             if (token.cancelled()) return Handed{};
             // The watch first: a change while the folder is read is told, and read again.
             startWatch();
-            return handOver(ticket, base, listLines(folders, path, NamePattern(pattern)));
+            return handOver(ticket, base, listLines(folders, path, NamePattern(pattern), rawFiles));
         },
         [this](Handed handed) { takeListing(std::move(handed)); });
 }

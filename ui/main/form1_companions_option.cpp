@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
 
 namespace zubrik {
@@ -14,8 +15,10 @@ void Form1::buildCompanionsOption() {
     M_Edit_Companions->setCheckable(true);
     M_Edit_Companions->setChecked(false);
     // However it is switched, the session follows the item.
-    connect(M_Edit_Companions, &QAction::toggled, this,
-            [this](bool on) { session_.setWithCompanions(on); });
+    connect(M_Edit_Companions, &QAction::toggled, this, [this](bool on) {
+        session_.setWithCompanions(on);
+        filList->setRawFilesListed(on);
+    });
 }
 
 }  // namespace zubrik
