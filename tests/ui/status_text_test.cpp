@@ -56,6 +56,48 @@ TEST(StatusText, ATransferSaysWhatItsTidyingUpLeftBehind) {
     }
 }
 
+// Nothing sent for the same content there: said before the click and after it, a move that
+// kept its source saying so.
+TEST(StatusText, NothingSentForTheSameContentIsSaidSo) {
+    struct Case {
+        const char* what;
+        bool move;
+        QString line;
+    };
+    const Case cases[] = {
+        {"copy", false,
+         QStringLiteral("a.jpg → cats: 同じ内容の a.jpg があるため送りませんでした")},
+        {"move", true,
+         QStringLiteral("a.jpg → cats: 同じ内容の a.jpg があるため送りませんでした"
+                        "（元のファイルはそのままです）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TransferRequest request{
+            .sourceFolder = FileName::fromText(QStringLiteral("/pictures")),
+            .name = FileName::fromText(QStringLiteral("a.jpg")),
+            .move = c.move};
+        TransferOutcome outcome;
+        outcome.result = TransferResult::SameContent;
+        outcome.sourcePath = FileName::fromText(QStringLiteral("/pictures/a.jpg"));
+        outcome.finalPath = kSlot.joined(FileName::fromText(QStringLiteral("a.jpg")));
+        const StatusText text = transferStatus(request, outcome, kSlot);
+        EXPECT_EQ(text.line, c.line);
+        EXPECT_EQ(text.detail, outcome.finalPath.shown());
+
+        // The cue says it of the name there, whatever the clash would have done.
+        for (const Clash clash : {Clash::Numbered, Clash::Replaced, Clash::NumbersRanOut}) {
+            SlotForecast forecast;
+            forecast.clash = clash;
+            forecast.targetName = FileName::fromText(QStringLiteral("a.jpg"));
+            forecast.sameContent = true;
+            forecast.notSent = true;
+            EXPECT_EQ(forecastDetail(1, forecast, c.move),
+                      QStringLiteral("2: 同じ内容の a.jpg があるため送りません"));
+        }
+    }
+}
+
 TEST(StatusText, AnUndoSaysWhatItsTidyingUpLeftBehind) {
     UndoOutcome outcome;
     outcome.result = UndoResult::Undone;
