@@ -567,9 +567,9 @@ void addHugePictureRow(const QString& base, Report& report) {
         return;
     }
     FileList& list = *window.list();
-    list.scrollToItem(list.item(last));
+    list.scrollTo(list.lines().index(last));
     QApplication::processEvents();
-    const QPoint centre = list.visualItemRect(list.item(last)).center();
+    const QPoint centre = list.lineRect(last).center();
     const qint64 before = window.pictureKey();
     StallProbe probe;
     probe.start();

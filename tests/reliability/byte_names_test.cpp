@@ -251,7 +251,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     QStringList texts;
     std::vector<QByteArray> names;
     for (int i = 0; i < files()->listCount(); ++i) {
-        texts << files()->item(i)->text();
+        texts << files()->lineText(i);
         files()->setSelected(i, true);
         names.push_back(files()->fileName().bytes());
     }
@@ -262,7 +262,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
     // Selecting the first line by hand previews it; each transfer previews the next.
     files()->setSelected(files()->listCount() - 1, false);
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
-                      files()->visualItemRect(files()->item(0)).center());
+                      files()->lineRect(0).center());
     settle();
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
     for (const QByteArray& name : kListOrder) {

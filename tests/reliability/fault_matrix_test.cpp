@@ -610,7 +610,7 @@ protected:
     QStringList listed() {
         auto* files = find<FileList>(QStringLiteral("filList"));
         QStringList names;
-        for (int i = 0; i < files->listCount(); ++i) names << files->item(i)->text();
+        for (int i = 0; i < files->listCount(); ++i) names << files->lineText(i);
         return names;
     }
 

@@ -102,7 +102,7 @@ protected:
     FileList* files() { return find<FileList>(QStringLiteral("filList")); }
     QStringList listed() {
         QStringList names;
-        for (int i = 0; i < files()->listCount(); ++i) names << files()->item(i)->text();
+        for (int i = 0; i < files()->listCount(); ++i) names << files()->lineText(i);
         return names;
     }
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/listing.h"
-#include "ui/controls/listing.h"
+#include "folders/listing.h"
 #include "work/work_queue.h"
 
 namespace zubrik {

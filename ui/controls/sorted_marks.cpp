@@ -3,21 +3,20 @@
 
 #include <QPainter>
 
+#include "folders/folder_lines.h"
+
 namespace zubrik {
 
-void SortedMarks::setSlots(const FileName& name, const QList<int>& slotNumbers) {
-    if (slotNumbers.isEmpty()) {
-        marks_.remove(name);
-        return;
-    }
+QString SortedMarks::markText(const QList<int>& slotNumbers) {
+    if (slotNumbers.isEmpty()) return {};
     QStringList numbers;
     for (const int slot : slotNumbers) numbers << QString::number(slot + 1);
-    marks_.insert(name, QStringLiteral("→") + numbers.join(QLatin1Char(' ')));
+    return QStringLiteral("→") + numbers.join(QLatin1Char(' '));
 }
 
 void SortedMarks::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
-    const QString mark = nameAt ? marks_.value(nameAt(index.row())) : QString();
+    const QString mark = markText(index.data(FolderLines::SlotsRole).value<QList<int>>());
     if (mark.isEmpty()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

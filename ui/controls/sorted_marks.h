@@ -1,34 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QStyledItemDelegate>
-
-#include <functional>
-
-#include "platform/file_name.h"
 
 namespace zubrik {
 
-// Draws, to the right of a line's name, the slotNumbers its picture went to this run ("→1 3"); the
-// line's text is left as it is. The marks are kept by name, so they follow a line wherever the
-// list puts it.
+// Draws, to the right of a line's name, the slots its picture went to this run ("→1 3"), as the
+// line's model gives them (FolderLines::SlotsRole); the line's text is left as it is.
 class SortedMarks : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The slotNumbers, counted from 0; none removes the mark.
-    void setSlots(const FileName& name, const QList<int>& slotNumbers);
-    QString markOf(const FileName& name) const { return marks_.value(name); }
-    // The file's name on a row, as the list knows it.
-    std::function<FileName(int row)> nameAt;
+    // The mark for slots counted from 0; empty for none.
+    static QString markText(const QList<int>& slotNumbers);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-
-private:
-    QHash<FileName, QString> marks_;
 };
 
 }  // namespace zubrik

@@ -24,7 +24,7 @@ using test::waitUntil;
 
 QStringList lines(const FileList& list) {
     QStringList texts;
-    for (int i = 0; i < list.listCount(); ++i) texts.append(list.item(i)->text());
+    for (int i = 0; i < list.listCount(); ++i) texts.append(list.lineText(i));
     return texts;
 }
 

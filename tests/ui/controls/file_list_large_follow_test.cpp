@@ -133,13 +133,14 @@ TEST_F(FileListLargeFollowTest, ChangesFromOutsideEndInStepWithAFreshListing) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        // Lines no step touches, by name, with their items.
-        std::map<QString, const QListWidgetItem*> untouched;
+        // Lines no step touches, by name, held as persistent indexes: a line rebuilt (the
+        // whole list reset, or the line taken out and put back) loses its index.
+        std::map<QString, QPersistentModelIndex> untouched;
         for (const char* name :
              {"IMG_00006.jpg", "img_10000.jpg", "img_29998.jpg", "IMG_39996.jpg"}) {
             const int line = list.lineOf(FileName::fromText(name));
             ASSERT_GE(line, 0) << name;
-            untouched[name] = list.item(line);
+            untouched[name] = QPersistentModelIndex(list.lines().index(line));
         }
         const int changesBefore = static_cast<int>(changes.count());
 
@@ -155,8 +156,8 @@ TEST_F(FileListLargeFollowTest, ChangesFromOutsideEndInStepWithAFreshListing) {
         EXPECT_EQ(changes.last().at(0).toBool(), step.selectedGone);
         if (step.lineByLine) {
             for (const auto& [name, item] : untouched) {
-                EXPECT_EQ(list.item(list.lineOf(FileName::fromText(name))), item)
-                    << name.toStdString();
+                EXPECT_TRUE(item.isValid()) << name.toStdString();
+                EXPECT_EQ(item.row(), list.lineOf(FileName::fromText(name))) << name.toStdString();
             }
         }
     }

@@ -31,7 +31,7 @@ void writeFile(const QString& path) {
 QStringList lines(const FileList& list) {
     QStringList texts;
     for (int i = 0; i < list.listCount(); ++i) {
-        texts.append(list.item(i)->text());
+        texts.append(list.lineText(i));
     }
     return texts;
 }
@@ -184,7 +184,7 @@ TEST_F(FileListTest, SelectingFromCodeRaisesNoClick) {
 
     list.setSelected(2, true);
     EXPECT_EQ(list.listIndex(), 2);
-    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.currentLine(), 2);
     EXPECT_EQ(list.fileName(), FileName::fromText("c.jpg"));
     EXPECT_TRUE(list.selected(2));
     EXPECT_FALSE(list.selected(0));
@@ -223,7 +223,7 @@ TEST_F(FileListTest, SelectingFromCodeScrollsTheLineIntoView) {
 
     for (const int line : {150, 3, 199}) {
         list.setSelected(line, true);
-        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(line))))
+        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(line)))
             << "line " << line;
     }
 }
@@ -249,13 +249,13 @@ TEST_F(FileListTest, ALineTakenOutLeavesEveryOtherInItsPlace) {
         list.removeName(list.fileNameAt(line));
         const int selected = std::min(line, list.listCount() - 1);
         ASSERT_EQ(list.listIndex(), selected) << "line " << line;
-        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(selected))))
+        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(selected)))
             << "line " << line;
         for (int row = 0; row < list.listCount(); ++row) {
-            const QRect place = list.visualItemRect(list.item(row));
+            const QRect place = list.lineRect(row);
             if (!list.viewport()->rect().contains(place.center())) continue;
             EXPECT_EQ(list.indexAt(place.center()).row(), row) << "line " << line;
-            EXPECT_EQ(list.itemAt(place.center())->text(), names.at(row < line ? row : row + 1))
+            EXPECT_EQ(list.indexAt(place.center()).data().toString(), names.at(row < line ? row : row + 1))
                 << "line " << line << ", row " << row;
         }
         const QImage drawnAtOnce = list.viewport()->grab().toImage();
@@ -308,7 +308,7 @@ TEST_F(FileListTest, UserSelectionByMouseAndKeysRaisesClick) {
             const Qt::KeyboardModifiers modifiers =
                 c.action == Action::CtrlClick ? Qt::ControlModifier : Qt::NoModifier;
             QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
-                              list.visualItemRect(list.item(c.target)).center());
+                              list.lineRect(c.target).center());
         }
         EXPECT_EQ(clicks.count(), 1);
         EXPECT_EQ(list.listIndex(), c.expected);

@@ -81,7 +81,7 @@ TEST_F(BrowsingTest, ArrowKeysAndClicksPreviewEachFile) {
     settle();
     EXPECT_EQ(files()->listIndex(), 2);
     previewed(2);
-    const QRect first = files()->visualItemRect(files()->item(0));
+    const QRect first = files()->lineRect(0);
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, first.center());
     settle();
     EXPECT_EQ(files()->listIndex(), 0);
@@ -103,7 +103,7 @@ TEST_F(BrowsingTest, OnlyTheThreeKindsAreListedWhateverTheirCase) {
     ASSERT_TRUE(openFolder(folder));
     QStringList listed;
     for (int i = 0; i < files()->listCount(); ++i) {
-        listed << files()->item(i)->text();
+        listed << files()->lineText(i);
     }
     settle();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("a.GIF"), QStringLiteral("b.Jpg"),

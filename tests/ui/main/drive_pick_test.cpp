@@ -90,7 +90,7 @@ TEST_P(DrivePickTest, OpensTheShownVolumeOnlyWhenThereIsNoFolderToStayIn) {
         auto* files = find<FileList>(QStringLiteral("filList"));
         settle();
         ASSERT_EQ(files->listCount(), 1);
-        EXPECT_EQ(files->item(0)->text(),
+        EXPECT_EQ(files->lineText(0),
                   c.opensTheVolume ? QStringLiteral("on-card.jpg") : QStringLiteral("in-dcim.jpg"));
     } else {
         open();

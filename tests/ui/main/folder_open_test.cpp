@@ -43,7 +43,7 @@ protected:
     QStringList lines() const {
         QStringList names;
         const auto* files = control<FileList>("filList");
-        for (int i = 0; i < files->listCount(); ++i) names << files->item(i)->text();
+        for (int i = 0; i < files->listCount(); ++i) names << files->lineText(i);
         return names;
     }
     FileName here() const { return FileName::fromText(QDir::cleanPath(root.path())); }

@@ -44,7 +44,7 @@ TEST_F(SortedMarksTest, EachLineShowsTheSlotsItWentToAndUndoTakesTheMarkAway) {
     select(0);
     send(1);
     EXPECT_EQ(files()->sentMark(first), QStringLiteral("→1 2"));
-    EXPECT_EQ(files()->item(0)->text(), QStringLiteral("f00.jpg"));  // the text is the name
+    EXPECT_EQ(files()->lineText(0), QStringLiteral("f00.jpg"));  // the text is the name
     EXPECT_TRUE(files()->sentMark(FileName::fromText("f01.jpg")).isEmpty());
     EXPECT_TRUE(label(QStringLiteral("SentCount(0)"))->isVisible());
     EXPECT_EQ(label(QStringLiteral("SentCount(0)"))->text(), QStringLiteral("1件"));
@@ -54,7 +54,7 @@ TEST_F(SortedMarksTest, EachLineShowsTheSlotsItWentToAndUndoTakesTheMarkAway) {
     files()->clearSelection();
     const QImage list = files()->viewport()->grab().toImage();
     const auto rightEnd = [&](int row) {
-        const QRect line = files()->visualItemRect(files()->item(row));
+        const QRect line = files()->lineRect(row);
         return list.copy(QRect(line.right() - 24, line.top(), 24, line.height()));
     };
     EXPECT_NE(rightEnd(0), rightEnd(1));

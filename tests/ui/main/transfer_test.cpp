@@ -71,7 +71,7 @@ protected:
     QStringList listed() {
         QStringList names;
         for (int i = 0; i < files()->listCount(); ++i) {
-            names << files()->item(i)->text();
+            names << files()->lineText(i);
         }
         return names;
     }
@@ -170,7 +170,7 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     settle();
     openSource();
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
-                      files()->visualItemRect(files()->item(4)).center());
+                      files()->lineRect(4).center());
     settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText(names[4]));
     transferTo(2);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/controls/name_pattern.h"
+#include "folders/name_pattern.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The file list following its folder: the readings on the worker, and what they change.
-#include "ui/controls/file_list.h"
+// The lines following their folder: the readings on the worker, and what they change.
+#include "folders/folder_lines.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,7 +17,7 @@ constexpr std::size_t kKeptReadings = 3;
 
 }  // namespace
 
-void FileList::watchFolder() {
+void FolderLines::watchFolder() {
     followTimer_.stop();
     // The old watch goes first: a folder's watch must not outlive its listing.
     watch_.reset();
@@ -31,13 +31,13 @@ void FileList::watchFolder() {
     startWatch_ = watch_ ? watch_->starter() : std::function<void()>([] {});
 }
 
-void FileList::followFolder() {
+void FolderLines::followFolder() {
     // A folder whose first lines are still to come is read again as such: listed() is still
     // owed for it.
     listInBackground(awaited_ == Awaited::Folder ? Awaited::Folder : Awaited::Follow);
 }
 
-void FileList::reread(Listing how) {
+void FolderLines::reread(Listing how) {
     followTimer_.stop();
     if (how == Listing::InBackground) {
         followFolder();
@@ -48,7 +48,7 @@ void FileList::reread(Listing how) {
     tellListingDone(wasListing);
 }
 
-void FileList::listInBackground(Awaited what) {
+void FolderLines::listInBackground(Awaited what) {
     awaited_ = what;
     const quint64 ticket = ++ticket_;
     // A folder's first reading has nothing to be compared with: the lines will stand on it.
@@ -74,7 +74,7 @@ void FileList::listInBackground(Awaited what) {
         [this](Handed handed) { takeListing(std::move(handed)); });
 }
 
-FileList::Handed FileList::handOver(quint64 ticket, quint64 base, std::vector<Line> lines) {
+FolderLines::Handed FolderLines::handOver(quint64 ticket, quint64 base, std::vector<Line> lines) {
     if (toKeep_) kept_.push_back(*std::exchange(toKeep_, std::nullopt));
     // The lines shown stand on base or on a later reading: older ones are done with.
     std::erase_if(kept_, [base](const Reading& kept) { return kept.ticket < base; });
@@ -100,8 +100,8 @@ FileList::Handed FileList::handOver(quint64 ticket, quint64 base, std::vector<Li
     return handed;
 }
 
-bool FileList::differences(const std::vector<Line>& before, std::vector<Line>& after,
-                           std::vector<Line>& gone, std::vector<Line>& came) {
+bool FolderLines::differences(const std::vector<Line>& before, std::vector<Line>& after,
+                              std::vector<Line>& gone, std::vector<Line>& came) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < before.size() || j < after.size()) {
@@ -117,7 +117,7 @@ bool FileList::differences(const std::vector<Line>& before, std::vector<Line>& a
     return true;
 }
 
-void FileList::takeListing(Handed handed) {
+void FolderLines::takeListing(Handed handed) {
     // Older than a reading asked for since.
     if (handed.ticket != ticket_) return;
     const Awaited what = std::exchange(awaited_, Awaited::Nothing);
@@ -135,13 +135,13 @@ void FileList::takeListing(Handed handed) {
     tellListingDone(what != Awaited::Nothing);
 }
 
-void FileList::baseListed(const std::vector<Line>& lines) {
+void FolderLines::baseListed(const std::vector<Line>& lines) {
     base_ = ticket_;
     own_.clear();
     given_ = Reading{ticket_, lines};
 }
 
-void FileList::showReading(quint64 ticket, std::vector<Line> lines, Awaited what) {
+void FolderLines::showReading(quint64 ticket, std::vector<Line> lines, Awaited what) {
     base_ = ticket;
     if (what == Awaited::Folder) {
         own_.clear();
@@ -154,14 +154,13 @@ void FileList::showReading(quint64 ticket, std::vector<Line> lines, Awaited what
         if (change.sinceAsked) shownBefore.emplace_back(change.line, shows(change.line));
     }
     own_.clear();
-    const FileName selectedName = fileName();
-    const int selectedLine = listIndex();
+    emit followingOutside();
     showLines(std::move(lines));
     reapplyOwnChanges(shownBefore);
-    keepSelected(selectedName, selectedLine);
+    emit followedOutside();
 }
 
-void FileList::reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shownBefore) {
+void FolderLines::reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shownBefore) {
     std::vector<Line> removals;
     std::vector<Line> insertions;
     for (const auto& [line, shown] : shownBefore) {
@@ -174,28 +173,13 @@ void FileList::reapplyOwnChanges(const std::vector<std::pair<Line, bool>>& shown
     editLines(removals, std::move(insertions));
 }
 
-void FileList::showFollowed(std::vector<Line> lines) {
-    const FileName selectedName = fileName();
-    const int selectedLine = listIndex();
+void FolderLines::showFollowed(std::vector<Line> lines) {
+    emit followingOutside();
     showLines(std::move(lines));
-    keepSelected(selectedName, selectedLine);
+    emit followedOutside();
 }
 
-void FileList::keepSelected(const FileName& name, int line) {
-    bool gone = false;
-    if (!name.isEmpty()) {
-        const int now = lineOf(name);
-        gone = now < 0;
-        // By name: lines above it may have come or gone.
-        const int select = gone ? std::min(line, count() - 1) : now;
-        if (select >= 0 && !selected(select)) {
-            setSelected(select, true);
-        }
-    }
-    emit changedOutside(gone);
-}
-
-void FileList::noteOwnChange(const Line& line, bool wasShown) {
+void FolderLines::noteOwnChange(const Line& line, bool wasShown) {
     const auto found = own_.find(line.name);
     if (found == own_.end()) {
         // Not changed by us since the reading the lines stand on: shown as that reading has it.
@@ -206,9 +190,8 @@ void FileList::noteOwnChange(const Line& line, bool wasShown) {
     }
 }
 
-void FileList::applyEdits(std::vector<Line>& gone, std::vector<Line>& came) {
-    const FileName selectedName = fileName();
-    const int selectedLine = listIndex();
+void FolderLines::applyEdits(std::vector<Line>& gone, std::vector<Line>& came) {
+    emit followingOutside();
     std::vector<Line> removals;
     std::vector<Line> insertions;
     const auto settle = [&](Line line, bool inReading) {
@@ -240,49 +223,44 @@ void FileList::applyEdits(std::vector<Line>& gone, std::vector<Line>& came) {
     std::sort(removals.begin(), removals.end(), lineLess);
     std::sort(insertions.begin(), insertions.end(), lineLess);
     editLines(removals, std::move(insertions));
-    keepSelected(selectedName, selectedLine);
+    emit followedOutside();
 }
 
-void FileList::editLines(const std::vector<Line>& removals, std::vector<Line> insertions) {
-    const bool wasChanging = std::exchange(changingByCode_, true);
-    // The items go before their lines and come after them, so that a name is there for every
-    // item at any moment.
-    if (!removals.empty()) {
-        std::vector<std::size_t> rows;
-        rows.reserve(removals.size());
-        for (const Line& line : removals) rows.push_back(placeOf(line));
-        // From the last, so that the rows still to go keep their numbers.
-        for (std::size_t k = rows.size(); k-- > 0;) delete takeItem(static_cast<int>(rows[k]));
-        std::size_t next = 0;
-        std::size_t write = rows.front();
-        for (std::size_t read = rows.front(); read < lines_.size(); ++read) {
-            if (next < rows.size() && rows[next] == read) {
-                ++next;
-            } else {
-                lines_[write++] = std::move(lines_[read]);
-            }
+void FolderLines::editLines(const std::vector<Line>& removals, std::vector<Line> insertions) {
+    // From the last run of neighbours, so that the rows still to go keep their numbers; each
+    // run leaves the lines' vector in one shift.
+    std::size_t k = removals.size();
+    while (k > 0) {
+        const std::size_t last = placeOf(removals[k - 1]);
+        std::size_t first = last;
+        --k;
+        while (k > 0 && first > 0 && placeOf(removals[k - 1]) == first - 1) {
+            --first;
+            --k;
         }
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(write), lines_.end());
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        endRemoveRows();
     }
-    if (!insertions.empty()) {
-        std::vector<std::size_t> places;
-        places.reserve(insertions.size());
-        for (const Line& line : insertions) places.push_back(placeOf(line));
-        // From the back, each line moved once.
-        std::size_t read = lines_.size();
-        lines_.resize(lines_.size() + insertions.size());
-        std::size_t write = lines_.size();
-        for (std::size_t i = insertions.size(); i-- > 0;) {
-            while (read > places[i]) lines_[--write] = std::move(lines_[--read]);
-            lines_[--write] = std::move(insertions[i]);
+    // From the first, each run of lines that go side by side in one insertion; the rows are
+    // found in the lines as they are then.
+    std::size_t i = 0;
+    while (i < insertions.size()) {
+        const std::size_t row = placeOf(insertions[i]);
+        std::size_t end = i + 1;
+        while (end < insertions.size() &&
+               (row == lines_.size() || lineLess(insertions[end], lines_[row]))) {
+            ++end;
         }
-        // The selection model moves the selected line down with the lines below a new one.
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const std::size_t row = places[i] + i;
-            insertItem(static_cast<int>(row), newItem(lines_[row]));
-        }
+        beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + (end - i) - 1));
+        lines_.insert(
+            lines_.begin() + static_cast<std::ptrdiff_t>(row),
+            std::make_move_iterator(insertions.begin() + static_cast<std::ptrdiff_t>(i)),
+            std::make_move_iterator(insertions.begin() + static_cast<std::ptrdiff_t>(end)));
+        endInsertRows();
+        i = end;
     }
-    changingByCode_ = wasChanging;
 }
 
 }  // namespace zubrik
