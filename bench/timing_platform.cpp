@@ -147,6 +147,11 @@ FolderListing TimingPlatform::listFiles(const FileName& path, const FileNameFilt
     return timed(Listing, [&] { return inner_.listFiles(path, wanted); });
 }
 
+FolderListing TimingPlatform::listFilesAndNames(const FileName& path, const FileNameFilter& wanted,
+                                                std::vector<FileName>& names) {
+    return timed(Listing, [&] { return inner_.listFilesAndNames(path, wanted, names); });
+}
+
 std::unique_ptr<FolderWatch> TimingPlatform::watchFolder(const FileName& path,
                                                          std::function<void()> changed) {
     // Setting a watch looks the folder up, which a slow volume answers late too.

@@ -57,6 +57,8 @@ public:
     PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;
     FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
+    FolderListing listFilesAndNames(const FileName& path, const FileNameFilter& wanted,
+                                    std::vector<FileName>& names) override;
     std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
                                              std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;

@@ -71,6 +71,11 @@ Qt::ItemFlags FolderLines::flags(const QModelIndex& index) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
+void FolderLines::setNamesFeed(FolderNamesFeed* feed) {
+    feed_ = feed;
+    if (feed_ != nullptr) feed_->setFollowed(path_);
+}
+
 void FolderLines::setPath(const FileName& path, Listing how) {
     const FileName cleaned = path.cleaned();
     // The folder that is listed already is not read again: after a transfer the list has
@@ -96,16 +101,19 @@ FolderLines::Line FolderLines::lineFor(const FileName& name) {
 }
 
 std::vector<FolderLines::Line> FolderLines::listLines(FolderSource& folders, const FileName& path,
-                                                      const NamePattern& pattern,
-                                                      bool rawFiles) {
+                                                      const NamePattern& pattern, bool rawFiles,
+                                                      FolderNames* names) {
     std::vector<Line> lines;
     if (path.isEmpty()) return lines;
     // By name first: on a volume that does not say an entry's kind, only a name the pattern
     // takes is asked about, not every file and folder of a camera's card.
-    const FolderListing listing =
-        folders.listFiles(path, [&pattern, rawFiles](const FileName& name) {
-            return pattern.matches(name) || (rawFiles && hasRawExtension(bytesOf(name)));
-        });
+    const FileNameFilter wanted = [&pattern, rawFiles](const FileName& name) {
+        return pattern.matches(name) || (rawFiles && hasRawExtension(bytesOf(name)));
+    };
+    const FolderListing listing = names == nullptr
+                                      ? folders.listFiles(path, wanted)
+                                      : folders.listFilesAndNames(path, wanted, names->names);
+    if (names != nullptr) names->error = listing.error;
     if (listing.error != ErrorNumber::Success) return lines;
     std::vector<bool> taken;
     if (rawFiles) {
@@ -141,8 +149,12 @@ std::vector<FolderLines::Line> FolderLines::listHere() {
     ++ticket_;
     awaited_ = Awaited::Nothing;
     startWatch_();
-    std::vector<Line> lines = listLines(folders_, path_, pattern_, rawFiles_);
+    std::optional<FolderNames> names;
+    if (feedsNames()) names.emplace();
+    std::vector<Line> lines =
+        listLines(folders_, path_, pattern_, rawFiles_, names ? &*names : nullptr);
     baseListed(lines);
+    if (names) feed_->tell(path_, *names);
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "folders/folder_names_feed.h"
 #include "folders/listing.h"
 #include "folders/name_pattern.h"
 #include "platform/files/listing.h"
@@ -31,6 +32,9 @@ public:
     static constexpr int SlotsRole = Qt::UserRole + 1;
 
     explicit FolderLines(FolderSource& folders, QObject* parent = nullptr);
+    // Tells the feed which folder the lines follow, and hands it every name read in a folder
+    // it wants.
+    void setNamesFeed(FolderNamesFeed* feed);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -101,8 +105,11 @@ private:
     // Reads the folder on this thread, its watch set first; the worker is told what it stands on.
     std::vector<Line> listHere();
     // Callable on any thread: it reads nothing of the model.
+    // With names, every name in the folder too, from the same reading.
     static std::vector<Line> listLines(FolderSource& folders, const FileName& path,
-                                       const NamePattern& pattern, bool rawFiles);
+                                       const NamePattern& pattern, bool rawFiles,
+                                       FolderNames* names);
+    bool feedsNames() const { return feed_ != nullptr && feed_->wants(path_); }
     // Whether a name added is a line: taken by the pattern, or a RAW file whose shot has no
     // JPEG line; and the RAW lines a JPEG added takes the place of.
     bool takesAdded(const Line& line, std::vector<FileName>* displaced) const;
@@ -174,6 +181,7 @@ private:
                             std::vector<Line>& gone, std::vector<Line>& came);
 
     FolderSource& folders_;
+    FolderNamesFeed* feed_ = nullptr;
     FileName path_;
     std::vector<Line> lines_;  // in the order shown
     QHash<FileName, QList<int>> slots_;
@@ -192,6 +200,7 @@ private:
         bool full = true;
         std::vector<Line> lines;  // full: every line; otherwise the lines that came
         std::vector<Line> gone;
+        std::optional<FolderNames> names;  // when the feed wanted them
     };
     // What goes to the worker with the next reading asked for, every one of which runs (a
     // reading asked for since only makes it skip the reading itself):

@@ -21,6 +21,7 @@ void FolderLines::watchFolder() {
     followTimer_.stop();
     // The old watch goes first: a folder's watch must not outlive its listing.
     watch_.reset();
+    if (feed_ != nullptr) feed_->setFollowed(path_);
     if (path_.isEmpty()) return;
     // The first change of a burst starts the wait and later ones ride along, so a steady
     // stream of new files still shows within a moment rather than once it ends.
@@ -59,8 +60,8 @@ void FolderLines::listInBackground(Awaited what) {
     asked_.cancel();
     // The job holds copies only: the pattern is built again on the worker, not shared with it.
     asked_ = worker_.run<Handed>(
-        [this, ticket, base, &folders = folders_, path = path_, pattern = pattern_.text(),
-         rawFiles = rawFiles_, startWatch = startWatch_,
+        [this, ticket, base, names = feedsNames(), &folders = folders_, path = path_,
+         pattern = pattern_.text(), rawFiles = rawFiles_, startWatch = startWatch_,
          given = std::exchange(given_, std::nullopt),
          spent = std::exchange(spent_, Handed{})](const CancelToken& token) mutable {
             spent = Handed{};
@@ -69,7 +70,13 @@ void FolderLines::listInBackground(Awaited what) {
             if (token.cancelled()) return Handed{};
             // The watch first: a change while the folder is read is told, and read again.
             startWatch();
-            return handOver(ticket, base, listLines(folders, path, NamePattern(pattern), rawFiles));
+            std::optional<FolderNames> read;
+            if (names) read.emplace();
+            Handed handed = handOver(
+                ticket, base,
+                listLines(folders, path, NamePattern(pattern), rawFiles, read ? &*read : nullptr));
+            handed.names = std::move(read);
+            return handed;
         },
         [this](Handed handed) { takeListing(std::move(handed)); });
 }
@@ -121,6 +128,7 @@ void FolderLines::takeListing(Handed handed) {
     // Older than a reading asked for since.
     if (handed.ticket != ticket_) return;
     const Awaited what = std::exchange(awaited_, Awaited::Nothing);
+    if (handed.names && feed_ != nullptr) feed_->tell(path_, *std::exchange(handed.names, {}));
     if (handed.full) {
         showReading(handed.ticket, std::move(handed.lines), what);
     } else {

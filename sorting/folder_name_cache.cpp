@@ -46,22 +46,55 @@ bool volumeIgnoresCase(FileSystem& files, const FileName& folder,
 
 }  // namespace
 
-FolderNameCache::FolderNameCache(FileSystem& files, QObject* parent)
-    : QObject(parent), files_(files) {
+FolderNameCache::FolderNameCache(FileSystem& files, FolderNamesFeed* feed, QObject* parent)
+    : QObject(parent), files_(files), feed_(feed) {
     settle_.setSingleShot(true);
     settle_.setInterval(100);
     connect(&settle_, &QTimer::timeout, this, &FolderNameCache::readChangedFolders);
     connect(&work_, &WorkQueue::becameIdle, this, [this] {
         if (idle()) emit becameIdle();
     });
+    if (feed_ != nullptr) {
+        connect(feed_, &FolderNamesFeed::namesRead, this, &FolderNameCache::take);
+        connect(feed_, &FolderNamesFeed::followedChanged, this, &FolderNameCache::listMoved);
+    }
 }
 
 void FolderNameCache::follow(const FileName& folder) {
     const QByteArray key = keyOf(folder);
     if (folders_.contains(key)) return;
     folders_.insert(key, Folder{});
-    watch(key);
+    if (feed_ != nullptr) feed_->want(folder);
+    // The first reading is ours all the same: what a killed run left goes before it.
+    if (feed_ == nullptr || !feed_->follows(folder)) watch(key);
     read(key);
+}
+
+void FolderNameCache::take(const FileName& folder, const FolderNames& names) {
+    const QByteArray key = keyOf(folder);
+    if (!folders_.contains(key)) return;
+    // After whatever is being read here: the names come in the order they were asked for.
+    work_.run<Read>(
+        [&files = files_, key, names](const CancelToken&) {
+            Read done{key, names, false, false};
+            done.ignoresCase = done.listing.error == ErrorNumber::Success &&
+                               volumeIgnoresCase(files, FileName::fromBytes(key), names.names);
+            return done;
+        },
+        [this](const Read& done) { apply(done); });
+}
+
+void FolderNameCache::listMoved(const FileName& before, const FileName& now) {
+    const QByteArray left = keyOf(before);
+    if (!before.isEmpty() && folders_.contains(left) && watches_.count(left) == 0) {
+        watch(left);
+        read(left);
+    }
+    const QByteArray taken = keyOf(now);
+    if (!now.isEmpty() && folders_.contains(taken)) {
+        watches_.erase(taken);
+        changedFolders_.remove(taken);
+    }
 }
 
 void FolderNameCache::watch(const QByteArray& key) {
@@ -148,7 +181,8 @@ void FolderNameCache::apply(const Read& done) {
     const auto found = folders_.find(key);
     if (found == folders_.end()) return;
     Folder& folder = found.value();
-    folder.reading = false;
+    const bool readAgain = done.own && std::exchange(folder.readAgain, false);
+    if (done.own) folder.reading = false;
     folder.known = true;
     ++folder.generation;
     // A folder that cannot be read (not there yet) shows no cue until it can be.
@@ -160,10 +194,7 @@ void FolderNameCache::apply(const Read& done) {
         folder.names.insert(name.bytes());
         folder.folded.insert(foldedName(name));
     }
-    if (folder.readAgain) {
-        folder.readAgain = false;
-        read(key);
-    }
+    if (readAgain) read(key);
     emit changed();
 }
 

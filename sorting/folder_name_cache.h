@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "folders/folder_names_feed.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
 #include "work/work_queue.h"
@@ -20,11 +21,14 @@ namespace zubrik {
 // looked up one by one for every number on every preview, and the names queued transfers are
 // about to take. Only a cue asks here: the transfer itself still never replaces what it finds.
 // On the GUI thread; the folders are read on a worker, which first clears what a killed run
-// left in a folder and sets its watch (each a wait on a slow volume).
+// left in a folder and sets its watch (each a wait on a slow volume). A folder whose lines
+// the feed's list follows is neither watched nor read again on a change here: the names come
+// from the list's own readings.
 class FolderNameCache : public QObject {
     Q_OBJECT
 public:
-    explicit FolderNameCache(FileSystem& files, QObject* parent = nullptr);
+    explicit FolderNameCache(FileSystem& files, FolderNamesFeed* feed = nullptr,
+                             QObject* parent = nullptr);
 
     // Reads the folder's names unless they are known, and follows its changes from then on.
     void follow(const FileName& folder);
@@ -72,11 +76,17 @@ private:
         QByteArray key;
         FolderNames listing;
         bool ignoresCase = false;
+        bool own = true;  // read here, not handed on by the list
     };
     void apply(const Read& done);
+    // Names the list read in a folder of ours.
+    void take(const FileName& folder, const FolderNames& names);
+    // The list follows another folder: the one it leaves is ours to watch again.
+    void listMoved(const FileName& before, const FileName& now);
     void readChangedFolders();
 
     FileSystem& files_;
+    FolderNamesFeed* feed_ = nullptr;
     QHash<QByteArray, Folder> folders_;  // by the folder's cleaned path
     QHash<QByteArray, int> reserved_;    // cleaned paths, with how many transfers wait for them
     QSet<QByteArray> changedFolders_;

@@ -6,11 +6,11 @@
 
 namespace zubrik {
 
-SortingSession::SortingSession(FileSystem& files, QObject* parent)
+SortingSession::SortingSession(FileSystem& files, FolderNamesFeed* feed, QObject* parent)
     : QObject(parent),
       files_(files),
       numbering_{.digits = 4, .highest = 9990, .dot = "."},
-      names_(files),
+      names_(files, feed),
       same_(files),
       replace_(files),
       queue_(files) {

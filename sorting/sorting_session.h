@@ -57,7 +57,9 @@ using SlotForecasts = std::array<SlotForecast, kSlotCount>;
 class SortingSession : public QObject {
     Q_OBJECT
 public:
-    explicit SortingSession(FileSystem& files, QObject* parent = nullptr);
+    // The slots' folders' names come from the feed's list where it follows one of them.
+    explicit SortingSession(FileSystem& files, FolderNamesFeed* feed = nullptr,
+                            QObject* parent = nullptr);
 
     // Move mode: the source is deleted once the copy stands; copy mode when off.
     bool move() const { return move_; }

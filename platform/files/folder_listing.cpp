@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 #include <utility>
@@ -19,6 +20,7 @@ namespace zubrik {
 struct ListingWanted {
     const FileNameFilter* files = nullptr;  // every file when null
     bool folders = true;
+    std::vector<FileName>* names = nullptr;  // every name read, when set
 };
 
 namespace {
@@ -50,6 +52,14 @@ FolderListing RealFileSystem::listFiles(const FileName& path, const FileNameFilt
     return readFolder(path, ListingWanted{&wanted, false});
 }
 
+FolderListing RealFileSystem::listFilesAndNames(const FileName& path, const FileNameFilter& wanted,
+                                                std::vector<FileName>& names) {
+    names.clear();
+    FolderListing listing = readFolder(path, ListingWanted{&wanted, false, &names});
+    if (listing.error != ErrorNumber::Success) names.clear();
+    return listing;
+}
+
 FolderListing RealFileSystem::readFolder(const FileName& path, const ListingWanted& wanted) {
     FolderListing listing;
     const QByteArray native = posix::nativePath(path);
@@ -70,6 +80,11 @@ FolderListing RealFileSystem::readFolder(const FileName& path, const ListingWant
                 listing = FolderListing{posix::errorFromErrno(errno), {}, {}};
             }
             break;
+        }
+        const bool dots =
+            std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
+        if (wanted.names != nullptr && !dots) {
+            wanted.names->push_back(FileName::fromBytes(entry->d_name));
         }
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
         FileName name = FileName::fromBytes(entry->d_name);

@@ -49,6 +49,11 @@ public:
     virtual FolderListing listFolder(const FileName& path) = 0;
     // The files the filter accepts (given its thread), and no folders.
     virtual FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) = 0;
+    // The same, and in `names` every name in the folder as it is read, of any kind, hidden
+    // ones too, no entry looked at for it: one pass serves a list and a folder's taken names.
+    // `names` is left empty when the folder cannot be read.
+    virtual FolderListing listFilesAndNames(const FileName& path, const FileNameFilter& wanted,
+                                            std::vector<FileName>& names) = 0;
     // Calls changed, after names in the folder or a file's content there changed, once the
     // watch's starter has run; nullptr when no watch can be made. A folder the starter finds it
     // cannot watch (no watches left, a volume that tells nothing) tells nothing.

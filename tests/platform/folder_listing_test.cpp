@@ -154,6 +154,37 @@ TEST_F(UntypedListingTest, AFileListingWantingNothingStatsNothing) {
     EXPECT_EQ(platform.calls(Operation::StatEntry), 0);
 }
 
+// The files a filter wants with every name beside them, from one reading: the names as
+// namesIn gives them, and the files as listFiles gives them, on either kind of volume.
+TEST_F(UntypedListingTest, FilesWithTheNamesGiveBothListingsInOneReading) {
+    writeFile(path(".hidden.jpg"), "x");
+    const FileNameFilter jpegs = [](const FileName& name) {
+        return name.bytes().toLower().endsWith(".jpg");
+    };
+    for (const bool kinds : {false, true}) {
+        SCOPED_TRACE(kinds ? "kinds told" : "no kinds");
+        platform.noEntryTypes = !kinds;
+        const FolderListing files = platform.listFiles(root(), jpegs);
+        const FolderNames every = platform.namesIn(root());
+        const int readingsBefore =
+            platform.calls(Operation::ListFolder) + platform.calls(Operation::NamesIn);
+        std::vector<FileName> names{FileName::fromText("left from before")};
+
+        const FolderListing both = platform.listFilesAndNames(root(), jpegs, names);
+
+        EXPECT_EQ(both.error, ErrorNumber::Success);
+        EXPECT_EQ(sorted(both.files), sorted(files.files));
+        EXPECT_TRUE(both.folders.empty());
+        EXPECT_EQ(sorted(names), sorted(every.names));
+        EXPECT_EQ(platform.calls(Operation::ListFolder) + platform.calls(Operation::NamesIn),
+                  readingsBefore + 1);
+    }
+    std::vector<FileName> names{FileName::fromText("left from before")};
+    const FolderListing missing = platform.listFilesAndNames(path("nothing"), jpegs, names);
+    EXPECT_EQ(missing.error, ErrorNumber::PathNotFound);
+    EXPECT_TRUE(names.empty());
+}
+
 TEST(VolumesTest, RealFileSystemsSortedWithTheRootFirst) {
     RealPlatform platform;
     test::SmallVolume volume;

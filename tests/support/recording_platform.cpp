@@ -207,6 +207,16 @@ FolderListing RecordingPlatform::listFiles(const FileName& path, const FileNameF
     return RealPlatform::listFiles(path, wanted);
 }
 
+FolderListing RecordingPlatform::listFilesAndNames(const FileName& path,
+                                                   const FileNameFilter& wanted,
+                                                   std::vector<FileName>& names) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::ListFolder, path)) {
+        names.clear();
+        return FolderListing{*failure, {}, {}};
+    }
+    return RealPlatform::listFilesAndNames(path, wanted, names);
+}
+
 std::unique_ptr<FolderWatch> RecordingPlatform::watchFolder(const FileName& path,
                                                             std::function<void()> changed) {
     if (enter(Operation::WatchFolder, path)) return nullptr;

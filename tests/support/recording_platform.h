@@ -23,7 +23,7 @@ enum class Operation {
     LoadPicture,
     LoadRegion,
     ReadFacts,    // a staged failure gives facts of which nothing is known
-    ListFolder,   // either listing: every entry, or the files a filter accepts
+    ListFolder,   // any listing: every entry, the files a filter accepts, with the names or not
     WatchFolder,  // a staged failure: the folder cannot be watched
     StatEntry,    // a listing asks a folder entry's kind (recorded with the entry's path)
     Identify,
@@ -112,6 +112,8 @@ public:
     FolderNames namesIn(const FileName& folder) override;
     void removeLeftovers(const FileName& folder) override;
     FolderListing listFiles(const FileName& path, const FileNameFilter& wanted) override;
+    FolderListing listFilesAndNames(const FileName& path, const FileNameFilter& wanted,
+                                    std::vector<FileName>& names) override;
     std::unique_ptr<FolderWatch> watchFolder(const FileName& path,
                                              std::function<void()> changed) override;
     std::vector<Volume> mountedVolumes() override;

@@ -20,7 +20,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
       messages_(user, this),
       files_(files),
       pictures_(pictures),
-      session_(files),
+      session_(files, &namesFeed_),
       shownPicture_(pictures) {
     connect(&shownPicture_, &ShownPicture::arrived, this, &Form1::previewArrived);
     buildControls();

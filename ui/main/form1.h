@@ -234,6 +234,8 @@ private:
     FileSystem& files_;
     PictureDecoder& pictures_;
     MainWindowState state_;
+    // A slot at the source folder takes its names from the file list's readings.
+    FolderNamesFeed namesFeed_;
     SortingSession session_;
 
     QMenu* M_F = nullptr;

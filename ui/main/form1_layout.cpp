@@ -93,6 +93,7 @@ void Form1::buildControls() {
 
     filList = new FileList(files_, Frame2);
     filList->setObjectName(QStringLiteral("filList"));
+    filList->lines().setNamesFeed(&namesFeed_);
     filList->setPattern(QStringLiteral("*.gif;*.jpg;*.bmp"));
     place(filList, client, 8, 280, 121, 186);
 
