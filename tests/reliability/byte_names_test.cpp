@@ -261,8 +261,7 @@ TEST_P(ByteNamesTest, ListedPreviewedAndTransferredUnderTheirOwnBytes) {
 
     // Selecting the first line by hand previews it; each transfer previews the next.
     files()->setSelected(files()->listCount() - 1, false);
-    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
-                      files()->lineRect(0).center());
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, files()->lineRect(0).center());
     settle();
     auto* preview = find<PictureBox>(QStringLiteral("Picture1"));
     for (const QByteArray& name : kListOrder) {

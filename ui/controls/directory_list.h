@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files/listing.h"
 #include "folders/listing.h"
+#include "platform/files/listing.h"
 #include "work/work_queue.h"
 
 namespace zubrik {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/files/listing.h"
 #include "folders/listing.h"
+#include "platform/files/listing.h"
 #include "work/work_queue.h"
 
 namespace zubrik {

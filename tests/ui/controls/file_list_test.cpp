@@ -223,8 +223,7 @@ TEST_F(FileListTest, SelectingFromCodeScrollsTheLineIntoView) {
 
     for (const int line : {150, 3, 199}) {
         list.setSelected(line, true);
-        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(line)))
-            << "line " << line;
+        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(line))) << "line " << line;
     }
 }
 
@@ -249,13 +248,13 @@ TEST_F(FileListTest, ALineTakenOutLeavesEveryOtherInItsPlace) {
         list.removeName(list.fileNameAt(line));
         const int selected = std::min(line, list.listCount() - 1);
         ASSERT_EQ(list.listIndex(), selected) << "line " << line;
-        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(selected)))
-            << "line " << line;
+        EXPECT_TRUE(list.viewport()->rect().contains(list.lineRect(selected))) << "line " << line;
         for (int row = 0; row < list.listCount(); ++row) {
             const QRect place = list.lineRect(row);
             if (!list.viewport()->rect().contains(place.center())) continue;
             EXPECT_EQ(list.indexAt(place.center()).row(), row) << "line " << line;
-            EXPECT_EQ(list.indexAt(place.center()).data().toString(), names.at(row < line ? row : row + 1))
+            EXPECT_EQ(list.indexAt(place.center()).data().toString(),
+                      names.at(row < line ? row : row + 1))
                 << "line " << line << ", row " << row;
         }
         const QImage drawnAtOnce = list.viewport()->grab().toImage();

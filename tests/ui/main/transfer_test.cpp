@@ -169,8 +169,7 @@ TEST_F(TransferTest, MoveModeAfterClickingTheFifthLineSelectsTheRememberedLine) 
     clickLabel("Label1");
     settle();
     openSource();
-    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
-                      files()->lineRect(4).center());
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, files()->lineRect(4).center());
     settle();
     ASSERT_EQ(files()->fileName(), FileName::fromText(names[4]));
     transferTo(2);
