@@ -14,7 +14,18 @@ namespace {
 // As the view's own texts look: light on a dark veil over the picture.
 const QString kVeil =
     QStringLiteral("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 4px 8px; }");
-constexpr int kPadding = 4;  // the veil's padding above and below, as in kVeil
+constexpr int kPadding = 4;      // the veil's padding above and below, as in kVeil
+constexpr int kSidePadding = 8;  // and on either side
+
+// Each line shortened with an ellipsis where it says least, to fit the room the veil leaves.
+QString fitted(const QLabel& label, const QStringList& lines, int width, Qt::TextElideMode mode) {
+    const QFontMetrics metrics = label.fontMetrics();
+    QStringList shown;
+    for (const QString& line : lines) {
+        shown << metrics.elidedText(line, mode, std::max(0, width - 2 * kSidePadding));
+    }
+    return shown.join(QLatin1Char('\n'));
+}
 
 QLabel* veiled(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -43,7 +54,7 @@ int ViewLegend::rowHeight(const QWidget& view) {
 }
 
 void ViewLegend::setAids(const SortingAids& aids) {
-    facts_->setText(aids.facts);
+    factsText_ = aids.facts;
     facts_->setVisible(!aids.facts.isEmpty());
     keyLines_.clear();
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -53,7 +64,6 @@ void ViewLegend::setAids(const SortingAids& aids) {
         if (aids.sentTo.contains(slot)) line += QStringLiteral("　✓済");
         keyLines_ << line;
     }
-    keys_->setText(keyLines_.join(QLatin1Char('\n')));
     keys_->show();
     queue_->setText(aids.queue);
     queue_->setVisible(!aids.queue.isEmpty());
@@ -65,10 +75,13 @@ void ViewLegend::place() {
     const int height = view_->height();
     const int row = rowHeight(*view_);
     // Just above the picture's name, which lies on the bottom edge.
+    facts_->setText(fitted(*facts_, {factsText_}, width, Qt::ElideRight));
     facts_->setMaximumWidth(width);
     facts_->adjustSize();
     facts_->move((width - facts_->width()) / 2, height - row - facts_->height());
     // At the left edge, in the middle: the top and the bottom are the view's own texts'.
+    // A long folder name keeps both its ends: names of a series differ at either.
+    keys_->setText(fitted(*keys_, keyLines_, width / 3, Qt::ElideMiddle));
     keys_->setMaximumWidth(width / 3);
     keys_->adjustSize();
     queue_->setMaximumWidth(width / 3);

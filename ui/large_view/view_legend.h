@@ -33,7 +33,8 @@ public:
     explicit ViewLegend(QWidget* view);
 
     void setAids(const SortingAids& aids);
-    // The lines of the keys as shown: "1 猫", with "　✓済" for a slot the picture went to.
+    // The lines of the keys, whole: "1  猫", with "　✓済" for a slot the picture went to. What
+    // does not fit is drawn with an ellipsis in the middle.
     QStringList keyLines() const { return keyLines_; }
 
     // The room the view's own texts take at its top and bottom.
@@ -49,7 +50,8 @@ private:
     QLabel* facts_;
     QLabel* keys_;
     QLabel* queue_;
-    QStringList keyLines_;
+    QString factsText_;     // whole, as given
+    QStringList keyLines_;  // whole, as given
 };
 
 }  // namespace zubrik

@@ -172,6 +172,20 @@ TEST_F(LargeViewAidsTest, TheFiveKeysAreShownWithTheirSlotsFoldersAndThePictures
         if (label == nullptr || !label->isVisible()) continue;
         EXPECT_FALSE(keys->geometry().intersects(label->geometry())) << name;
     }
+
+    // A long folder name keeps its key's line within the legend's third of the view, both of
+    // its ends shown.
+    const QString longName = QStringLiteral("始まり") + QStringLiteral("長い名前").repeated(15) +
+                             QStringLiteral("終わり");
+    const QString longFolder = path(longName);
+    ASSERT_TRUE(QDir().mkpath(longFolder));
+    window->session().destinations().setFolder(4, FileName::fromText(longFolder));
+    settle();
+    const QString shown = keyLines().value(4);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("5  始まり"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("終わり"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_LE(keys->width(), view()->width() / 3);
 }
 
 TEST_F(LargeViewAidsTest, WhatTheQueueIsDoingIsShownWhileItRuns) {
