@@ -66,6 +66,20 @@ FolderNames TimingPlatform::namesIn(const FileName& folder) {
     return timed(Listing, [&] { return inner_.namesIn(folder); });
 }
 
+ErrorNumber TimingPlatform::placeForMove(const FileName& source, const FileName& target,
+                                         ReplaceMode mode, PlacedMove* placed, CopyWatch* watch) {
+    return timed(Transfer,
+                 [&] { return inner_.placeForMove(source, target, mode, placed, watch); });
+}
+
+ErrorNumber TimingPlatform::finishMove(const PlacedMove& placed) {
+    return timed(Transfer, [&] { return inner_.finishMove(placed); });
+}
+
+ErrorNumber TimingPlatform::takeBackMove(const PlacedMove& placed) {
+    return timed(Transfer, [&] { return inner_.takeBackMove(placed); });
+}
+
 ErrorNumber TimingPlatform::deleteFile(const FileName& path) {
     return timed(Transfer, [&] { return inner_.deleteFile(path); });
 }

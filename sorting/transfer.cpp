@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sorting/transfer.h"
 
+#include "sorting/companion_transfer.h"
 #include "sorting/destinations.h"
 #include "sorting/same_content.h"
 #include "sorting/target_plan.h"
@@ -96,6 +97,18 @@ TransferOutcome transferFile(FileSystem& files, const FileName& folder,
     outcome.sourcePath = request.sourceFolder.joined(request.name);
     // A placeholder a killed run left under the name would number the file past it.
     files.removeLeftovers(folder);
+    if (request.companions) {
+        const Companions companions = findCompanions(files, request.sourceFolder, request.name);
+        if (companions.error != ErrorNumber::Success) {
+            // Without the folder's names nothing tells what would be left behind.
+            outcome.error = companions.error;
+            outcome.result = TransferResult::Failed;
+            return outcome;
+        }
+        if (!companions.names.empty()) {
+            return transferGroup(files, folder, request, companions.names, watch);
+        }
+    }
     const TargetPlan plan = planTarget(files, folder, request.sourceFolder, request.name,
                                        request.overwrite, request.numbering);
     outcome.finalPath = plan.path;

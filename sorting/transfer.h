@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 #include "core/numbering.h"
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
@@ -24,6 +26,8 @@ struct TransferRequest {
     // Where the file under the picture's name in the folder holds the picture's very bytes,
     // nothing is sent (SameContent), whatever the clash rule says.
     bool skipSameContent = false;
+    // The picture's RAW files and XMP sidecars go with it, all of them or none.
+    bool companions = false;
 };
 
 enum class TransferResult {
@@ -35,6 +39,17 @@ enum class TransferResult {
     // nothing then: nothing was touched (finalPath is that file).
     SameContent,
     Failed,  // error says why
+};
+
+// A companion that went with its picture, under the picture's new base name.
+struct CompanionOutcome {
+    FileName sourcePath;
+    FileName finalPath;
+    FileIdentity created;  // the file made at finalPath
+    ContentHash content;   // the bytes a copy wrote; unknown for a move within one volume
+    bool moved = false;    // its source is gone: undo puts it back there
+    bool replaced = false;
+    TrashedFile trashed;  // the file it replaced, when the trash could take it
 };
 
 struct TransferOutcome {
@@ -58,6 +73,11 @@ struct TransferOutcome {
     // Tidying up afterwards failed: the old file's bits, or a kept copy the trash still holds.
     CleanupStep cleanupStep = CleanupStep::None;
     ErrorNumber cleanupError = ErrorNumber::Success;
+
+    // A move whose picture's source went although a companion's stayed (SourceNotDeleted).
+    bool sourceGone = false;
+    // Those that went with the picture; none when it went alone, or nothing arrived.
+    std::vector<CompanionOutcome> companions;
 
     bool madeFile() const { return created.exists; }
 };

@@ -15,6 +15,7 @@ enum class CleanupStep {
     ForgetTrashed,      // the copy kept for a replace that did not happen is still in the trash
     RemoveTrashRecord,  // a file came back from the trash, its record there could not go
     SyncFolder,         // a file came back from the trash, its folder could not be synced
+    TakeBackGroup,      // a file placed before its group failed could not be taken back
 };
 
 struct CleanupFailure {

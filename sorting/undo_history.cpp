@@ -31,7 +31,7 @@ void UndoHistory::record(const TransferRequest& request, const TransferOutcome& 
     if (!outcome.madeFile()) return;
     HistoryEntry entry;
     // A move that kept its source made a copy, and is undone as one.
-    entry.move = request.move && outcome.result == TransferResult::Done;
+    entry.move = request.move && (outcome.result == TransferResult::Done || outcome.sourceGone);
     entry.sourceFolder = request.sourceFolder;
     entry.name = request.name;
     entry.sourcePath = outcome.sourcePath;

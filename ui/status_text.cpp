@@ -33,6 +33,9 @@ QString cleanupText(CleanupStep step, ErrorNumber error) {
         case CleanupStep::SyncFolder:
             return QStringLiteral("（戻したファイルの書き込みを確定できませんでした: %1）")
                 .arg(reasonText(error));
+        case CleanupStep::TakeBackGroup:
+            return QStringLiteral("（一緒に送ったファイルを取り消せず、送り先に残りました: %1）")
+                .arg(reasonText(error));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <vector>
 
 #include "platform/error_number.h"
@@ -55,6 +56,25 @@ struct TrashResult {
     TrashedFile trashed;  // set on success
 };
 
+struct MoveHold;
+
+// A file put at a move's target while its source still stands: a picture and its companions
+// are all placed before any source goes. Within one volume the target is a second name of the
+// source's very file; elsewhere (or where the volume has no such names) a durable copy, read
+// back against the source as a move's copy is.
+struct PlacedMove {
+    FileName source;
+    FileName target;
+    bool sameFile = false;  // source and target were one file: nothing was placed
+    bool linked = false;    // the target is a second name of the source's file
+    FileIdentity placed;    // the file at target, as placed
+    ContentHash content;    // a copy's bytes; unknown for a second name
+    // The source's name and the file it led to, as they were placed: only these may go.
+    FileIdentity sourceEntry;
+    FileIdentity sourceFile;
+    std::shared_ptr<MoveHold> hold;  // keeps the source's number on a volume that makes them up
+};
+
 // The file operations. Callable from any thread.
 class FileSystem : public FolderSource, public VolumeSource {
 public:
@@ -82,6 +102,17 @@ public:
     virtual ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
                                  ContentHash* written = nullptr, CopyWatch* watch = nullptr) = 0;
     virtual ErrorNumber deleteFile(const FileName& path) = 0;
+    // The first half of a move that goes with others: the file placed at target (see
+    // PlacedMove), its source left. Nothing is left at the target on failure.
+    virtual ErrorNumber placeForMove(const FileName& source, const FileName& target,
+                                     ReplaceMode mode, PlacedMove* placed,
+                                     CopyWatch* watch = nullptr) = 0;
+    // The second half: the source goes, only while its name still stands for the file placed;
+    // SourceNotDeleted (and the source kept) otherwise.
+    virtual ErrorNumber finishMove(const PlacedMove& placed) = 0;
+    // Undoes the first half: the name placed goes while it still stands for the file placed
+    // (and, for a second name, while the source still holds it); the source is as it was.
+    virtual ErrorNumber takeBackMove(const PlacedMove& placed) = 0;
     // True when both paths name one file (same path, hard link, symbolic link).
     virtual bool isSameFile(const FileName& first, const FileName& second) = 0;
     // The name itself (a link is not followed); an empty identity when nothing is there.

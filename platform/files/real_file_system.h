@@ -29,6 +29,10 @@ public:
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
+    ErrorNumber placeForMove(const FileName& source, const FileName& target, ReplaceMode mode,
+                             PlacedMove* placed, CopyWatch* watch = nullptr) override;
+    ErrorNumber finishMove(const PlacedMove& placed) override;
+    ErrorNumber takeBackMove(const PlacedMove& placed) override;
     bool isSameFile(const FileName& first, const FileName& second) override;
     FileIdentity identify(const FileName& path) override;
     ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,

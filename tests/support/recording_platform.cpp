@@ -150,6 +150,16 @@ ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& 
     return RealPlatform::moveFile(source, target, mode, written, watch);
 }
 
+ErrorNumber RecordingPlatform::placeForMove(const FileName& source, const FileName& target,
+                                            ReplaceMode mode, PlacedMove* placed,
+                                            CopyWatch* watch) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
+        *placed = PlacedMove{};
+        return *failure;
+    }
+    return RealPlatform::placeForMove(source, target, mode, placed, watch);
+}
+
 void RecordingPlatform::removeLeftovers(const FileName& folder) {
     enter(Operation::RemoveLeftovers, folder);
     RealPlatform::removeLeftovers(folder);
