@@ -78,6 +78,13 @@ std::vector<std::string> companionKinds(const std::vector<std::string>& companio
         std::transform(kind.begin(), kind.end(), kind.begin(), raised);
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
     }
+    // The same words whatever order the folder lists them in: the RAW files first, then the
+    // sidecars.
+    std::sort(kinds.begin(), kinds.end(), [](const std::string& a, const std::string& b) {
+        const bool aSidecar = a == "XMP";
+        const bool bSidecar = b == "XMP";
+        return aSidecar != bSidecar ? bSidecar : a < b;
+    });
     return kinds;
 }
 

@@ -22,7 +22,7 @@ std::string companionTargetName(std::string_view companion, std::string_view pic
                                 std::string_view pictureTarget);
 
 // What went with a picture, as the status says it: each companion's last extension in capitals,
-// once each, in the order of `companions` ("CR2", "XMP").
+// once each, the RAW ones first in the alphabet's order, then XMP ("CR2", "XMP").
 std::vector<std::string> companionKinds(const std::vector<std::string>& companions);
 
 }  // namespace zubrik

@@ -81,6 +81,7 @@ TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subj
     request.slot = slot;
     request.move = move_;
     request.overwrite = overwrite_;
+    request.companions = withCompanions_;
     request.numbering = numbering_;
     request.skipSameContent = skipSameContent_;
     // Only a cue that said so lets the old file go without a copy in the trash.

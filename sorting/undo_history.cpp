@@ -40,6 +40,19 @@ void UndoHistory::record(const TransferRequest& request, const TransferOutcome& 
     entry.content = outcome.content;
     entry.replaced = outcome.replaced;
     entry.trashed = outcome.trashed;
+    for (const CompanionOutcome& went : outcome.companions) {
+        HistoryEntry companion;
+        companion.move = went.moved;
+        companion.sourceFolder = request.sourceFolder;
+        companion.name = went.sourcePath.lastPart();
+        companion.sourcePath = went.sourcePath;
+        companion.finalPath = went.finalPath;
+        companion.created = went.created;
+        companion.content = went.content;
+        companion.replaced = went.replaced;
+        companion.trashed = went.trashed;
+        entry.companions.push_back(companion);
+    }
     entries_.push_back(entry);
 }
 
@@ -55,7 +68,22 @@ std::optional<HistoryEntry> UndoHistory::takeLast() {
     return last;
 }
 
-UndoOutcome undoTransfer(FileSystem& files, const HistoryEntry& undone) {
+namespace {
+
+// What refuses an undo before anything is touched; Undone when nothing does.
+UndoResult refusal(FileSystem& files, const HistoryEntry& entry) {
+    const FileIdentity there = files.identify(entry.finalPath);
+    if (!there.exists) return UndoResult::FileGone;
+    if (!(there == entry.created)) return UndoResult::FileChanged;
+    if (entry.trashed.isSet() && !(files.identify(entry.trashed.path) == entry.trashed.kept)) {
+        return UndoResult::TrashedFileGone;
+    }
+    if (entry.move && files.exists(entry.sourcePath)) return UndoResult::SourceNameTaken;
+    return UndoResult::Undone;
+}
+
+// Undoes one file of a transfer; nothing is touched when it is refused.
+UndoOutcome undoOne(FileSystem& files, const HistoryEntry& undone) {
     UndoOutcome outcome;
     outcome.entry = undone;
     const HistoryEntry& entry = outcome.entry;
@@ -96,6 +124,31 @@ UndoOutcome undoTransfer(FileSystem& files, const HistoryEntry& undone) {
         if (removed != ErrorNumber::Success) return refused(outcome, UndoResult::Failed, removed);
     }
     outcome.result = UndoResult::Undone;
+    return outcome;
+}
+
+}  // namespace
+
+UndoOutcome undoTransfer(FileSystem& files, const HistoryEntry& entry) {
+    // A group goes back whole or not at all: what would refuse a companion refuses it all.
+    for (const HistoryEntry& companion : entry.companions) {
+        if (const UndoResult why = refusal(files, companion); why != UndoResult::Undone) {
+            UndoOutcome outcome;
+            outcome.entry = entry;
+            outcome.replacedFileLost = entry.replaced && !entry.trashed.isSet();
+            return refused(outcome, why);
+        }
+    }
+    UndoOutcome outcome = undoOne(files, entry);
+    if (outcome.result != UndoResult::Undone) return outcome;
+    for (const HistoryEntry& companion : entry.companions) {
+        const UndoOutcome undone = undoOne(files, companion);
+        if (undone.result == UndoResult::Undone) continue;
+        if (outcome.companionsLeft++ == 0) {
+            outcome.companionError =
+                undone.error != ErrorNumber::Success ? undone.error : ErrorNumber::FileChanged;
+        }
+    }
     return outcome;
 }
 

@@ -21,6 +21,8 @@ struct HistoryEntry {
     ContentHash content;   // the bytes a copy wrote there: an edit in place shows only here
     bool replaced = false;
     TrashedFile trashed;  // the file replaced, when the trash could take it
+    // The RAW files and sidecars that went with the picture, undone with it.
+    std::vector<HistoryEntry> companions;
 };
 
 enum class UndoResult {
@@ -44,6 +46,10 @@ struct UndoOutcome {
     // The replaced file is back, but tidying up after it failed (its record in the trash).
     CleanupStep cleanupStep = CleanupStep::None;
     ErrorNumber cleanupError = ErrorNumber::Success;
+    // Companions that could not be undone once the picture was (each is checked first, so
+    // only a failure in the moment between leaves one), and why the first could not.
+    int companionsLeft = 0;
+    ErrorNumber companionError = ErrorNumber::Success;
 };
 
 // Every transfer of this run, newest last. Undo touches only what a transfer made: a copy is

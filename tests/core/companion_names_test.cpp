@@ -80,7 +80,8 @@ TEST(CompanionNames, TakeThePicturesNewBaseName) {
 TEST(CompanionNames, SayTheirKindsOnceEachInCapitals) {
     const std::vector<std::pair<Names, Names>> cases = {
         {{"IMG_0001.CR2", "IMG_0001.xmp"}, {"CR2", "XMP"}},
-        {{"IMG_0001.xmp", "IMG_0001.JPG.XMP", "IMG_0001.nef"}, {"XMP", "NEF"}},
+        {{"IMG_0001.xmp", "IMG_0001.JPG.XMP", "IMG_0001.nef"}, {"NEF", "XMP"}},
+        {{"a.xmp", "a.NEF", "a.CR2", "a.cr2"}, {"CR2", "NEF", "XMP"}},
         {{}, {}},
     };
     for (const auto& [companions, kinds] : cases) {

@@ -58,7 +58,9 @@ std::ostream& operator<<(std::ostream& out, const GroupCase& c) { return out << 
 
 const QStringList kShoot = {"IMG_0001.CR2", "IMG_0001.xmp", "IMG_0001.JPG.xmp", "IMG_0002.CR2"};
 
-class CompanionTransferTest : public ::testing::TestWithParam<GroupCase> {
+// A source folder and a slot's folder, and the transfer of IMG_0001.JPG between them.
+template <typename Case>
+class CompanionFixture : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
@@ -68,13 +70,13 @@ protected:
         ASSERT_TRUE(test::makeFolder(slot));
     }
 
-    TransferRequest request(const GroupCase& c) const {
+    TransferRequest request(bool move, bool overwrite, bool companions = true) const {
         TransferRequest asked;
         asked.sourceFolder = source;
         asked.name = FileName::fromText(QStringLiteral("IMG_0001.JPG"));
-        asked.move = c.move;
-        asked.overwrite = c.overwrite;
-        asked.companions = c.companions;
+        asked.move = move;
+        asked.overwrite = overwrite;
+        asked.companions = companions;
         asked.numbering = NumberingLimits{4, 9990, "."};
         return asked;
     }
@@ -94,6 +96,8 @@ protected:
     RecordingPlatform platform;
 };
 
+class CompanionTransferTest : public CompanionFixture<GroupCase> {};
+
 TEST_P(CompanionTransferTest, AllOfTheGroupArrivesOrNone) {
     const GroupCase& c = GetParam();
     QStringList inSource = c.inSource;
@@ -103,7 +107,8 @@ TEST_P(CompanionTransferTest, AllOfTheGroupArrivesOrNone) {
     const Files sourceBefore = filesIn(source);
     if (!c.failingTarget.isEmpty()) failTarget(c.failingTarget);
 
-    const TransferOutcome outcome = transferFile(platform, slot, request(c));
+    const TransferOutcome outcome =
+        transferFile(platform, slot, request(c.move, c.overwrite, c.companions));
 
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.error, c.error);
@@ -265,6 +270,81 @@ INSTANTIATE_TEST_SUITE_P(
                   .result = TransferResult::Failed,
                   .error = ErrorNumber::DiskFull}),
     [](const ::testing::TestParamInfo<GroupCase>& row) { return test::paramName(row.param.what); });
+
+struct UndoGroupCase {
+    const char* what = "";
+    QStringList takenInSlot{};
+    bool move = false;
+    bool overwrite = false;
+    // A companion that went is written over before the undo.
+    QString changedMeanwhile{};
+    UndoResult result = UndoResult::Undone;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoGroupCase& c) { return out << c.what; }
+
+class CompanionUndoTest : public CompanionFixture<UndoGroupCase> {};
+
+// Ctrl+Z takes back the picture and all that went with it, or, when any of them cannot go
+// back, none of them.
+TEST_P(CompanionUndoTest, TakesBackTheWholeGroupInOneUndo) {
+    const UndoGroupCase& c = GetParam();
+    QStringList inSource = kShoot;
+    inSource.prepend(QStringLiteral("IMG_0001.JPG"));
+    for (const QString& name : inSource) writeFile(test::pathIn(source, name), sourceBytes(name));
+    for (const QString& name : c.takenInSlot) writeFile(test::pathIn(slot, name), takenBytes(name));
+    const Files sourceBefore = filesIn(source);
+    const Files slotBefore = filesIn(slot);
+
+    const TransferRequest transfer = request(c.move, c.overwrite);
+    const TransferOutcome outcome = transferFile(platform, slot, transfer);
+    ASSERT_EQ(outcome.result, TransferResult::Done);
+    ASSERT_EQ(outcome.companions.size(), 3U);
+    if (!c.changedMeanwhile.isEmpty()) {
+        writeFile(test::pathIn(slot, c.changedMeanwhile), "edited by someone, at another size");
+    }
+    const Files slotAfterTransfer = filesIn(slot);
+    const Files sourceAfterTransfer = filesIn(source);
+
+    UndoHistory history;
+    history.record(transfer, outcome);
+    const UndoOutcome undone = history.undoLast(platform);
+
+    EXPECT_EQ(undone.result, c.result);
+    EXPECT_EQ(undone.companionsLeft, 0);
+    if (c.result == UndoResult::Undone) {
+        EXPECT_EQ(filesIn(slot), slotBefore);
+        EXPECT_EQ(filesIn(source), sourceBefore);
+    } else {
+        EXPECT_EQ(filesIn(slot), slotAfterTransfer);
+        EXPECT_EQ(filesIn(source), sourceAfterTransfer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undo, CompanionUndoTest,
+    ::testing::Values(UndoGroupCase{.what = "copy"},
+                      UndoGroupCase{.what = "numbered copy", .takenInSlot = {"IMG_0001.CR2"}},
+                      UndoGroupCase{.what = "move", .move = true},
+                      UndoGroupCase{
+                          .what = "numbered move", .takenInSlot = {"IMG_0001.JPG"}, .move = true},
+                      UndoGroupCase{.what = "overwrite",
+                                    .takenInSlot = {"IMG_0001.JPG", "IMG_0001.CR2", "IMG_0001.xmp"},
+                                    .overwrite = true},
+                      UndoGroupCase{.what = "overwrite move",
+                                    .takenInSlot = {"IMG_0001.CR2"},
+                                    .move = true,
+                                    .overwrite = true},
+                      UndoGroupCase{.what = "a companion changed since: nothing goes back",
+                                    .changedMeanwhile = "IMG_0001.xmp",
+                                    .result = UndoResult::FileChanged},
+                      UndoGroupCase{.what = "a moved companion changed since: nothing goes back",
+                                    .move = true,
+                                    .changedMeanwhile = "IMG_0001.CR2",
+                                    .result = UndoResult::FileChanged}),
+    [](const ::testing::TestParamInfo<UndoGroupCase>& row) {
+        return test::paramName(row.param.what);
+    });
 
 }  // namespace
 }  // namespace zubrik

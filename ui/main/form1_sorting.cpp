@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "ui/companions_text.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
 #include "ui/controls/elided_label.h"
@@ -414,12 +415,12 @@ void Form1::showTransferStatus(const TransferRequest& request, const TransferOut
                                const QString& after) {
     const StatusText text =
         transferStatus(request, outcome, session_.destinations().folder(request.slot));
-    statusLine->setTexts(text.line + after, text.detail);
+    statusLine->setTexts(text.line + companionsSentText(outcome) + after, text.detail);
 }
 
 void Form1::showUndoStatus(const UndoOutcome& outcome) {
     const StatusText text = undoStatus(outcome);
-    statusLine->setTexts(text.line, text.detail);
+    statusLine->setTexts(text.line + companionsUndoneText(outcome), text.detail);
 }
 
 void Form1::showClashForecast() {
