@@ -94,10 +94,8 @@ ErrorNumber RealFileSystem::placeForMove(const FileName& source, const FileName&
 
     auto hold = std::make_shared<MoveHold>(open(from.constData(), O_PATH | O_CLOEXEC));
     CopiedFile copied;
-    const bool checked = checksMovedContent();
-    if (const ErrorNumber result =
-            safeCopy(source, target, mode, checked ? Durability::Moved : Durability::Durable,
-                     &copied, copySteps(source, target, watch));
+    if (const ErrorNumber result = safeCopy(source, target, mode, Durability::Moved, &copied,
+                                            copySteps(source, target, watch));
         result != ErrorNumber::Success) {
         return result;
     }
