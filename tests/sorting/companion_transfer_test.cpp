@@ -38,9 +38,12 @@ struct GroupCase {
     const char* what = "";
     QStringList inSource{};  // the picture IMG_0001.JPG is always there
     QStringList takenInSlot{};
+    QStringList sameInSlot{};  // in the slot with the bytes of the source's file of that name
     bool move = false;
     bool overwrite = false;
     bool companions = true;
+    NumberPlace place = NumberPlace::InName;
+    bool skipSameContent = false;
     // The copy (or move) to this name in the slot fails with DiskFull.
     QString failingTarget{};
     // Expected:
@@ -104,11 +107,14 @@ TEST_P(CompanionTransferTest, AllOfTheGroupArrivesOrNone) {
     inSource.prepend(QStringLiteral("IMG_0001.JPG"));
     for (const QString& name : inSource) writeFile(test::pathIn(source, name), sourceBytes(name));
     for (const QString& name : c.takenInSlot) writeFile(test::pathIn(slot, name), takenBytes(name));
+    for (const QString& name : c.sameInSlot) writeFile(test::pathIn(slot, name), sourceBytes(name));
     const Files sourceBefore = filesIn(source);
     if (!c.failingTarget.isEmpty()) failTarget(c.failingTarget);
 
-    const TransferOutcome outcome =
-        transferFile(platform, slot, request(c.move, c.overwrite, c.companions));
+    TransferRequest asked = request(c.move, c.overwrite, c.companions);
+    asked.numbering.place = c.place;
+    asked.skipSameContent = c.skipSameContent;
+    const TransferOutcome outcome = transferFile(platform, slot, asked);
 
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.error, c.error);
@@ -119,6 +125,8 @@ TEST_P(CompanionTransferTest, AllOfTheGroupArrivesOrNone) {
     for (const auto& [name, from] : c.slot) {
         expected[name] = from.isEmpty() ? takenBytes(name) : sourceBytes(from);
     }
+    for (const QString& name : c.sameInSlot) expected[name] = sourceBytes(name);
+    for (const QString& name : c.sameInSlot) expected[name] = sourceBytes(name);
     EXPECT_EQ(filesIn(slot), expected);
     // A move takes its sources only once every file arrived; otherwise all stay.
     Files sourceAfter = sourceBefore;
@@ -198,6 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
                            {"IMG_0004.CR2", "IMG_0001.CR2"},
                            {"IMG_0004.xmp", "IMG_0001.xmp"}},
                   .companionsSent = {"IMG_0004.CR2", "IMG_0004.xmp"}},
+        GroupCase{.what = "numbered copy with the number after the name",
+                  .inSource = {"IMG_0001.CR2", "IMG_0001.JPG.xmp"},
+                  .takenInSlot = {"IMG_0001.CR2", "IMG_0001-1.JPG.xmp"},
+                  .place = NumberPlace::AfterName,
+                  .finalName = "IMG_0001-2.JPG",
+                  .slot = {{"IMG_0001.CR2", ""},
+                           {"IMG_0001-1.JPG.xmp", ""},
+                           {"IMG_0001-2.JPG", "IMG_0001.JPG"},
+                           {"IMG_0001-2.CR2", "IMG_0001.CR2"},
+                           {"IMG_0001-2.JPG.xmp", "IMG_0001.JPG.xmp"}},
+                  .companionsSent = {"IMG_0001-2.CR2", "IMG_0001-2.JPG.xmp"}},
+        GroupCase{.what = "the picture's very bytes there: nothing of the group is sent",
+                  .inSource = {"IMG_0001.CR2"},
+                  .sameInSlot = {"IMG_0001.JPG"},
+                  .move = true,
+                  .skipSameContent = true,
+                  .result = TransferResult::SameContent,
+                  .finalName = "IMG_0001.JPG"},
         GroupCase{.what = "move",
                   .inSource = kShoot,
                   .move = true,
