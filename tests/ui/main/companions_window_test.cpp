@@ -39,7 +39,8 @@ TEST_P(CompanionsWindowTest, TheRawAndSidecarGoWithThePictureAndComeBackWithIt) 
     writePicture(source + QStringLiteral("/f01.jpg"), 24, 16, "JPEG");
     test::writeFile(source + QStringLiteral("/f01.CR2"), "raw of f01");
     test::writeFile(source + QStringLiteral("/f01.xmp"), "sidecar of f01");
-    test::writeFile(source + QStringLiteral("/f02.CR2"), "raw of another frame");
+    // Another frame's picture: a RAW file of no JPEG would be a line of its own.
+    writePicture(source + QStringLiteral("/f02.jpg"), 24, 16, "JPEG");
     if (c.taken) test::writeFile(target + QStringLiteral("/f01.jpg"), "there before");
     const QStringList sourceBefore = inFolder(source);
     const QStringList targetBefore = inFolder(target);
@@ -81,7 +82,7 @@ TEST_P(CompanionsWindowTest, TheRawAndSidecarGoWithThePictureAndComeBackWithIt) 
     EXPECT_TRUE(statusLine()->text().startsWith(QStringLiteral("元に戻しました")))
         << statusLine()->text().toStdString();
     EXPECT_TRUE(statusLine()->text().contains(c.statusEnd)) << statusLine()->text().toStdString();
-    EXPECT_TRUE(platform.messages.isEmpty());
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
