@@ -202,19 +202,9 @@ RawPreview readRawPreview(const uchar* data, qint64 size, qint64 mostPixels) {
 }
 
 RawFile readRawPreview(QFile& file, qint64 mostPixels) {
-    const qint64 size = std::min(file.size(), kMostRawFileBytes);
-    if (size <= 0) return {};
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 read = file.read(bytes.data() + got, size - got);
-        if (read < 0) return RawFile{ErrorNumber::DeviceIo, {}};
-        if (read == 0) break;  // it ended before its size: what came is all there is
-        got += read;
-    }
-    return RawFile{
-        ErrorNumber::Success,
-        readRawPreview(reinterpret_cast<const uchar*>(bytes.constData()), got, mostPixels)};
+    const RawFileBytes bytes = readRawFileBytes(file);
+    if (bytes.error != ErrorNumber::Success) return RawFile{bytes.error, {}};
+    return RawFile{ErrorNumber::Success, readRawPreview(bytes.data.get(), bytes.size, mostPixels)};
 }
 
 RawFile readRawFile(const FileName& path, qint64 mostPixels) {

@@ -8,6 +8,7 @@
 #include "platform/error_number.h"
 #include "platform/file_name.h"
 #include "platform/pictures/picture_facts.h"
+#include "platform/pictures/raw_file_bytes.h"
 
 namespace zubrik {
 
@@ -38,15 +39,8 @@ struct RawFile {
     RawPreview preview;
 };
 
-// The most bytes of a RAW file read to find its previews. The largest files of these formats
-// (100-megapixel sensors, uncompressed) stay under it; of a larger or hostile one only its
-// start is read, where the cameras put their previews.
-constexpr qint64 kMostRawFileBytes = qint64{256} * 1024 * 1024;
-
-// The same from a file opened for reading: read into memory with ordinary reads, at most
-// kMostRawFileBytes, never mapped, since a mapped page that cannot be read (a card pulled, a
-// bad sector) would end the process. A read that fails is DeviceIo; a file that ends before
-// its size is read as far as it goes.
+// The same from a file opened for reading, read as readRawFileBytes reads it: never mapped,
+// its raw data left unread.
 RawFile readRawPreview(QFile& file, qint64 mostPixels);
 
 // Opens a regular file as the decoder does and reads it as above.

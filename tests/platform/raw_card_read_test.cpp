@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/exif_bytes.h"
@@ -21,11 +22,15 @@ namespace {
 
 using namespace test;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 constexpr qsizetype kRawDataBytes = qsizetype{400} * 1024;
+constexpr std::uint16_t kTagTileOffsets = 0x0144;
+constexpr std::uint16_t kTagTileByteCounts = 0x0145;
+constexpr int kTiles = 4;
 
-// Detail everywhere, so that the JPEG spans many pages of the file.
+// Detail everywhere, so that the JPEG spans many pages of the file, and is more than a
+// reader would take without looking at it.
 QByteArray noisyJpeg() {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QRandomGenerator random(11);
@@ -39,26 +44,107 @@ QByteArray noisyJpeg() {
     return bytes;
 }
 
-// A NEF as the camera writes it: IFD0 a reduced copy whose JPEG comes first, the raw data in a
-// SubIFD after it.
-QByteArray nef(const QByteArray& jpeg) {
+// How a camera lays its file out.
+enum class Layout {
+    Nef,  // IFD0 a reduced copy whose JPEG comes first, the raw data a SubIFD's strip
+    Cr2,  // IFD0's strip the JPEG, the next IFD's the raw data as a lossless JPEG
+    Dng,  // IFD0's JPEG, the raw data a SubIFD's tiles, each a lossless JPEG
+};
+
+// The start of a lossless JPEG, as a CR2's or DNG's raw data begins, then its coded data.
+QByteArray losslessJpeg(qsizetype size, unsigned seed) {
+    const QByteArray start = QByteArray::fromHex("ffd8ffc400040000ffc3000b0e0010002001011100");
+    return start + someBytes(size - start.size(), seed);
+}
+
+QByteArray longs(const std::vector<std::uint32_t>& values) {
+    QByteArray bytes;
+    for (const std::uint32_t value : values) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.append(char((value >> shift) & 0xFF));
+    }
+    return bytes;
+}
+
+struct Fixture {
+    QByteArray bytes;
+    QByteArray rawData;  // the first block of it, found in bytes
+};
+
+Fixture rawFile(Layout layout, const QByteArray& jpeg) {
     const TiffOrder order = TiffOrder::Intel;
+    const auto jpegEntries = [&](std::uint16_t offsetTag, std::uint16_t lengthTag) {
+        return std::vector<FileEntry>{
+            blobOffset(offsetTag, 0),
+            plain(longEntry(lengthTag, std::uint32_t(jpeg.size()), order))};
+    };
+    const auto rawIfd = [&](std::uint16_t compression, std::vector<FileEntry> data) {
+        FileIfd ifd{{plain(longEntry(kTagNewSubfileType, 0, order)),
+                     plain(longEntry(kTagImageWidth, 256, order)),
+                     plain(longEntry(kTagImageLength, 800, order)),
+                     plain(shortEntry(kTagBitsPerSample, 16, order)),
+                     plain(shortEntry(kTagCompression, compression, order))},
+                    -1};
+        ifd.entries.insert(ifd.entries.end(), data.begin(), data.end());
+        return ifd;
+    };
     TiffFile file;
-    FileIfd ifd0{{plain(longEntry(kTagNewSubfileType, 1, order)),
-                  plain(asciiEntry(kTagMake, "NIKON CORPORATION", order)),
-                  ifdOffsets(kTagSubIfds, {1}), blobOffset(kTagJpegOffset, 0),
-                  plain(longEntry(kTagJpegLength, std::uint32_t(jpeg.size()), order))},
-                 -1};
-    FileIfd raw{{plain(longEntry(kTagNewSubfileType, 0, order)),
-                 plain(longEntry(kTagImageWidth, 256, order)),
-                 plain(longEntry(kTagImageLength, 800, order)),
-                 plain(shortEntry(kTagBitsPerSample, 16, order)),
-                 plain(shortEntry(kTagCompression, 1, order)), blobOffset(kTagStripOffsets, 1),
-                 plain(longEntry(kTagStripByteCounts, std::uint32_t(kRawDataBytes), order))},
+    switch (layout) {
+        case Layout::Nef: {
+            FileIfd ifd0{{plain(longEntry(kTagNewSubfileType, 1, order)),
+                          plain(asciiEntry(kTagMake, "NIKON CORPORATION", order)),
+                          ifdOffsets(kTagSubIfds, {1})},
+                         -1};
+            const std::vector<FileEntry> preview = jpegEntries(kTagJpegOffset, kTagJpegLength);
+            ifd0.entries.insert(ifd0.entries.end(), preview.begin(), preview.end());
+            const QByteArray raw = someBytes(kRawDataBytes, 5);
+            file.ifds = {ifd0, rawIfd(1, {blobOffset(kTagStripOffsets, 1),
+                                          plain(longEntry(kTagStripByteCounts,
+                                                          std::uint32_t(raw.size()), order))})};
+            file.blobs = {jpeg, raw};
+            return {tiffFile(file), raw.left(4096)};
+        }
+        case Layout::Cr2: {
+            file.afterHeader = QByteArray("CR\x02\0\0\0\0\0", 8);
+            FileIfd ifd0{{plain(asciiEntry(kTagMake, "Canon", order)),
+                          plain(shortEntry(kTagCompression, 6, order)),
+                          plain(longEntry(kTagImageWidth, kWidth, order)),
+                          plain(longEntry(kTagImageLength, kHeight, order))},
+                         1};
+            const std::vector<FileEntry> preview =
+                jpegEntries(kTagStripOffsets, kTagStripByteCounts);
+            ifd0.entries.insert(ifd0.entries.end(), preview.begin(), preview.end());
+            const QByteArray raw = losslessJpeg(kRawDataBytes, 6);
+            file.ifds = {ifd0, rawIfd(6, {blobOffset(kTagStripOffsets, 1),
+                                          plain(longEntry(kTagStripByteCounts,
+                                                          std::uint32_t(raw.size()), order))})};
+            file.blobs = {jpeg, raw};
+            return {tiffFile(file), raw.left(4096)};
+        }
+        case Layout::Dng: {
+            FileIfd ifd0{
+                {plain(longEntry(kTagNewSubfileType, 1, order)),
+                 plain(asciiEntry(kTagMake, "Leica", order)), ifdOffsets(kTagSubIfds, {1}),
+                 plain(TiffEntry{kTagDngVersion, kTiffByte, 4, QByteArray("\x01\x04\0\0", 4), {}})},
                 -1};
-    file.ifds = {ifd0, raw};
-    file.blobs = {jpeg, someBytes(kRawDataBytes, 5)};
-    return tiffFile(file);
+            const std::vector<FileEntry> preview = jpegEntries(kTagJpegOffset, kTagJpegLength);
+            ifd0.entries.insert(ifd0.entries.end(), preview.begin(), preview.end());
+            file.blobs = {jpeg};
+            std::vector<int> tiles;
+            std::vector<std::uint32_t> sizes;
+            for (int i = 0; i < kTiles; ++i) {
+                file.blobs.push_back(losslessJpeg(kRawDataBytes / kTiles, 7 + i));
+                tiles.push_back(1 + i);
+                sizes.push_back(std::uint32_t(kRawDataBytes / kTiles));
+            }
+            file.ifds = {
+                ifd0,
+                rawIfd(7, {FileEntry{TiffEntry{kTagTileOffsets, 4, kTiles, {}, {}},
+                                     FileEntry::Points::Blobs, tiles},
+                           plain(TiffEntry{kTagTileByteCounts, 4, kTiles, longs(sizes), {}})})};
+            return {tiffFile(file), file.blobs[1].left(4096)};
+        }
+    }
+    return {};
 }
 
 // Where in the file a fault strikes.
@@ -66,6 +152,7 @@ enum class Place { Nowhere, InThePreview, InTheRawData };
 
 struct CardCase {
     const char* name;
+    Layout layout;
     bool pageCache;  // read through the kernel's page cache, as the card drivers do: mappable
     const char* fault;
     Place place;
@@ -85,10 +172,13 @@ TEST_P(RawCardReadTest, AReadThatFailsIsAFaultyPictureNotACrash) {
     }
     const CardCase& c = GetParam();
     const QByteArray jpeg = noisyJpeg();
-    const QByteArray bytes = nef(jpeg);
+    const Fixture fixture = rawFile(c.layout, jpeg);
+    const QByteArray& bytes = fixture.bytes;
     const qsizetype jpegAt = bytes.indexOf(jpeg);
     ASSERT_GT(jpegAt, 0);
-    const qsizetype rawAt = jpegAt + jpeg.size() + 4096;
+    // Two blocks into the raw data: its start may be looked at.
+    const qsizetype rawAt = bytes.indexOf(fixture.rawData) + 8192;
+    ASSERT_GT(rawAt, jpegAt + jpeg.size());
     ASSERT_LT(rawAt, bytes.size());
     QStringList faults{QStringLiteral("--files=*.NEF")};
     if (c.pageCache) faults << QStringLiteral("--page-cache");
@@ -127,26 +217,73 @@ constexpr ErrorNumber kReadError = ErrorNumber::DeviceIo;
 
 // Through the page cache the kernel takes the short read before a failing byte for the end of
 // the file: the rest reads as missing, not as an error.
+// The raw data itself is never read: a fault there does not keep the preview from the user.
 INSTANTIATE_TEST_SUITE_P(
     Faults, RawCardReadTest,
     testing::Values(
-        CardCase{"Whole", false, "", Place::Nowhere, {kShown}},
-        CardCase{"WholeThroughThePageCache", true, "", Place::Nowhere, {kShown}},
-        CardCase{
-            "ReadFailsInThePreview", false, "--read-error-at=", Place::InThePreview, {kReadError}},
+        CardCase{"Whole", Layout::Nef, false, "", Place::Nowhere, {kShown}},
+        CardCase{"WholeThroughThePageCache", Layout::Nef, true, "", Place::Nowhere, {kShown}},
+        CardCase{"ReadFailsInThePreview",
+                 Layout::Nef,
+                 false,
+                 "--read-error-at=",
+                 Place::InThePreview,
+                 {kReadError}},
         CardCase{"ReadFailsInThePreviewThroughThePageCache",
+                 Layout::Nef,
                  true,
                  "--read-error-at=",
                  Place::InThePreview,
                  {kReadError, kFaulty}},
+        CardCase{"ReadFailsInTheRawData",
+                 Layout::Nef,
+                 false,
+                 "--read-error-at=",
+                 Place::InTheRawData,
+                 {kShown}},
+        CardCase{"ReadFailsInTheRawDataThroughThePageCache",
+                 Layout::Nef,
+                 true,
+                 "--read-error-at=",
+                 Place::InTheRawData,
+                 {kShown}},
         CardCase{
-            "ReadFailsInTheRawData", false, "--read-error-at=", Place::InTheRawData, {kReadError}},
-        CardCase{"EndsInThePreview", false, "--end-at=", Place::InThePreview, {kFaulty}},
+            "EndsInThePreview", Layout::Nef, false, "--end-at=", Place::InThePreview, {kFaulty}},
         CardCase{"EndsInThePreviewThroughThePageCache",
+                 Layout::Nef,
                  true,
                  "--end-at=",
                  Place::InThePreview,
-                 {kFaulty}}),
+                 {kFaulty}},
+        CardCase{
+            "EndsInTheRawData", Layout::Nef, false, "--end-at=", Place::InTheRawData, {kShown}},
+        // A JPEG strip that shows is read like any preview; a lossless one is raw data.
+        CardCase{"Cr2Whole", Layout::Cr2, false, "", Place::Nowhere, {kShown}},
+        CardCase{"Cr2ReadFailsInItsJpegStrip",
+                 Layout::Cr2,
+                 false,
+                 "--read-error-at=",
+                 Place::InThePreview,
+                 {kReadError}},
+        CardCase{"Cr2ReadFailsInItsLosslessStrip",
+                 Layout::Cr2,
+                 false,
+                 "--read-error-at=",
+                 Place::InTheRawData,
+                 {kShown}},
+        CardCase{"DngWhole", Layout::Dng, false, "", Place::Nowhere, {kShown}},
+        CardCase{"DngReadFailsInThePreview",
+                 Layout::Dng,
+                 false,
+                 "--read-error-at=",
+                 Place::InThePreview,
+                 {kReadError}},
+        CardCase{"DngReadFailsInItsTiles",
+                 Layout::Dng,
+                 false,
+                 "--read-error-at=",
+                 Place::InTheRawData,
+                 {kShown}}),
     [](const testing::TestParamInfo<CardCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
