@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
     // --view: the large view's rows; --window: the rows of the window that never waits;
     // --clicks: the click and key rows; --follow: the large list following its folder;
-    // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files.
+    // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files;
+    // --raw: a RAW file's preview against its JPEG twin's.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         addForecastRows(folder, report);
     }
     if (only.empty() || only == "--facts") addFactsRows(folder, report);
+    if (only.empty() || only == "--raw") addRawRows(folder, report);
     if (only.empty() || only == "--moves") addMoveRows(folder, report);
     if (only.empty() || only == "--view") addViewRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);

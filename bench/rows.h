@@ -18,5 +18,6 @@ void addFactsRows(const QString& folder, Report& report);      // the EXIF read 
 void addWindowRows(const QString& folder, Report& report);     // the window held the least
 void addFollowRows(const QString& folder, Report& report);     // a large list following its folder
 void addLargeFolderRows(const QString& base, Report& report);  // clicks among 10^5 files
+void addRawRows(const QString& folder, Report& report);        // a RAW alone against its JPEG
 
 }  // namespace zubrik::bench
