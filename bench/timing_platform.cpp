@@ -141,6 +141,10 @@ LoadedPicture TimingPlatform::loadPicture(const FileName& path, const DecodeSize
     return timed(Picture, [&] { return inner_.loadPicture(path, sizeFor); });
 }
 
+Thumbnail TimingPlatform::loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) {
+    return timed(Picture, [&] { return inner_.loadThumbnail(path, sizeFor); });
+}
+
 LoadedPicture TimingPlatform::loadRegion(const FileName& path, QRect region, QSize size) {
     return timed(Picture, [&] { return inner_.loadRegion(path, region, size); });
 }

@@ -57,6 +57,7 @@ public:
     ErrorNumber forgetTrashed(const TrashedFile& trashed) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
+    Thumbnail loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
     FolderListing listFolder(const FileName& path) override;

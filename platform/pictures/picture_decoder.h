@@ -29,6 +29,14 @@ struct LoadedPicture {
 // Given a picture's natural size, the size in device pixels to decode it at.
 using DecodeSizeFor = std::function<QSize(QSize naturalSize)>;
 
+// The small picture a camera keeps in a JPEG's EXIF, standing in for the picture while the
+// file is read: decoded at the size the whole picture would be, and marked as such wherever
+// it is shown. naturalSize is the whole picture's.
+struct Thumbnail {
+    LoadedPicture picture;  // InvalidPicture when the file keeps none that decodes whole
+    PictureFacts facts;     // as readFacts tells them, from the same few bytes
+};
+
 // Decoding pictures. Safe to call from any thread, several at once: it shows nothing and
 // touches no widget.
 class PictureDecoder {
@@ -47,6 +55,14 @@ public:
     virtual FileIdentity pictureIdentity(const FileName& path) = 0;
     // What is known of the picture without decoding it: sizes, dates, camera, exposure.
     virtual PictureFacts readFacts(const FileName& path) = 0;
+    // The file's EXIF thumbnail, from the head of the file alone (64 KB, at most 128 KB): on a
+    // card that is read in milliseconds where the whole file takes a second. A decoder that
+    // reads none has none.
+    virtual Thumbnail loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) {
+        (void)path;
+        (void)sizeFor;
+        return Thumbnail{LoadedPicture{ErrorNumber::InvalidPicture, {}, {}}, {}};
+    }
 };
 
 }  // namespace zubrik

@@ -13,6 +13,7 @@ public:
     LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
+    Thumbnail loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) override;
 };
 
 // The one decoding allocation limit, set once at start-up.

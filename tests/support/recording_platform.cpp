@@ -196,6 +196,13 @@ PictureFacts RecordingPlatform::readFacts(const FileName& path) {
     return RealPlatform::readFacts(path);
 }
 
+Thumbnail RecordingPlatform::loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) {
+    if (const std::optional<ErrorNumber> failure = enter(Operation::LoadThumbnail, path)) {
+        return Thumbnail{LoadedPicture{*failure, {}, {}}, {}};
+    }
+    return RealPlatform::loadThumbnail(path, sizeFor);
+}
+
 LoadedPicture RecordingPlatform::loadRegion(const FileName& path, QRect region, QSize size) {
     if (const std::optional<ErrorNumber> failure = enter(Operation::LoadRegion, path)) {
         return LoadedPicture{*failure, {}, {}};

@@ -46,6 +46,7 @@ enum class Operation {
     WriteWholeFile,
     ReadWholeFile,
     MakeFolder,
+    LoadThumbnail,  // a file's EXIF thumbnail read from its head
 };
 
 // A hook set by a test on the GUI thread and called from any thread: a decode ahead may be
@@ -111,6 +112,7 @@ public:
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
     LoadedPicture loadRegion(const FileName& path, QRect region, QSize size) override;
+    Thumbnail loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FolderListing listFolder(const FileName& path) override;
     FolderNames namesIn(const FileName& folder) override;
     void removeLeftovers(const FileName& folder) override;
