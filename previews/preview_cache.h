@@ -35,6 +35,9 @@ struct PreviewScale {
 struct Preview : LoadedPicture {
     FileIdentity file;
     PictureFacts facts;  // read on the worker with the decode
+    // The camera's thumbnail from the file's EXIF, enlarged: it stands for the file while the
+    // picture itself is read, and is shown marked as such.
+    bool thumbnail = false;
 };
 
 // The size in device pixels a picture of that natural size is decoded at: the fitted size

@@ -6,16 +6,18 @@
 namespace zubrik {
 
 ShownPicture::ShownPicture(PictureDecoder& decoder, QObject* parent)
-    : QObject(parent), cache_(decoder) {
+    : QObject(parent), decoder_(decoder), cache_(decoder) {
     cache_.setDelivery([this](const FileName& path, const PreviewScale& scale,
                               const Preview& picture) { received(path, scale, picture); });
     connect(&cache_, &PreviewCache::askedAnswered, this, &ShownPicture::sayIfIdle);
+    connect(&thumbnails_, &WorkQueue::becameIdle, this, &ShownPicture::sayIfIdle);
 }
 
 ShownPicture::~ShownPicture() { stop(); }
 
 void ShownPicture::stop() {
     cache_.stop();
+    thumbnails_.cancelAll();
     arrival_.reset();
 }
 
@@ -25,15 +27,59 @@ void ShownPicture::ask(const FileName& path, const PreviewScale& scale) {
     waiting_ = true;
     quietRecheck_ = false;
     onScreen_.reset();
+    thumbnailShown_ = false;
+    thumbnailAsked_.cancel();
     busy_ = true;
     // Decoded ahead, being decoded, or decoded now: the window stays live meanwhile.
     cache_.ask(path, scale);
+    // Not kept: the file is read, and its head holds the thumbnail.
+    if (!(arrival_ && arrival_->path == path && arrival_->scale == scale)) askThumbnail();
+}
+
+void ShownPicture::askThumbnail() {
+    thumbnailAsked_ = thumbnails_.run<Preview>(
+        [&decoder = decoder_, path = asked_, scale = scale_](const CancelToken& asked) {
+            Preview thumbnail;
+            thumbnail.thumbnail = true;
+            thumbnail.error = ErrorNumber::InvalidPicture;
+            if (asked.cancelled()) return thumbnail;
+            // Taken before the read, as for the picture: a change meanwhile makes it stale.
+            thumbnail.file = decoder.pictureIdentity(path);
+            if (asked.cancelled() || !thumbnail.file.exists) return thumbnail;
+            Thumbnail read = decoder.loadThumbnail(
+                path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
+            static_cast<LoadedPicture&>(thumbnail) = std::move(read.picture);
+            thumbnail.image.setDevicePixelRatio(scale.pixelRatio);
+            thumbnail.facts = std::move(read.facts);
+            return thumbnail;
+        },
+        [this, path = asked_, scale = scale_](Preview thumbnail) {
+            thumbnailRead(path, scale, thumbnail);
+        });
+}
+
+void ShownPicture::thumbnailRead(const FileName& path, const PreviewScale& scale,
+                                 const Preview& thumbnail) {
+    const bool asked = path == asked_ && scale == scale_;
+    // The picture itself is on screen or on its way: the thumbnail is of no use any more.
+    const bool pictureCame = !waiting_ || quietRecheck_ || thumbnailShown_ ||
+                             (arrival_ && arrival_->path == asked_ && arrival_->scale == scale_);
+    // A thumbnail that is missing or damaged says nothing: the picture itself will.
+    const bool usable = thumbnail.error == ErrorNumber::Success && !thumbnail.image.isNull();
+    if (asked && !pictureCame && usable) {
+        thumbnailShown_ = true;
+        onScreen_ = thumbnail.file;
+        emit arrived(path, scale, thumbnail);
+    }
+    sayIfIdle();
 }
 
 void ShownPicture::clear() {
     waiting_ = false;
     quietRecheck_ = false;
     onScreen_.reset();
+    thumbnailShown_ = false;
+    thumbnailAsked_.cancel();
     sayIfIdle();
 }
 
@@ -46,7 +92,7 @@ void ShownPicture::recheck() {
 }
 
 bool ShownPicture::idle() const {
-    return !waiting_ && !arrival_ && !handOverPosted_ && !cache_.checking();
+    return !waiting_ && !arrival_ && !handOverPosted_ && !cache_.checking() && thumbnails_.idle();
 }
 
 void ShownPicture::received(const FileName& path, const PreviewScale& scale,
@@ -69,6 +115,7 @@ void ShownPicture::handOver() {
         const bool faulty = picture.error != ErrorNumber::Success || picture.image.isNull();
         if (asked && (waiting_ || correction)) {
             waiting_ = false;
+            thumbnailShown_ = false;
             // Looked at again: the picture on screen still stands for its file.
             const bool unchanged = std::exchange(quietRecheck_, false) &&
                                    picture.error == ErrorNumber::Success && onScreen_ &&

@@ -9,6 +9,7 @@
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
 #include "previews/preview_cache.h"
+#include "work/work_queue.h"
 
 namespace zubrik {
 
@@ -16,6 +17,9 @@ namespace zubrik {
 // picture that came is the one to show. The picture asked for always comes (or its fault);
 // once on screen it comes again only when its file turned out to have changed, and a picture
 // asked for before another is never handed over after it. The window shows what it is handed.
+// A picture that is not kept is read from the file's head first: the camera's thumbnail in
+// its EXIF comes ahead of the picture (on a card in milliseconds rather than a second), stands
+// for the same file, and is followed by the picture itself.
 class ShownPicture : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +32,7 @@ public:
     PreviewCache& cache() { return cache_; }
 
     // The picture of the file at path, fitted to scale, is the one to show: nothing is on
-    // screen until it comes through `arrived`.
+    // screen until it comes through `arrived` (its thumbnail first, when it has one).
     void ask(const FileName& path, const PreviewScale& scale);
     // Nothing is to be shown: the list is empty.
     void clear();
@@ -38,8 +42,11 @@ public:
 
     // The file asked for last.
     const FileName& asked() const { return asked_; }
-    // The picture asked for is not on screen yet (a look at the one on screen does not count).
-    bool waiting() const { return waiting_ && !quietRecheck_; }
+    // Nothing of the picture asked for is on screen yet (a look at the one on screen does not
+    // count, and its thumbnail is on screen).
+    bool waiting() const { return waiting_ && !quietRecheck_ && !thumbnailShown_; }
+    // The thumbnail is on screen for the picture asked for, which is still being read.
+    bool thumbnailOnScreen() const { return waiting_ && thumbnailShown_; }
     // A picture is on screen, decoded from this file as it stood then.
     bool onScreen() const { return onScreen_.has_value(); }
     // Nothing is asked and not come, nothing waits to be handed over, and the file of the
@@ -50,7 +57,8 @@ public:
 
 signals:
     // On the owner's thread, from an event of its own (never within ask or recheck): the
-    // picture to show now, or its fault (an error, no image).
+    // picture to show now, or its fault (an error, no image), or its thumbnail to show until
+    // the picture comes (picture.thumbnail). A thumbnail that is missing or damaged never comes.
     void arrived(const FileName& path, const PreviewScale& scale, const Preview& picture);
     void becameIdle();
 
@@ -65,7 +73,12 @@ private:
     void received(const FileName& path, const PreviewScale& scale, const Preview& picture);
     void handOver();
     void sayIfIdle();
+    // The thumbnail of the picture asked for, read on a worker of its own: the cache's are
+    // busy with whole files.
+    void askThumbnail();
+    void thumbnailRead(const FileName& path, const PreviewScale& scale, const Preview& thumbnail);
 
+    PictureDecoder& decoder_;
     PreviewCache cache_;
     FileName asked_;
     PreviewScale scale_;
@@ -74,7 +87,12 @@ private:
     std::optional<FileIdentity> onScreen_;
     std::optional<Arrival> arrival_;  // an older one not yet handed over is of no use now
     bool handOverPosted_ = false;
-    bool busy_ = false;  // not idle when last said
+    bool busy_ = false;            // not idle when last said
+    bool thumbnailShown_ = false;  // on screen for the picture asked for, until it comes
+    CancelToken thumbnailAsked_;
+    // Last: it waits for a running read before anything it may hand back to goes. Only the
+    // newest ask's thumbnail is of use.
+    WorkQueue thumbnails_{Waiting::NewestWins};
 };
 
 }  // namespace zubrik

@@ -200,7 +200,9 @@ Thumbnail RecordingPlatform::loadThumbnail(const FileName& path, const DecodeSiz
     if (const std::optional<ErrorNumber> failure = enter(Operation::LoadThumbnail, path)) {
         return Thumbnail{LoadedPicture{*failure, {}, {}}, {}};
     }
-    return RealPlatform::loadThumbnail(path, sizeFor);
+    Thumbnail read = RealPlatform::loadThumbnail(path, sizeFor);
+    ++thumbnailsRead;
+    return read;
 }
 
 LoadedPicture RecordingPlatform::loadRegion(const FileName& path, QRect region, QSize size) {

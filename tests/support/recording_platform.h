@@ -81,6 +81,8 @@ public:
     std::atomic<bool> noEntryTypes = false;
     std::vector<Volume> extraVolumes;
     OperationHook beforeOperation;
+    // Reads of a thumbnail that have ended, for a test that waits until one is over.
+    std::atomic<int> thumbnailsRead = 0;
 
     // Every later call of the operation fails with the error, without touching anything.
     void failWith(Operation operation, ErrorNumber error);

@@ -266,6 +266,7 @@ private:
     QPushButton* queueCancel = nullptr;
     QTimer* queueTimer = nullptr;     // refreshes the queue's line while it runs
     QLabel* previewNotice = nullptr;  // over the preview box: a key refused, and why
+    QLabel* thumbnailMark = nullptr;  // over the picture while it is the camera's thumbnail
     QTimer* previewNoticeTimer = nullptr;
     std::array<SlotCue*, kSlotCount> CopyCue{};
     std::array<QLabel*, kSlotCount> SentCount{};  // how many pictures went to each slot

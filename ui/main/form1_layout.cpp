@@ -222,6 +222,14 @@ void Form1::buildSortingAids() {
     previewNoticeTimer->setSingleShot(true);
     previewNoticeTimer->setInterval(2000);
     connect(previewNoticeTimer, &QTimer::timeout, previewNotice, &QWidget::hide);
+    // The thumbnail enlarged is soft: the mark tells it from the picture, which follows.
+    thumbnailMark = new QLabel(QStringLiteral("縮小画像・読み込み中"), client);
+    thumbnailMark->setObjectName(QStringLiteral("thumbnailMark"));
+    thumbnailMark->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 2px 6px; }"));
+    thumbnailMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    thumbnailMark->adjustSize();
+    thumbnailMark->hide();
 
     buildStatusArea();
 }

@@ -91,6 +91,7 @@ void Form1::ShowPreview() {
     state_.picLoaded = false;
     faultyMessageWaiting_ = false;
     state_.previewedFile = {};
+    thumbnailMark->hide();
     if (filList->listCount() == 0) {
         Picture1->clearPicture();
         dropPictureNote(*statusLine, pictureNote_);
@@ -118,6 +119,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     // out to have changed (ShownPicture).
     if (picture.error != ErrorNumber::Success || picture.image.isNull()) {
         Picture1->clearPicture();
+        thumbnailMark->hide();
         state_.picLoaded = false;
         state_.previewedFile = {};
         // The box says only that a picture is faulty: the status line says which, so that the
@@ -141,9 +143,17 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     Picture1->setGeometry(kPreviewLeft, kPreviewTop, shown.roundedWidth, shown.roundedHeight);
     Picture1->show();
     Picture1->setPicture(picture.image);
+    // The thumbnail stands for its file: it is sorted as the picture would be.
     state_.picLoaded = true;
     state_.previewedFile = picture.file;
-    if (picture.completeness == Completeness::CutShort) {
+    thumbnailMark->setVisible(picture.thumbnail);
+    if (picture.thumbnail) {
+        thumbnailMark->move(Picture1->pos());
+        thumbnailMark->raise();
+        pictureNote_ = QStringLiteral("縮小画像を表示中、画像を読み込んでいます: %1")
+                           .arg(filList->fileName().shown());
+        statusLine->setTexts(pictureNote_, path.shown());
+    } else if (picture.completeness == Completeness::CutShort) {
         // Shown with what it has, the rest grey; sorting it stays the user's choice.
         pictureNote_ =
             QStringLiteral("画像の終わりが欠けています: %1").arg(filList->fileName().shown());
