@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/status_text.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 #include "ui/error_text.h"
@@ -255,6 +258,21 @@ StatusText stoppedTransfersStatus(std::size_t unsent, const TransferRequest& fir
                     .arg(QString::number(unsent), first.name.shown());
     text.detail = first.sourceFolder.joined(first.name).shown();
     return text;
+}
+
+QString sentToDetail(const std::vector<SentTo>& sent) {
+    std::vector<SentTo> ordered = sent;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SentTo& a, const SentTo& b) { return a.slot < b.slot; });
+    QStringList lines;
+    for (const SentTo& to : ordered) {
+        // Sent twice to the same folder is one place.
+        const QString line = QStringLiteral("%1: %2（%3）")
+                                 .arg(to.slot + 1)
+                                 .arg(shownFolderName(to.folder), to.folder.cleaned().shown());
+        if (!lines.contains(line)) lines << line;
+    }
+    return lines.join(u'\n');
 }
 
 QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "sorting/clash_forecast.h"
 #include "sorting/transfer.h"
@@ -31,6 +32,14 @@ StatusText droppedTransferStatus(const TransferRequest& request);
 StatusText stoppedTransfersStatus(std::size_t unsent, const TransferRequest& first);
 // The queue's line: how many transfers are running or waiting, and the bytes still to copy.
 QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving);
+// A slot a picture went to this run, and the folder it went to there.
+struct SentTo {
+    int slot = 0;  // counted from 0
+    FileName folder;
+};
+// Where a picture went this run, for its mark's tooltip: a line for each slot and folder, in
+// the slots' order, "1: cats（/pictures/cats）"; empty when it went nowhere.
+QString sentToDetail(const std::vector<SentTo>& sent);
 // What the slot's button would do with the previewed picture; empty when nothing clashes.
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move);
 

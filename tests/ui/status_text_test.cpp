@@ -194,5 +194,36 @@ TEST(StatusText, AnOverwriteStoppedForTheTrashSaysWhy) {
                   .arg(reasonText(ErrorNumber::DiskFull)));
 }
 
+struct SentCase {
+    const char* what;
+    std::vector<SentTo> sent;
+    QString detail;
+};
+
+// A mark says only the slots' numbers; its tooltip names the folders the picture went to.
+TEST(StatusText, AMarksDetailNamesTheFoldersThePictureWentTo) {
+    const FileName cats = FileName::fromText(QStringLiteral("/pictures/cats"));
+    const FileName dogs = FileName::fromText(QStringLiteral("/pictures/dogs/"));
+    const FileName root = FileName::fromText(QStringLiteral("/"));
+    const SentCase cases[] = {
+        {"nowhere", {}, QString()},
+        {"one slot", {{0, cats}}, QStringLiteral("1: cats（/pictures/cats）")},
+        {"in the slots' order, whenever sent",
+         {{2, dogs}, {0, cats}},
+         QStringLiteral("1: cats（/pictures/cats）\n3: dogs（/pictures/dogs）")},
+        {"twice to one folder: once",
+         {{0, cats}, {0, cats}},
+         QStringLiteral("1: cats（/pictures/cats）")},
+        {"a slot whose folder changed in between: both",
+         {{0, cats}, {0, dogs}},
+         QStringLiteral("1: cats（/pictures/cats）\n1: dogs（/pictures/dogs）")},
+        {"a root shown whole", {{4, root}}, QStringLiteral("5: /（/）")},
+    };
+    for (const SentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sentToDetail(c.sent), c.detail);
+    }
+}
+
 }  // namespace
 }  // namespace zubrik

@@ -137,7 +137,9 @@ private:
     void buildSentCounts();
     // The slots the picture went to this run, in order.
     QList<int> slotsSentTo(const FileName& sourcePath) const;
-    void noteSent(const FileName& sourcePath, int slot);
+    void noteSent(const FileName& sourcePath, int slot, const FileName& folder);
+    // Where the picture went this run, each slot with its folder, for its mark's tooltip.
+    QString sentDetail(const FileName& sourcePath) const;
     // An undo took the newest transfer of the picture back.
     void forgetSent(const FileName& sourcePath);
     void showSentMarks(const FileName& sourcePath);
@@ -320,8 +322,13 @@ private:
     };
     QHash<int, AskedTransfer> asked_;
     int stoppingTransfer_ = 0;  // the running transfer told to stop, until its result comes
-    // Every picture sent this run and its slot, oldest first.
-    std::vector<std::pair<FileName, int>> sent_;
+    // Every picture sent this run, its slot and the folder it went to, oldest first.
+    struct SentPicture {
+        FileName source;
+        int slot = 0;
+        FileName folder;
+    };
+    std::vector<SentPicture> sent_;
     std::int64_t queuedBytes_ = 0;             // asked for since the queue was last empty
     qint64 queueBusySince_ = 0;                // ms since epoch; 0 while empty
     WorkQueue slotSetWork_{Waiting::InOrder};  // slot sets saved and opened, one at a time

@@ -8,6 +8,7 @@
 
 #include "ui/controls/file_list.h"
 #include "ui/main/form1.h"
+#include "ui/status_text.h"
 
 namespace zubrik {
 
@@ -25,21 +26,32 @@ void Form1::buildSentCounts() {
 
 QList<int> Form1::slotsSentTo(const FileName& sourcePath) const {
     QList<int> slotNumbers;
-    for (const auto& [path, slot] : sent_) {
-        if (path == sourcePath && !slotNumbers.contains(slot)) slotNumbers << slot;
+    for (const SentPicture& sent : sent_) {
+        if (sent.source == sourcePath && !slotNumbers.contains(sent.slot)) {
+            slotNumbers << sent.slot;
+        }
     }
     std::sort(slotNumbers.begin(), slotNumbers.end());
     return slotNumbers;
 }
 
-void Form1::noteSent(const FileName& sourcePath, int slot) {
-    sent_.emplace_back(sourcePath, slot);
+QString Form1::sentDetail(const FileName& sourcePath) const {
+    std::vector<SentTo> places;
+    for (const SentPicture& sent : sent_) {
+        if (sent.source == sourcePath) places.push_back({sent.slot, sent.folder});
+    }
+    return sentToDetail(places);
+}
+
+void Form1::noteSent(const FileName& sourcePath, int slot, const FileName& folder) {
+    sent_.push_back({sourcePath, slot, folder});
     showSentMarks(sourcePath);
 }
 
 void Form1::forgetSent(const FileName& sourcePath) {
-    const auto last = std::find_if(sent_.rbegin(), sent_.rend(),
-                                   [&](const auto& sent) { return sent.first == sourcePath; });
+    const auto last = std::find_if(sent_.rbegin(), sent_.rend(), [&](const SentPicture& sent) {
+        return sent.source == sourcePath;
+    });
     if (last == sent_.rend()) return;
     sent_.erase(std::next(last).base());
     showSentMarks(sourcePath);
@@ -51,7 +63,7 @@ void Form1::showSentMarks(const FileName& sourcePath) {
     }
     for (int i = 0; i < kSlotCount; ++i) {
         const auto count = std::count_if(sent_.begin(), sent_.end(),
-                                         [i](const auto& sent) { return sent.second == i; });
+                                         [i](const SentPicture& sent) { return sent.slot == i; });
         SentCount[i]->setText(QStringLiteral("%1件").arg(count));
         SentCount[i]->setVisible(count > 0);
     }

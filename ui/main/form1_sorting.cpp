@@ -133,7 +133,10 @@ void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOut
     showTransferStatus(
         request, outcome,
         lastLine && outcome.madeFile() ? QStringLiteral("（一覧の最後の画像です）") : QString());
-    if (outcome.madeFile()) noteSent(request.sourceFolder.joined(request.name), request.slot);
+    if (outcome.madeFile()) {
+        noteSent(request.sourceFolder.joined(request.name), request.slot,
+                 outcome.finalPath.folder());
+    }
     if (outcome.result == TransferResult::NotShown) {
         // The user has not seen the picture under the name now: it is shown, not sorted.
         putLineBack(request);
@@ -198,7 +201,10 @@ void Form1::showStoppedResult(const QueuedTransfer& transfer, const TransferOutc
     }
     // It ended before the stop reached it: what it did is said, as for any transfer.
     showTransferStatus(request, outcome, QStringLiteral("（中止の前に終わりました）"));
-    if (outcome.madeFile()) noteSent(request.sourceFolder.joined(request.name), request.slot);
+    if (outcome.madeFile()) {
+        noteSent(request.sourceFolder.joined(request.name), request.slot,
+                 outcome.finalPath.folder());
+    }
     if (request.move && outcome.result == TransferResult::Done &&
         filList->path() == request.sourceFolder.cleaned()) {
         filList->removeName(request.name);
