@@ -84,6 +84,12 @@ void FileList::setSentTo(const FileName& name, const QList<int>& slotNumbers) {
     viewport()->update();
 }
 
+void FileList::setMarksDetail(std::function<QString(const FileName& name)> detail) {
+    marks_->detailOf = [this, detail = std::move(detail)](const QModelIndex& index) {
+        return detail(fileNameAt(index.row()));
+    };
+}
+
 QString FileList::sentMark(const FileName& name) const {
     return SortedMarks::markText(lines_.slotsOf(name));
 }

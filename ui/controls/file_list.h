@@ -3,6 +3,8 @@
 
 #include <QListView>
 
+#include <functional>
+
 #include "folders/folder_lines.h"
 #include "folders/listing.h"
 
@@ -26,6 +28,8 @@ public:
     void setSentTo(const FileName& name, const QList<int>& slotNumbers);
     // The mark drawn on the named file's line, empty when none.
     QString sentMark(const FileName& name) const;
+    // What a marked line's tooltip says of the named file's mark.
+    void setMarksDetail(std::function<QString(const FileName& name)> detail);
 
     FileName path() const { return lines_.path(); }
     // Lists another folder; nothing is selected afterwards (see FolderLines::setPath).

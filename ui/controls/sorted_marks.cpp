@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/controls/sorted_marks.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "folders/folder_lines.h"
 
@@ -34,6 +37,19 @@ void SortedMarks::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(selected ? option.palette.highlightedText().color() : QColor(0x20, 0x70, 0x20));
     painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, mark);
     painter->restore();
+}
+
+bool SortedMarks::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const bool marked =
+        index.isValid() && !index.data(FolderLines::SlotsRole).value<QList<int>>().isEmpty();
+    if (event != nullptr && event->type() == QEvent::ToolTip && marked && detailOf) {
+        if (const QString detail = detailOf(index); !detail.isEmpty()) {
+            QToolTip::showText(event->globalPos(), detail, view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace zubrik

@@ -22,6 +22,9 @@ void Form1::buildSentCounts() {
         SentCount[i]->setGeometry(577, 31 + 88 * i, 52, 14);
         SentCount[i]->hide();
     }
+    // A mark's slot numbers named by the folders its picture went to.
+    filList->setMarksDetail(
+        [this](const FileName& name) { return sentDetail(filList->path().joined(name)); });
 }
 
 QList<int> Form1::slotsSentTo(const FileName& sourcePath) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -68,6 +70,59 @@ TEST_F(SortedMarksTest, EachLineShowsTheSlotsItWentToAndUndoTakesTheMarkAway) {
     settle();
     EXPECT_TRUE(files()->sentMark(first).isEmpty());
     EXPECT_FALSE(label(QStringLiteral("SentCount(0)"))->isVisible());
+}
+
+// The tooltip the list shows over a line, as a pause of the pointer there asks for it.
+QString toolTipOver(FileList& list, int line) {
+    const QPoint at = list.lineRect(line).center();
+    QHelpEvent event(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// A mark says only the slots' numbers: its tooltip names the folders the picture went to, the
+// one it went to even when the slot has another folder since.
+TEST_F(SortedMarksTest, AMarksTooltipNamesTheFoldersItsPictureWentTo) {
+    send(0);
+    select(0);
+    send(1);
+    const QString one = path(QStringLiteral("one"));
+    const QString two = path(QStringLiteral("two"));
+    // First, while no tooltip is up: one going stays a moment.
+    EXPECT_TRUE(toolTipOver(*files(), 1).isEmpty()) << "f01.jpg went nowhere";
+    EXPECT_EQ(toolTipOver(*files(), 0), QStringLiteral("1: one（%1）\n2: two（%2）").arg(one, two));
+
+    const QString three = path(QStringLiteral("three"));
+    ASSERT_TRUE(QDir().mkpath(three));
+    window->session().destinations().setFolder(0, FileName::fromText(three));
+    settle();
+    EXPECT_EQ(toolTipOver(*files(), 0), QStringLiteral("1: one（%1）\n2: two（%2）").arg(one, two));
+}
+
+// However long a name, its line keeps the mark whole at its right end; the name gives way.
+TEST_F(SortedMarksTest, ALongNameIsCutShortAndItsMarkKeptWhole) {
+    const QString name = QStringLiteral("long").repeated(20) + QStringLiteral(".jpg");
+    writePicture(source + QLatin1Char('/') + name, 20, 16, "JPEG");
+    files()->reread();
+    settle();
+    const int line = files()->lineOf(FileName::fromText(name));
+    ASSERT_GE(line, 0);
+    select(line);
+    send(0);
+    files()->clearSelection();
+    settle();
+    ASSERT_EQ(files()->sentMark(FileName::fromText(name)), QStringLiteral("→1"));
+    // The mark's ink where a short name's mark is: the same pixels at the line's right end.
+    select(0);
+    send(0);
+    files()->clearSelection();
+    settle();
+    const QImage list = files()->viewport()->grab().toImage();
+    const auto rightEnd = [&](int row) {
+        const QRect at = files()->lineRect(row);
+        return list.copy(QRect(at.right() - 24, at.top(), 24, at.height()));
+    };
+    EXPECT_EQ(rightEnd(line), rightEnd(files()->lineOf(FileName::fromText("f00.jpg"))));
 }
 
 TEST_F(SortedMarksTest, APictureSentToASlotBeforeIsFlaggedBeforeTheClick) {
