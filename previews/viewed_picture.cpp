@@ -53,6 +53,12 @@ qint64 ViewedPicture::heldBytes() const {
     return bytes;
 }
 
+std::vector<FileName> ViewedPicture::filesAhead() const {
+    std::vector<FileName> files;
+    for (const Ahead& ahead : kept_) files.push_back(ahead.path);
+    return files;
+}
+
 bool ViewedPicture::isDecoding() const {
     return startPosted_ || fits_.busy() || parts_.busy() || aheads_.busy() ||
            partsAheadQueue_.busy();

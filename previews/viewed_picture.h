@@ -70,6 +70,8 @@ public:
     // The file's 1:1 part would take more memory than a decode may.
     bool partDeclined() const { return partDeclined_; }
     qint64 heldBytes() const;
+    // The files whose pictures decoded ahead are kept.
+    std::vector<FileName> filesAhead() const;
     bool isDecoding() const;
 
 signals:

@@ -57,6 +57,8 @@ public:
     // The natural rectangle actualPart() shows.
     QRect actualPartRect() const { return picture_.actualPartRect(); }
     qint64 heldBytes() const { return picture_.heldBytes(); }
+    // The files whose pictures decoded ahead are kept.
+    std::vector<FileName> filesAhead() const { return picture_.filesAhead(); }
     bool isDecoding() const { return picture_.isDecoding(); }
     // What is said over the picture at 1:1 when its part is not decoded; empty when it is.
     QString actualSizeNote() const;

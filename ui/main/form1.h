@@ -177,6 +177,8 @@ private:
     // form1_view.cpp
     // The view menu, and the preview's double-click and loupe.
     void buildLargeView();
+    // The files the large view's next key or transfer is likeliest to show, likeliest first.
+    std::vector<FileName> namesAheadOfLargeView() const;
     // form1_view_aids.cpp
     // What the window shows beside its picture, over the large view too: the facts, the
     // picture's marks, the keys' slot folders and the queue.
@@ -260,6 +262,9 @@ private:
     };
     ShownInLargeView shownInLargeView_;
     ViewLegend* viewLegend = nullptr;  // over the large view, made with its first aids
+    // The direction the large view was last stepped in, and whether its last act was a step.
+    int largeViewStep_ = 1;
+    bool largeViewStepped_ = false;
     ElidedLabel* statusLine = nullptr;
     ElidedLabel* forecastLine = nullptr;
     ElidedLabel* factsLine = nullptr;  // the previewed picture's facts

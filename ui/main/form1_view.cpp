@@ -43,6 +43,7 @@ void Form1::openLargeView() {
     if (largeView == nullptr) {
         largeView = new LargeView(pictures_, this);
         connect(largeView, &LargeView::transferAsked, this, [this](int slot) {
+            largeViewStepped_ = false;
             CopyCmd_Click(slot);
             showInLargeView();
         });
@@ -52,11 +53,14 @@ void Form1::openLargeView() {
             const int line = filList->listIndex();
             const int next = line < 0 ? 0 : std::clamp(line + delta, 0, count - 1);
             if (next == line) return;
+            largeViewStep_ = delta < 0 ? -1 : 1;
+            largeViewStepped_ = true;
             filList->setSelected(next, true);
             filList_Click();
             showInLargeView();
         });
         connect(largeView, &LargeView::undoAsked, this, [this] {
+            largeViewStepped_ = false;
             M_Edit_Undo_Click();
             showInLargeView();
         });
@@ -67,6 +71,8 @@ void Form1::openLargeView() {
         });
     }
     shownInLargeView_ = {};
+    largeViewStep_ = 1;
+    largeViewStepped_ = false;
     largeView->openOn(screen());
     showInLargeView();
 }
@@ -90,20 +96,44 @@ void Form1::showInLargeView() {
     const ShownInLargeView now{file, shown ? state_.previewedFile : FileIdentity(), {}};
     if (!(now.file == shownInLargeView_.file && now.identity == shownInLargeView_.identity)) {
         shownInLargeView_ = now;
-        largeView->showFile(file, now.identity);
+        // The preview is of this very file: enlarged, it stands in until the sharp picture comes.
+        largeView->showFile(file, now.identity, shown ? Picture1->picture() : QImage(),
+                            shown ? Image1->size() : QSize());
     }
     shownInLargeView_.facts = shown ? factsLine->text() : QString();
     showAidsInLargeView();
-    // The picture the next key or transfer is likeliest to show, as the preview's.
     if (!shown) return;
+    largeView->decodeAhead(namesAheadOfLargeView());
+}
+
+std::vector<FileName> Form1::namesAheadOfLargeView() const {
+    // The line the next transfer leads to, and the lines on in the direction the view was last
+    // stepped, which a held key walks: those first after a step, the transfer's first after a
+    // transfer.
     const int line = filList->listIndex();
-    for (const int ahead :
-         linesAhead(session_.move(), line, filList->listCount(), session_.nowListIndex())) {
+    const int count = filList->listCount();
+    int transfer = -1;
+    for (const int ahead : linesAhead(session_.move(), line, count, session_.nowListIndex())) {
         // On the last line the next transfer leads to the line itself, which is shown already.
         if (ahead == line) continue;
-        largeView->decodeAhead(filList->path().joined(filList->fileNameAt(ahead)));
+        transfer = ahead;
         break;
     }
+    std::vector<int> lines;
+    const auto add = [&](int ahead) {
+        if (ahead >= 0 && ahead < count && ahead != line &&
+            std::find(lines.begin(), lines.end(), ahead) == lines.end()) {
+            lines.push_back(ahead);
+        }
+    };
+    if (!largeViewStepped_) add(transfer);
+    for (int step = 1; step <= ViewedPicture::kAheadPictures; ++step)
+        add(line + step * largeViewStep_);
+    add(transfer);
+    std::vector<FileName> names;
+    for (const int ahead : lines)
+        names.push_back(filList->path().joined(filList->fileNameAt(ahead)));
+    return names;
 }
 
 }  // namespace zubrik

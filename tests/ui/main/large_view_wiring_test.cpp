@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include "tests/support/gate.h"
 #include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -159,6 +160,33 @@ TEST_F(LargeViewWiringTest, TheNextPictureIsDecodedAheadForTheViewAndShownWithou
         // Nor is the picture shown decoded ahead again, on the last line.
         EXPECT_EQ(platform.calls(Operation::LoadPicture, sourceFile(line)), decodes);
     }
+}
+
+TEST_F(LargeViewWiringTest, WhileTheViewsOwnDecodeIsHeldItShowsTheSelectedFilesPreview) {
+    openOnFirst();
+    // The preview's decodes ahead done; from here every decode of the next file waits.
+    window->previews().waitUntilIdle();
+    settle();
+    test::Gate gate;
+    const FileName next = sourceFile(1);
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::LoadPicture && path == next) gate.pass();
+    };
+    openView();
+    QTest::keyClick(view(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(view()->file(), next);
+    // The preview, enlarged, until the view's own picture comes.
+    EXPECT_FALSE(view()->isSharp());
+    const QImage& standIn = view()->fittedPicture();
+    EXPECT_TRUE(
+        near(standIn.isNull() ? 0 : standIn.pixel(standIn.width() / 2, standIn.height() / 2),
+             kColours[1]));
+    EXPECT_EQ(view()->naturalSize(), QSize(300, 200));
+    gate.open();
+    EXPECT_TRUE(near(shownColour(), kColours[1]));
+    EXPECT_TRUE(view()->isSharp());
+    platform.beforeOperation = nullptr;
 }
 
 TEST_F(LargeViewWiringTest, TheNumberKeysAndCtrlZInTheViewTransferAndUndo) {
