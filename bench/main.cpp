@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
 
     Report report;
     // --moves: the move rows alone, a minute rather than the whole run; --facts: the facts row;
-    // --view: the large view's rows; --window: the rows of the window that never waits;
+    // --view: the large view's rows; --view-keys: its held key, Z and Space rows alone; --window:
+    // the rows of the window that never waits;
     // --clicks: the click and key rows; --follow: the large list following its folder;
     // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files;
     // --raw: a RAW file's preview against its JPEG twin's.
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--raw") addRawRows(folder, report);
     if (only.empty() || only == "--moves") addMoveRows(folder, report);
     if (only.empty() || only == "--view") addViewRows(folder, report);
+    if (only.empty() || only == "--view" || only == "--view-keys") addViewKeyRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);
     if (only == "--follow") addFollowRows(folder, report);
     if (only == "--large") addLargeFolderRows(folder, report);

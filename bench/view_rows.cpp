@@ -39,8 +39,9 @@ constexpr int kAheadPictures = 8;  // seven steps down a folder, walked twice
 constexpr int kAheadRounds = 2;
 constexpr double kAheadBarMs = 15;
 
-// Four times the view's pixels at four bytes each, in MB of 1024 x 1024 bytes.
-constexpr double kMemoryBarMb = 4.0 * kView.width() * kView.height() * 4 / (1024 * 1024);
+// The view over idle at 24 MP, with its decodes ahead.
+constexpr double kMemoryBarMb = 64;
+constexpr int kMemoryDowns = 4;
 
 // Runs the event loop until the view has nothing left to decode.
 bool settle(const LargeView& view) {
@@ -215,11 +216,14 @@ void addPartRow(const QString& photo, Report& report) {
                 formatTimes(ratio), "≤ 0.6 x", holdsIf(ratio <= kPartBar)});
 }
 
-void addMemoryRow(const QString& photo, const QString& warmUp, Report& report) {
-    const std::string name =
-        "8 same picture, view peak above idle: fitted, Z, " + std::to_string(kPans) + " pans";
+void addMemoryRow(const QString& photo, const QString& warmUp, const QString& aheadFolder,
+                  Report& report) {
+    const std::string name = "8 same picture, view peak above idle: fitted, Z, " +
+                             std::to_string(kPans) + " pans, " + std::to_string(kMemoryDowns) +
+                             " Downs with " + std::to_string(ViewedPicture::kAheadPictures) +
+                             " ahead";
     const std::optional<QString> output =
-        runThisProgram({QString::fromLatin1(kArgument), photo, warmUp});
+        runThisProgram({QString::fromLatin1(kArgument), photo, warmUp, aheadFolder});
     QString text = output.value_or(QStringLiteral("the probe did not finish"));
     QTextStream fields(&text);
     QString verdict;
@@ -234,14 +238,14 @@ void addMemoryRow(const QString& photo, const QString& warmUp, Report& report) {
     const double aboveMb = above / 1024.0;
     report.add({name, formatMb(aboveMb) + " over idle " + formatMb(idle / 1024.0),
                 "pictures held at most " + formatMb(held / (1024.0 * 1024.0)), "-",
-                "< " + formatMb(kMemoryBarMb) + " (4 x the view)",
-                holdsIf(aboveMb < kMemoryBarMb)});
+                "≤ " + formatMb(kMemoryBarMb) + " (qimgv holds 390 MB)",
+                holdsIf(aboveMb <= kMemoryBarMb)});
 }
 
 }  // namespace
 
 bool isViewMemoryRun(int argc, char** argv) {
-    return argc == 4 && std::strcmp(argv[1], kArgument) == 0;
+    return argc == 5 && std::strcmp(argv[1], kArgument) == 0;
 }
 
 int viewMemoryMain(int argc, char** argv) {
@@ -249,6 +253,7 @@ int viewMemoryMain(int argc, char** argv) {
     setPictureAllocationLimit();
     const QString photo = QString::fromLocal8Bit(argv[2]);
     const QString warmUp = QString::fromLocal8Bit(argv[3]);
+    const QString aheadFolder = QString::fromLocal8Bit(argv[4]);
     RealPictureDecoder decoder;
     LargeView view(decoder);
     view.resize(kView);
@@ -274,8 +279,26 @@ int viewMemoryMain(int argc, char** argv) {
         settled = settle(view) && settled;
         held = std::max(held, view.heldBytes());
     }
+    const bool partShown = !view.actualPart().isNull();
+    // Back to fitted, then Downs through a folder with the files after each decoded ahead.
+    press(view, Qt::Key_Z);
+    settled = settle(view) && settled;
+    RealPlatform identities;
+    const auto aheadFile = [&](int i) {
+        return nameOf(aheadFolder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    };
+    for (int down = 0; down < kMemoryDowns; ++down) {
+        view.showFile(aheadFile(down), identities.pictureIdentity(aheadFile(down)));
+        std::vector<FileName> ahead;
+        for (int i = down + 1; i <= down + ViewedPicture::kAheadPictures; ++i) {
+            ahead.push_back(aheadFile(i));
+        }
+        view.decodeAhead(ahead);
+        settled = settle(view) && settled;
+        held = std::max(held, view.heldBytes());
+    }
     const long peak = statusKb("VmHWM");
-    if (!reset || !settled || view.actualPart().isNull() || peak < 0) {
+    if (!reset || !settled || !partShown || peak < 0) {
         std::printf("failed %s\n", !reset ? "no peak reset" : "no part shown");
         return 0;
     }
@@ -304,7 +327,7 @@ void addViewRows(const QString& folder, Report& report) {
     const double fitMs = addFitRow(view, photo, report);
     addAheadRow(folder, fitMs, report);
     addPartRow(photo, report);
-    addMemoryRow(photo, warmUp, report);
+    addMemoryRow(photo, warmUp, folder + QStringLiteral("/view-ahead"), report);
 }
 
 }  // namespace zubrik::bench

@@ -108,6 +108,7 @@ void ViewedPicture::close() {
 void ViewedPicture::clear() {
     natural_ = {};
     fitted_ = {};
+    pictureFile_ = {};
     sharp_ = false;
     part_ = {};
     partRect_ = {};
@@ -153,6 +154,19 @@ void ViewedPicture::show(const FileName& path, const FileIdentity& identity, con
         return;
     }
     decodeFitted();
+}
+
+void ViewedPicture::await(const FileName& path) {
+    if (path == path_) return;
+    path_ = path;
+    ++generation_;
+    waiting_ = false;
+    partComing_ = {};
+    fits_.dropWaiting();
+    parts_.dropWaiting();
+    partsAhead_.clear();
+    partsAheadComing_.clear();
+    partsAheadQueue_.cancelAll();
 }
 
 bool ViewedPicture::showKept(const FileIdentity& identity) {
@@ -279,6 +293,7 @@ void ViewedPicture::takeFitted(int generation, const LoadedPicture& picture, boo
     // A failed sharp decode leaves no stand-in behind: the view says what it says of a fault.
     natural_ = good ? picture.naturalSize : QSize();
     fitted_ = good ? picture.image : QImage();
+    pictureFile_ = good ? path_ : FileName();
     sharp_ = sharp || !good;
     if (newFile) {
         // A part of the same place of the file before is not this file's.

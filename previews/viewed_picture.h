@@ -47,6 +47,9 @@ public:
     // same file (its natural size `natural`), is shown until the sharp one comes.
     void show(const FileName& path, const FileIdentity& identity = {}, const QImage& standIn = {},
               QSize natural = {});
+    // The file selected now, whose show comes later (once its preview is in): what is on screen
+    // stays, and nothing of the file before is taken any more.
+    void await(const FileName& path);
     // The files likely shown next, likeliest first: the first kAheadPictures are decoded fitted
     // ahead, those of an earlier call no longer among them let go.
     void decodeAhead(const std::vector<FileName>& paths);
@@ -58,6 +61,8 @@ public:
     void panBy(QPointF devicePixels);
 
     FileName file() const { return path_; }
+    // The file the fitted picture on screen is of; empty when none is.
+    FileName pictureFile() const { return pictureFile_; }
     QSize naturalSize() const { return natural_; }
     // The fitted picture; a stand-in until isSharp().
     const QImage& fittedPicture() const { return fitted_; }
@@ -123,6 +128,7 @@ private:
     bool sharp_ = false;
     QSize natural_;
     QImage fitted_;
+    FileName pictureFile_;
     QImage part_;
     QRect partRect_;
     QRect partComing_;

@@ -5,6 +5,8 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <malloc.h>
+
 #include <optional>
 
 #include "core/raw_file_name.h"
@@ -25,6 +27,9 @@ namespace {
 
 // Qt's JPEG reader shrinks with a smooth filter only from this quality on.
 constexpr int kSmoothScalingQuality = 75;
+
+// Allocations from a megabyte on (a picture's pixels, a decoder's rows) are mapped apart.
+constexpr int kMappedFrom = 1 << 20;
 
 bool isUsable(QSize size) { return size.isValid() && !size.isEmpty(); }
 
@@ -263,6 +268,13 @@ LoadedPicture RealPictureDecoder::loadPicture(const FileName& path, const Decode
 // (kMostJpegCoefficientBytes, 512 MiB: 4:4:4 above about 89 megapixels) previews the same way.
 // The most a lying header can make us allocate is thus 512 MiB for a whole decode, or 512 MiB
 // of a progressive JPEG's coefficients (a 100-megapixel 4:2:0 progressive photo: 300 MB).
-void setPictureAllocationLimit() { QImageReader::setAllocationLimit(512); }
+void setPictureAllocationLimit() {
+    QImageReader::setAllocationLimit(512);
+    // A picture's pixels are mapped for it and given back to the system when freed. Left to
+    // itself glibc raises its mapping threshold after the first such free, and from then on
+    // every decoding thread keeps picture-sized buffers in a heap of its own: the memory of
+    // the decodes ahead grows with the workers, not with the pictures held.
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+}
 
 }  // namespace zubrik

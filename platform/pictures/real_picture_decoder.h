@@ -16,7 +16,7 @@ public:
     Thumbnail loadThumbnail(const FileName& path, const DecodeSizeFor& sizeFor) override;
 };
 
-// The one decoding allocation limit, set once at start-up.
+// The one decoding allocation limit, and how large buffers are kept, set once at start-up.
 void setPictureAllocationLimit();
 
 }  // namespace zubrik

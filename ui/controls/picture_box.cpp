@@ -60,7 +60,7 @@ void PictureBox::showLoupe(QPointF position) {
                           std::clamp(position.y(), qreal(box.top()), qreal(box.bottom())));
     const QPointF natural((clamped.x() - box.left() + 0.5) * sourceSize_.width() / box.width(),
                           (clamped.y() - box.top() + 0.5) * sourceSize_.height() / box.height());
-    loupe_->showAt(sourcePath_, sourceSize_, natural, mapToGlobal(clamped.toPoint()));
+    loupe_->showAt(sourcePath_, sourceSize_, natural, mapToGlobal(clamped.toPoint()), image_);
 }
 
 void PictureBox::hideLoupe() {

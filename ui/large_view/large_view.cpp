@@ -158,7 +158,7 @@ void LargeView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     const QRectF shown = pictureRect();
     if (shown.isEmpty()) return;
-    painted_ = picture_.file();
+    painted_ = picture_.pictureFile();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // At 1:1 the fitted picture, enlarged, stands in wherever the part has not come yet.
     const QImage& fitted = picture_.fittedPicture();

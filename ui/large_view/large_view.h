@@ -32,6 +32,9 @@ public:
     // until the sharp one comes.
     void showFile(const FileName& path, const FileIdentity& identity = {},
                   const QImage& standIn = {}, QSize natural = {});
+    // The file selected now, to be shown once its preview is in: the picture on screen stays,
+    // and a late picture of the file before is not painted.
+    void awaitFile(const FileName& path) { picture_.await(path); }
     // Decodes the files fitted to the view, likeliest first, for a showFile to come; the
     // pictures of the files asked for last are kept.
     void decodeAhead(const std::vector<FileName>& paths);
@@ -64,7 +67,8 @@ public:
     QString actualSizeNote() const;
     // The view's size in device pixels.
     QSize deviceSize() const;
-    // The file of the picture painted last; empty before any.
+    // The file the picture on screen is of, and of the one painted last; empty when none.
+    FileName pictureFile() const { return picture_.pictureFile(); }
     FileName paintedFile() const { return painted_; }
 
 signals:

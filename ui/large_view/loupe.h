@@ -6,12 +6,13 @@
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
-#include "work/work_queue.h"
+#include "previews/loupe_picture.h"
 
 namespace zubrik {
 
-// A small frameless window showing the picture at 1:1 around a point, decoded on a worker
-// through loadRegion: the part of a large photo under the cursor, pixel for pixel.
+// A small frameless window showing the picture at 1:1 around a point: the part of a large photo
+// under the cursor, pixel for pixel, once read; until then the preview's pixels of that place
+// enlarged, marked as still reading.
 class Loupe : public QWidget {
     Q_OBJECT
 public:
@@ -19,16 +20,23 @@ public:
 
     explicit Loupe(PictureDecoder& decoder, QWidget* parent = nullptr);
 
-    // Shows the picture's pixels around naturalPoint, the window centred on globalCentre.
-    void showAt(const FileName& path, QSize natural, QPointF naturalPoint, QPoint globalCentre);
+    // Shows the picture's pixels around naturalPoint, the window centred on globalCentre;
+    // `preview`, the file's preview, stands in until they are read.
+    void showAt(const FileName& path, QSize natural, QPointF naturalPoint, QPoint globalCentre,
+                const QImage& preview = {});
 
     // The natural rectangle the loupe stands for, and the part of it decoded so far.
-    QRect wantedRect() const { return wanted_; }
-    QRect partRect() const { return partRect_; }
-    const QImage& part() const { return part_; }
-    bool isDecoding() const { return decodes_.busy(); }
+    QRect wantedRect() const { return picture_.wantedRect(); }
+    QRect partRect() const { return picture_.partRect(); }
+    const QImage& part() const { return picture_.part(); }
+    bool isDecoding() const { return picture_.isDecoding(); }
+    // The preview enlarged is shown, marked, while the part is read.
+    bool isLoading() const { return picture_.isLoading(); }
+    const QImage& standIn() const { return picture_.standIn(); }
     // What the loupe says instead of the pixels when its part is not decoded; empty otherwise.
-    QString note() const { return note_; }
+    QString note() const;
+    // The mark over the preview enlarged; empty while the 1:1 pixels are shown.
+    QString loadingMark() const;
 
 signals:
     // isDecoding() turned false.
@@ -39,14 +47,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    PictureDecoder& decoder_;
-    FileName path_;
-    QRect wanted_;
-    QImage part_;
-    QRect partRect_;
-    QString note_;
-    // The newest part asked for is decoded, not every one the pointer passed.
-    WorkQueue decodes_{Waiting::NewestWins};
+    LoupePicture picture_;
 };
 
 }  // namespace zubrik

@@ -81,7 +81,19 @@ void Form1::showInLargeView() {
     if (largeView == nullptr || !largeView->isVisible()) return;
     // The picture asked for comes soon and is shown then; until it does, the view keeps the one
     // before rather than going black.
-    if (shownPicture_.waiting()) return;
+    if (shownPicture_.waiting()) {
+        // Nothing of the file before is painted once another is selected.
+        const FileName selected =
+            filList->listIndex() >= 0 ? filList->path().joined(filList->fileName()) : FileName();
+        if (!(selected == shownInLargeView_.file)) {
+            largeView->awaitFile(selected);
+            // Shown again when its preview comes, even if it is the file shown before; its
+            // facts stay over the view until then.
+            shownInLargeView_.file = {};
+            shownInLargeView_.identity = {};
+        }
+        return;
+    }
     const bool shown = state_.picLoaded && filList->listIndex() >= 0;
     const FileName file = shown ? filList->path().joined(filList->fileName()) : FileName();
     const QString status = shown ? filList->fileName().shown() : QString();

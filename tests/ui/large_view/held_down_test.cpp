@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/gate.h"
+#include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/view_pictures.h"
@@ -45,22 +47,27 @@ QRgb middleOf(const QImage& image) {
 class PaintLog : public QObject {
 public:
     struct Frame {
-        FileName file;
+        FileName selected;
+        FileName picture;  // the file the picture painted is of
         QRgb colour;
     };
-    explicit PaintLog(LargeView& view) : view_(view) { view.installEventFilter(this); }
+    PaintLog(LargeView& view, std::function<FileName()> selected)
+        : view_(view), selected_(std::move(selected)) {
+        view.installEventFilter(this);
+    }
     std::vector<Frame> frames;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &view_ && event->type() == QEvent::Paint) {
-            frames.push_back({view_.file(), middleOf(view_.fittedPicture())});
+            frames.push_back({selected_(), view_.pictureFile(), middleOf(view_.fittedPicture())});
         }
         return false;
     }
 
 private:
     LargeView& view_;
+    std::function<FileName()> selected_;
 };
 
 class HeldDownTest : public ::testing::Test {
@@ -143,7 +150,8 @@ TEST_F(HeldDownTest, TheFilesAheadAreDecodedSideBySide) {
 }
 
 TEST_F(HeldDownTest, EveryPaintedPictureIsTheSelectedFilesWhateverOrderTheDecodesEndIn) {
-    // A step: 'D' a Down, 'd' a Down without a preview to stand in, a digit lets that file's
+    // A step: 'D' a Down, 'd' a Down without a preview to stand in, 'w' a Down whose preview
+    // has not come yet (the view only told which file is selected), a digit lets that file's
     // decode go and lets the events run.
     struct Case {
         const char* what;
@@ -159,12 +167,16 @@ TEST_F(HeldDownTest, EveryPaintedPictureIsTheSelectedFilesWhateverOrderTheDecode
         {"a decode further ahead ends before the one waited for", "DD32", 2},
         {"without a preview the view waits for the decode ahead", "dd21", 2},
         {"a file passed by is let go late", "DDDD5D6D4", 6},
+        {"keys faster than the previews", "DwwD12D34", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PaintLog log(view);
+        PaintLog log(view, [this] { return files[size_t(selected)]; });
         for (const char step : c.steps) {
-            if (step == 'D' || step == 'd') {
+            if (step == 'w') {
+                ++selected;
+                view.awaitFile(files[size_t(selected)]);
+            } else if (step == 'D' || step == 'd') {
                 const QRgb shownBefore = middleOf(view.fittedPicture());
                 down(step == 'D');
                 // No event has run: with its preview the selected file is on screen at once;
@@ -181,7 +193,7 @@ TEST_F(HeldDownTest, EveryPaintedPictureIsTheSelectedFilesWhateverOrderTheDecode
                 // Until its picture is taken: on screen for the file selected, kept for one
                 // ahead; any other is dropped and nothing waits for it.
                 const FileName file = files[size_t(let)];
-                if (let == selected) {
+                if (let == selected && view.file() == file) {
                     EXPECT_TRUE(QTest::qWaitFor([&] { return view.isSharp(); }, 5000)) << let;
                 } else if (let > selected && let <= selected + 3) {
                     EXPECT_TRUE(QTest::qWaitFor(
@@ -204,11 +216,12 @@ TEST_F(HeldDownTest, EveryPaintedPictureIsTheSelectedFilesWhateverOrderTheDecode
         ASSERT_FALSE(log.frames.empty());
         for (const PaintLog::Frame& frame : log.frames) {
             // Each frame is the picture of the file selected then, never another file's.
+            EXPECT_EQ(frame.picture, frame.selected);
             bool ofTheFile = false;
             for (int i = 0; i < kFiles; ++i) {
-                if (frame.file == files[size_t(i)]) ofTheFile = near(frame.colour, colourOf(i));
+                if (frame.selected == files[size_t(i)]) ofTheFile = near(frame.colour, colourOf(i));
             }
-            EXPECT_TRUE(ofTheFile) << frame.file.shown().toStdString();
+            EXPECT_TRUE(ofTheFile) << frame.selected.shown().toStdString();
         }
         // Back to the first file for the next case, every gate shut again.
         for (auto& gate : gates) gate = std::make_unique<test::Gate>();
@@ -223,6 +236,26 @@ TEST_F(HeldDownTest, EveryPaintedPictureIsTheSelectedFilesWhateverOrderTheDecode
             }
         };
     }
+}
+
+TEST_F(HeldDownTest, ThePictureOfTheFileBeforeIsNotTakenOnceAnotherIsSelected) {
+    down();
+    QCoreApplication::processEvents();  // its preview painted
+    // The next file selected; its preview has not come.
+    ++selected;
+    view.awaitFile(files[2]);
+    PaintLog log(view, [this] { return files[size_t(selected)]; });
+    for (const auto& gate : gates) gate->open();
+    settle();
+    // The first file's picture, come late, was dropped: its preview stays, and nothing was
+    // painted for a file no longer selected.
+    EXPECT_EQ(view.pictureFile(), files[1]);
+    EXPECT_FALSE(view.isSharp());
+    EXPECT_TRUE(log.frames.empty());
+    // The file selected comes from its decode ahead at once.
+    view.showFile(files[2], platform.pictureIdentity(files[2]));
+    EXPECT_TRUE(view.isSharp());
+    EXPECT_TRUE(near(middleOf(view.fittedPicture()), colourOf(2)));
 }
 
 TEST_F(HeldDownTest, APreviewStandsInOnlyForAFileKnownByItsIdentity) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/jpeg_bytes.h"
+#include "tests/support/let_go.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/view_pictures.h"
@@ -164,6 +165,67 @@ TEST_F(LoupeTest, OverAPictureTooLargeAt1To1TheLoupeSaysSo) {
     EXPECT_FALSE(loupe->part().isNull());
     EXPECT_TRUE(loupe->note().isEmpty());
     release(QPoint(151, 101));
+}
+
+// On a slow card the part takes seconds to read: the preview's pixels of that place stand in
+// at once, enlarged and marked, until the 1:1 pixels are in.
+TEST_F(LoupeTest, WhileThePartIsReadThePreviewEnlargedStandsInMarked) {
+    // Gentle slopes, so that the preview's pixel tells the picture's own nearby.
+    QImage gradient(kNatural, QImage::Format_RGB32);
+    for (int y = 0; y < kNatural.height(); ++y) {
+        for (int x = 0; x < kNatural.width(); ++x) {
+            gradient.setPixel(x, y,
+                              qRgb(x * 255 / kNatural.width(), y * 255 / kNatural.height(), 90));
+        }
+    }
+    const FileName slopes = FileName::fromText(folder.filePath(QStringLiteral("slopes.jpg")));
+    test::writeFile(slopes, test::jpegOf(gradient));
+    const QImage whole = platform.loadPicture(slopes, [](QSize natural) { return natural; }).image;
+    box.setPicture(gradient.scaled(300, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    box.setSource(slopes, kNatural, &platform);
+    struct Case {
+        QPoint at;
+        bool withPreview;
+    };
+    const Case cases[] = {{{151, 101}, true}, {{31, 171}, true}, {{151, 101}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        if (!c.withPreview) box.clearPicture();
+        test::Gate read;
+        platform.beforeOperation = [&read](Operation operation, const FileName&) {
+            if (operation == Operation::LoadRegion) read.pass();
+        };
+        // Let go however the case ends, or the worker would hold the loupe's end.
+        const test::LetGo letGo(read, platform);
+        press(c.at);
+        const Loupe* loupe = box.loupe();
+        ASSERT_NE(loupe, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&read] { return read.reached(); }, 10000));
+        EXPECT_TRUE(loupe->isLoading());
+        EXPECT_TRUE(loupe->part().isNull());
+        if (c.withPreview) {
+            const QImage& standIn = loupe->standIn();
+            ASSERT_EQ(standIn.size(), loupe->wantedRect().size());
+            const QPoint middle = loupe->wantedRect().center();
+            EXPECT_LE(test::largestDifference(
+                          standIn.copy(standIn.width() / 2, standIn.height() / 2, 1, 1),
+                          whole.copy(middle.x(), middle.y(), 1, 1)),
+                      10);
+            EXPECT_EQ(loupe->loadingMark(), QStringLiteral("読み込み中…"));
+        } else {
+            // Nothing to stand in: no mark over a black square.
+            EXPECT_TRUE(loupe->standIn().isNull());
+            EXPECT_TRUE(loupe->loadingMark().isEmpty());
+        }
+        read.open();
+        settled();
+        platform.beforeOperation = nullptr;
+        EXPECT_FALSE(loupe->isLoading());
+        EXPECT_TRUE(loupe->loadingMark().isEmpty());
+        EXPECT_TRUE(loupe->standIn().isNull());
+        EXPECT_LE(test::largestDifference(loupe->part(), whole.copy(loupe->partRect())), 2);
+        release(c.at);
+    }
 }
 
 // The loupe says when its part is in.

@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
-#include "tests/support/gate.h"
+#include "tests/support/let_go.h"
 #include "tests/support/seam.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -172,6 +172,8 @@ TEST_F(LargeViewWiringTest, WhileTheViewsOwnDecodeIsHeldItShowsTheSelectedFilesP
     platform.beforeOperation = [&](Operation operation, const FileName& path) {
         if (operation == Operation::LoadPicture && path == next) gate.pass();
     };
+    // Let go however the test ends, or the worker would hold the view's end.
+    const test::LetGo letGo(gate, platform);
     openView();
     QTest::keyClick(view(), Qt::Key_Down);
     settle();
