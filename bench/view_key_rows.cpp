@@ -86,6 +86,7 @@ void addHeldDownRow(const QString& folder, const QString& photo, Report& report)
         return;
     }
     std::vector<double> quarters;
+    quarters.reserve(5);
     for (int run = 0; run < 5; ++run)
         quarters.push_back(timeMs([&] { decodeJpegScaled(photo, 4); }));
     const double quarterMs = median(quarters);
@@ -231,6 +232,7 @@ double cropMs(const QString& photo, QSize natural) {
     const QPointF middle(natural.width() / 2.0, natural.height() / 2.0);
     const QRect part = partToDecode(clampedCentre(middle, natural, kView), natural, kView);
     std::vector<double> times;
+    times.reserve(3);
     for (int run = 0; run < 3; ++run) {
         times.push_back(
             timeMs([&] { decoder.loadRegion(FileName::fromText(photo), part, part.size()); }));

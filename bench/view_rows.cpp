@@ -133,8 +133,8 @@ void addAheadRow(const QString& folder, double fitMs, Report& report) {
     Form1 window(platform, platform, platform);
     QDir::setCurrent(previous);
     window.show();
-    // The start folder is read on the lists' workers first.
-    untilSettled(window);
+    // The start folder is read on the lists' workers first; nothing in it is previewed yet.
+    runUntil([&window] { return window.settled(); });
     window.dirList_Change();
     auto* list = window.findChild<FileList*>(QStringLiteral("filList"));
     window.openLargeView();

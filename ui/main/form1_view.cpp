@@ -143,6 +143,7 @@ std::vector<FileName> Form1::namesAheadOfLargeView() const {
         add(line + step * largeViewStep_);
     add(transfer);
     std::vector<FileName> names;
+    names.reserve(lines.size());
     for (const int ahead : lines)
         names.push_back(filList->path().joined(filList->fileNameAt(ahead)));
     return names;
