@@ -24,6 +24,7 @@
 #include "platform/pictures/real_picture_decoder.h"
 #include "previews/view_geometry.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/seam.h"
 #include "ui/controls/file_list.h"
 #include "ui/large_view/large_view.h"
 #include "ui/main/form1.h"
@@ -116,7 +117,7 @@ void addHeldDownRow(const QString& folder, const QString& photo, Report& report)
     view->showNormal();
     view->resize(kView);
     untilSettled(window);
-    window.previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window.previews());
     settle(*view);
     untilSettled(window);
     settle(*view);

@@ -165,7 +165,7 @@ TEST_F(LargeViewWiringTest, TheNextPictureIsDecodedAheadForTheViewAndShownWithou
 TEST_F(LargeViewWiringTest, WhileTheViewsOwnDecodeIsHeldItShowsTheSelectedFilesPreview) {
     openOnFirst();
     // The preview's decodes ahead done; from here every decode of the next file waits.
-    window->previews().waitUntilIdle();
+    test::Seam::waitUntilIdle(window->previews());
     settle();
     test::Gate gate;
     const FileName next = sourceFile(1);
