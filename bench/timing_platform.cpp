@@ -66,18 +66,26 @@ FolderNames TimingPlatform::namesIn(const FileName& folder) {
     return timed(Listing, [&] { return inner_.namesIn(folder); });
 }
 
-ErrorNumber TimingPlatform::placeForMove(const FileName& source, const FileName& target,
-                                         ReplaceMode mode, PlacedMove* placed, CopyWatch* watch) {
-    return timed(Transfer,
-                 [&] { return inner_.placeForMove(source, target, mode, placed, watch); });
+ErrorNumber TimingPlatform::placeInGroup(const FileName& source, const FileName& target,
+                                         ReplaceMode mode, bool move,
+                                         std::shared_ptr<GroupNote>& note, PlacedFile* placed,
+                                         CopyWatch* watch) {
+    return timed(Transfer, [&] {
+        return inner_.placeInGroup(source, target, mode, move, note, placed, watch);
+    });
 }
 
-ErrorNumber TimingPlatform::finishMove(const PlacedMove& placed) {
+ErrorNumber TimingPlatform::groupStands(std::shared_ptr<GroupNote>& note,
+                                        const std::vector<PlacedFile>& placed) {
+    return timed(Transfer, [&] { return inner_.groupStands(note, placed); });
+}
+
+ErrorNumber TimingPlatform::finishMove(const PlacedFile& placed) {
     return timed(Transfer, [&] { return inner_.finishMove(placed); });
 }
 
-ErrorNumber TimingPlatform::takeBackMove(const PlacedMove& placed) {
-    return timed(Transfer, [&] { return inner_.takeBackMove(placed); });
+ErrorNumber TimingPlatform::takeBack(const PlacedFile& placed) {
+    return timed(Transfer, [&] { return inner_.takeBack(placed); });
 }
 
 ErrorNumber TimingPlatform::deleteFile(const FileName& path) {

@@ -36,10 +36,13 @@ public:
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
-    ErrorNumber placeForMove(const FileName& source, const FileName& target, ReplaceMode mode,
-                             PlacedMove* placed, CopyWatch* watch = nullptr) override;
-    ErrorNumber finishMove(const PlacedMove& placed) override;
-    ErrorNumber takeBackMove(const PlacedMove& placed) override;
+    ErrorNumber placeInGroup(const FileName& source, const FileName& target, ReplaceMode mode,
+                             bool move, std::shared_ptr<GroupNote>& note, PlacedFile* placed,
+                             CopyWatch* watch = nullptr) override;
+    ErrorNumber groupStands(std::shared_ptr<GroupNote>& note,
+                            const std::vector<PlacedFile>& placed) override;
+    ErrorNumber finishMove(const PlacedFile& placed) override;
+    ErrorNumber takeBack(const PlacedFile& placed) override;
     bool isSameFile(const FileName& first, const FileName& second) override;
     FileIdentity identify(const FileName& path) override;
     ErrorNumber deleteIfUnchanged(const FileName& path, const FileIdentity& expected,

@@ -22,7 +22,7 @@ struct Member {
     bool sameFile = false;  // the target is the source itself: nothing to do
     FileIdentity created;
     ContentHash content;
-    PlacedMove moved;
+    PlacedFile placedFile;
     bool sourceKept = false;  // a move whose source could not go
     bool replaced = false;
     TrashedFile trashed;
@@ -33,8 +33,9 @@ struct Member {
 
 // Puts one file at its target. Its tidying up is done at once: the bits of only one file at a
 // time can be given back.
-void place(FileSystem& files, const TransferRequest& request, bool replacing, Member& member,
-           CopyWatch* watch) {
+void place(FileSystem& files, const TransferRequest& request, bool replacing,
+           std::shared_ptr<GroupNote>& note, Member& member, CopyWatch* watch) {
+    // Never "taken back": it is the source itself.
     if (files.isSameFile(member.source, member.target)) {
         member.sameFile = true;
         return;
@@ -63,14 +64,10 @@ void place(FileSystem& files, const TransferRequest& request, bool replacing, Me
     member.attributesNotCleared =
         cleared != ErrorNumber::Success && cleared != ErrorNumber::FileNotFound;
     const ReplaceMode mode = replacing ? ReplaceMode::Replace : ReplaceMode::NeverReplace;
-    if (request.move) {
-        member.error = files.placeForMove(member.source, member.target, mode, &member.moved, watch);
-        member.created = member.moved.placed;
-        member.content = member.moved.content;
-    } else {
-        member.error = files.copyFile(member.source, member.target, mode, &member.content, watch);
-        if (member.error == ErrorNumber::Success) member.created = files.identify(member.target);
-    }
+    member.error = files.placeInGroup(member.source, member.target, mode, request.move, note,
+                                      &member.placedFile, watch);
+    member.created = member.placedFile.placed;
+    member.content = member.placedFile.content;
     member.placed = member.error == ErrorNumber::Success && member.created.exists;
     member.replaced = member.placed && old.exists && !(member.created == old);
     if (member.replaced) {
@@ -82,20 +79,27 @@ void place(FileSystem& files, const TransferRequest& request, bool replacing, Me
 
 // Leaves the target as it was found: the replaced file back from the trash over what came, or
 // the name placed removed (a move's source still stands).
-ErrorNumber takeBack(FileSystem& files, const TransferRequest& request, const Member& member) {
+ErrorNumber takeBack(FileSystem& files, const Member& member) {
     if (!member.placed) return ErrorNumber::Success;
     if (member.trashed.isSet()) {
         return files.restoreFromTrash(member.trashed, member.target, ReplaceMode::Replace);
     }
-    return request.move ? files.takeBackMove(member.moved)
-                        : files.deleteIfUnchanged(member.target, member.created, member.content);
+    return files.takeBack(member.placedFile);
 }
 
-// Only once every file stands at its target do the sources go.
-void finishMoves(FileSystem& files, std::vector<Member>& members) {
+// The group stands; for a move only now, once that is on disk, do the sources go.
+void stand(FileSystem& files, const TransferRequest& request, std::shared_ptr<GroupNote>& note,
+           std::vector<Member>& members) {
+    std::vector<PlacedFile> placed;
+    for (const Member& member : members) {
+        if (member.placed) placed.push_back(member.placedFile);
+    }
+    const bool standing = files.groupStands(note, placed) == ErrorNumber::Success;
+    if (!request.move) return;
     for (Member& member : members) {
-        if (member.placed)
-            member.sourceKept = files.finishMove(member.moved) != ErrorNumber::Success;
+        if (!member.placed) continue;
+        member.sourceKept =
+            !standing || files.finishMove(member.placedFile) != ErrorNumber::Success;
     }
 }
 
@@ -215,23 +219,25 @@ TransferOutcome transferGroup(FileSystem& files, const FileName& folder,
             members[i + 1].target = companionTarget(folder, companions[i], request.name, plan.path);
         }
         const bool replaceHere = replacing && plan.number < 0;
+        // Names this try's files until they all stand, or are taken back.
+        std::shared_ptr<GroupNote> note;
         std::size_t failed = members.size();
         for (std::size_t i = 0; i < members.size(); ++i) {
-            place(files, request, replaceHere, members[i], watch);
+            place(files, request, replaceHere, note, members[i], watch);
             if (members[i].error != ErrorNumber::Success) {
                 failed = i;
                 break;
             }
         }
         if (failed == members.size()) {
-            if (request.move) finishMoves(files, members);
+            stand(files, request, note, members);
             tell(members, request, outcome);
             return outcome;
         }
         // None of the group stays, newest first.
         ErrorNumber left = ErrorNumber::Success;
         for (std::size_t i = failed; i-- > 0;) {
-            const ErrorNumber taken = takeBack(files, request, members[i]);
+            const ErrorNumber taken = takeBack(files, members[i]);
             if (left == ErrorNumber::Success) left = taken;
         }
         const Member& stopped = members[failed];

@@ -56,15 +56,19 @@ struct TrashResult {
     TrashedFile trashed;  // set on success
 };
 
-struct MoveHold;
+struct GroupHold;
+// The journal that names a group's placed files in their folder until the group stands.
+struct GroupNote;
 
-// A file put at a move's target while its source still stands: a picture and its companions
-// are all placed before any source goes. Within one volume the target is a second name of the
-// source's very file; elsewhere (or where the volume has no such names) a durable copy, read
-// back against the source as a move's copy is.
-struct PlacedMove {
+// A file placed at its target as one of a group that arrives whole (a picture and its
+// companions): a copy, or for a move a second name of the source's very file within one volume
+// (elsewhere a durable copy, read back against the source), the source left where it is.
+// Until the group stands, one journal names all that was placed, so that the next run takes
+// back the whole of what a run killed meanwhile placed.
+struct PlacedFile {
     FileName source;
     FileName target;
+    bool move = false;
     bool sameFile = false;  // source and target were one file: nothing was placed
     bool linked = false;    // the target is a second name of the source's file
     FileIdentity placed;    // the file at target, as placed
@@ -72,7 +76,7 @@ struct PlacedMove {
     // The source's name and the file it led to, as they were placed: only these may go.
     FileIdentity sourceEntry;
     FileIdentity sourceFile;
-    std::shared_ptr<MoveHold> hold;  // keeps the source's number on a volume that makes them up
+    std::shared_ptr<GroupHold> hold;  // the source held open for a move
 };
 
 // The file operations. Callable from any thread.
@@ -102,17 +106,23 @@ public:
     virtual ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
                                  ContentHash* written = nullptr, CopyWatch* watch = nullptr) = 0;
     virtual ErrorNumber deleteFile(const FileName& path) = 0;
-    // The first half of a move that goes with others: the file placed at target (see
-    // PlacedMove), its source left. Nothing is left at the target on failure.
-    virtual ErrorNumber placeForMove(const FileName& source, const FileName& target,
-                                     ReplaceMode mode, PlacedMove* placed,
-                                     CopyWatch* watch = nullptr) = 0;
-    // The second half: the source goes, only while its name still stands for the file placed;
-    // SourceNotDeleted (and the source kept) otherwise.
-    virtual ErrorNumber finishMove(const PlacedMove& placed) = 0;
-    // Undoes the first half: the name placed goes while it still stands for the file placed
-    // (and, for a second name, while the source still holds it); the source is as it was.
-    virtual ErrorNumber takeBackMove(const PlacedMove& placed) = 0;
+    // One file of a group placed at target (see PlacedFile); nothing is left there on failure.
+    // `note` is the group's, made at its first file (all go into one folder), dropped with
+    // the group.
+    virtual ErrorNumber placeInGroup(const FileName& source, const FileName& target,
+                                     ReplaceMode mode, bool move, std::shared_ptr<GroupNote>& note,
+                                     PlacedFile* placed, CopyWatch* watch = nullptr) = 0;
+    // Every file of the group is placed: the journal goes in one step, so nothing is taken
+    // back any more, and for a move that is on disk before a source goes.
+    virtual ErrorNumber groupStands(std::shared_ptr<GroupNote>& note,
+                                    const std::vector<PlacedFile>& placed) = 0;
+    // A move's second half, once its group stands: the source goes, only while its name still
+    // stands for the file placed; SourceNotDeleted (and the source kept) otherwise.
+    virtual ErrorNumber finishMove(const PlacedFile& placed) = 0;
+    // Takes a placed file back while its group does not stand: the name placed goes while it
+    // is still the file placed (a copy also with its bytes; a second name only while the
+    // source still holds the file). The source is as it was.
+    virtual ErrorNumber takeBack(const PlacedFile& placed) = 0;
     // True when both paths name one file (same path, hard link, symbolic link).
     virtual bool isSameFile(const FileName& first, const FileName& second) = 0;
     // The name itself (a link is not followed); an empty identity when nothing is there.

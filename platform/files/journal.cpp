@@ -95,6 +95,7 @@ int Journal::append(const QByteArray& text) {
         if (n <= 0) return n < 0 ? errno : ENOSPC;
         written += n;
     }
+    written_ += written;
     return 0;
 }
 
@@ -125,6 +126,14 @@ int Journal::noteExisting(Pending kind, const QByteArray& name, const struct sta
         journal_text::header(self_, journal_text::mountOf(folder_), kind, name) +
         journal_text::madeLine(journal_text::madeOf(thing));
     if (text.size() > journal_text::kLongestJournal) return ENAMETOOLONG;
+    if (const int error = append(text)) return error;
+    return fsync(fd_) == 0 ? 0 : errno;
+}
+
+int Journal::noteAlso(Pending kind, const QByteArray& name, const struct stat& thing) {
+    const QByteArray text = journal_text::groupFileLines(
+        journal_text::GroupFile{kind, name, journal_text::madeOf(thing)});
+    if (written_ + text.size() > journal_text::kLongestJournal) return ENAMETOOLONG;
     if (const int error = append(text)) return error;
     return fsync(fd_) == 0 ? 0 : errno;
 }

@@ -39,6 +39,8 @@ public:
     // Notes a thing of ours that is already there (a record about to be removed) with its
     // identity, then syncs. 0 or an errno value.
     int noteExisting(Pending kind, const QByteArray& name, const struct stat& thing);
+    // For a group: notes one more file with its identity, after the first, then syncs.
+    int noteAlso(Pending kind, const QByteArray& name, const struct stat& thing);
 
 private:
     void open(int folder);
@@ -50,6 +52,7 @@ private:
     struct stat self_ {};
     int fd_ = -1;
     int error_ = 0;
+    qsizetype written_ = 0;  // what it says so far
 };
 
 // Removes what journals of processes no longer running name in the folder, where it is proven

@@ -24,12 +24,17 @@ const char* kindWord(Pending kind) {
             return "claim";
         case Pending::TrashRecord:
             return "trash-record";
+        case Pending::GroupCopy:
+            return "group-copy";
+        case Pending::GroupLink:
+            return "group-link";
     }
     return "";
 }
 
 std::optional<Pending> kindOf(const QByteArray& word) {
-    for (const Pending kind : {Pending::Temporary, Pending::Claim, Pending::TrashRecord}) {
+    for (const Pending kind : {Pending::Temporary, Pending::Claim, Pending::TrashRecord,
+                               Pending::GroupCopy, Pending::GroupLink}) {
         if (word == kindWord(kind)) return kind;
     }
     return std::nullopt;
@@ -144,10 +149,33 @@ QByteArray madeLine(const Made& made) {
            QByteArray::number(static_cast<qlonglong>(made.modifiedNanoseconds)) + '\n';
 }
 
+QByteArray groupFileLines(const GroupFile& file) {
+    return QByteArray(kindWord(file.kind)) + ' ' + encodedName(file.name) + '\n' +
+           madeLine(file.made);
+}
+
+namespace {
+
+bool isGroupKind(Pending kind) { return kind == Pending::GroupCopy || kind == Pending::GroupLink; }
+
+std::optional<Made> madeOfLine(const QByteArray& line) {
+    const QList<QByteArray> made = line.split(' ');
+    if (made.size() != 6 || made[0] != "made") return std::nullopt;
+    const auto madeDevice = unsignedNumber(made[1]);
+    const auto madeInode = unsignedNumber(made[2]);
+    const auto size = signedNumber(made[3]);
+    const auto seconds = signedNumber(made[4]);
+    const auto nanoseconds = signedNumber(made[5]);
+    if (!madeDevice || !madeInode || !size || !seconds || !nanoseconds) return std::nullopt;
+    return Made{*madeDevice, *madeInode, *size, *seconds, *nanoseconds};
+}
+
+}  // namespace
+
 std::optional<Entry> parse(const QByteArray& text) {
     if (text.size() > kLongestJournal || !text.endsWith('\n')) return std::nullopt;
     const QList<QByteArray> lines = text.chopped(1).split('\n');
-    if (lines.size() != 4 && lines.size() != 5) return std::nullopt;
+    if (lines.size() < 4 || (lines.size() > 5 && lines.size() % 2 == 0)) return std::nullopt;
     if (lines[0] != kFirstLine) return std::nullopt;
 
     Entry entry;
@@ -173,16 +201,22 @@ std::optional<Entry> parse(const QByteArray& text) {
     entry.kind = *kind;
     entry.name = *name;
 
-    if (lines.size() == 5) {
-        const QList<QByteArray> made = lines[4].split(' ');
-        if (made.size() != 6 || made[0] != "made") return std::nullopt;
-        const auto madeDevice = unsignedNumber(made[1]);
-        const auto madeInode = unsignedNumber(made[2]);
-        const auto size = signedNumber(made[3]);
-        const auto seconds = signedNumber(made[4]);
-        const auto nanoseconds = signedNumber(made[5]);
-        if (!madeDevice || !madeInode || !size || !seconds || !nanoseconds) return std::nullopt;
-        entry.made = Made{*madeDevice, *madeInode, *size, *seconds, *nanoseconds};
+    if (lines.size() >= 5) {
+        entry.made = madeOfLine(lines[4]);
+        if (!entry.made) return std::nullopt;
+    }
+    // A group's further files, each with its identity; nothing else follows a thing.
+    if (lines.size() > 5 && !isGroupKind(entry.kind)) return std::nullopt;
+    for (qsizetype at = 5; at + 1 < lines.size(); at += 2) {
+        const QList<QByteArray> further = lines[at].split(' ');
+        if (further.size() != 2) return std::nullopt;
+        const auto furtherKind = kindOf(further[0]);
+        const auto furtherName = decodedName(further[1]);
+        const auto furtherMade = madeOfLine(lines[at + 1]);
+        if (!furtherKind || !isGroupKind(*furtherKind) || !furtherName || !furtherMade) {
+            return std::nullopt;
+        }
+        entry.alsoPlaced.push_back(GroupFile{*furtherKind, *furtherName, *furtherMade});
     }
     return entry;
 }

@@ -65,7 +65,9 @@ bool sameTime(const struct stat& info, std::int64_t seconds, std::int64_t nanose
 bool isWhatWasMade(const Place& place, const journal_text::Entry& entry,
                    const QByteArray& journalRandom, const struct stat& journal,
                    const struct stat& info) {
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != place.user) return false;
+    if (!S_ISREG(info.st_mode) || info.st_uid != place.user) return false;
+    // A second name goes only while the file has another; anything else of ours has one.
+    if (entry.kind == Pending::GroupLink ? info.st_nlink < 2 : info.st_nlink != 1) return false;
     switch (entry.kind) {
         case Pending::Temporary:
             if (entry.name != journal_text::temporaryNameFor(journalRandom)) return false;
@@ -76,6 +78,13 @@ bool isWhatWasMade(const Place& place, const journal_text::Entry& entry,
         case Pending::TrashRecord:
             if (!recordsAbsentFile(place, entry.name)) return false;
             break;
+        case Pending::GroupCopy:
+        case Pending::GroupLink:
+            // Known before it takes its name: without its identity it proves nothing. Its
+            // size, not its time, which a volume may set again as the name is taken.
+            return entry.made && static_cast<std::uint64_t>(info.st_dev) == entry.made->device &&
+                   static_cast<std::uint64_t>(info.st_ino) == entry.made->inode &&
+                   info.st_size == entry.made->size;
     }
     if (entry.made) {
         const journal_text::Made& made = *entry.made;
@@ -142,11 +151,22 @@ void clearJournal(const Place& place, const QByteArray& name) {
     }
     const std::optional<journal_text::Entry> entry = journal_text::parse(text);
     if (!entry || !isOurs(place, *entry, journal) || !belongsHere(place, entry->kind)) return;
-    if (isPlainName(entry->name)) {
+    // A group not yet standing is taken back whole: each of its files that is still the one
+    // placed.
+    std::vector<journal_text::Entry> things{*entry};
+    for (const journal_text::GroupFile& file : entry->alsoPlaced) {
+        journal_text::Entry also = *entry;
+        also.kind = file.kind;
+        also.name = file.name;
+        also.made = file.made;
+        things.push_back(also);
+    }
+    for (const journal_text::Entry& thing : things) {
+        if (!isPlainName(thing.name)) continue;
         struct stat info {};
-        if (fstatat(place.folder, entry->name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            isWhatWasMade(place, *entry, name.right(journal_text::kRandomPart), journal, info)) {
-            unlinkat(place.folder, entry->name.constData(), 0);
+        if (fstatat(place.folder, thing.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            isWhatWasMade(place, thing, name.right(journal_text::kRandomPart), journal, info)) {
+            unlinkat(place.folder, thing.name.constData(), 0);
         }
     }
     removeJournal(place, name.constData(), fd, journal);

@@ -112,6 +112,58 @@ const Case kCases[] = {
      false,
      {kTemporary, kJournal}},
 
+    {"a group killed before it stood: every file it placed",
+     [](const FileName& f) {
+         writeFile(pathIn(f, "a.jpg"), "picture");
+         writeFile(pathIn(f, "a.CR2"), "raw");
+         writeFile(pathIn(f, "a.xmp"), "sidecar");
+         JournalWords w = words("group-copy", "a.jpg");
+         w.alsoPlaced = {{"group-copy", "a.CR2"}, {"group-copy", "a.xmp"}};
+         test::leaveJournal(f, kRandom, w);
+     },
+     {"a.jpg", "a.CR2", "a.xmp", kJournal},
+     {}},
+    {"a group's second name while its first one still holds the file",
+     [](const FileName& f) {
+         writeFile(pathIn(f, "elsewhere.jpg"), "picture");
+         ASSERT_EQ(link(pathIn(f, "elsewhere.jpg").data(), pathIn(f, "a.jpg").data()), 0);
+         writeFile(pathIn(f, "a.CR2"), "raw");
+         JournalWords w = words("group-link", "a.jpg");
+         w.alsoPlaced = {{"group-copy", "a.CR2"}};
+         test::leaveJournal(f, kRandom, w);
+     },
+     {"a.jpg", "a.CR2", kJournal},
+     {},
+     Where::DiskOnly},
+    {"a group's second name that is the file's last: it stays",
+     [](const FileName& f) {
+         writeFile(pathIn(f, "a.jpg"), "picture");
+         writeFile(pathIn(f, "a.CR2"), "raw");
+         JournalWords w = words("group-copy", "a.jpg");
+         w.alsoPlaced = {{"group-link", "a.CR2"}};
+         test::leaveJournal(f, kRandom, w);
+     },
+     {"a.jpg", kJournal},
+     {"a.CR2"}},
+    {"a group's file replaced since it was placed: it stays",
+     [](const FileName& f) {
+         writeFile(pathIn(f, "a.jpg"), "picture");
+         writeFile(pathIn(f, "a.xmp"), "sidecar");
+         JournalWords w = words("group-copy", "a.jpg");
+         w.alsoPlaced = {{"group-copy", "a.xmp"}};
+         test::leaveJournal(f, kRandom, w);
+         replaceWithNewFile(f, "a.xmp", "the user's own sidecar");
+     },
+     {"a.jpg", kJournal},
+     {"a.xmp"}},
+    {"a group's file noted without its identity: nothing proves it ours",
+     [](const FileName& f) {
+         writeFile(pathIn(f, "a.jpg"), "picture");
+         test::leaveJournal(f, kRandom, words("group-copy", "a.jpg", false));
+     },
+     {kJournal},
+     {"a.jpg"}},
+
     // Planted, copied or outlived: nothing goes.
     {"a user's temporary that a journal in the older words names",
      [](const FileName& f) {

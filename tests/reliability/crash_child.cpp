@@ -2,9 +2,11 @@
 // One transfer in a process of its own, for the crash test to kill at any of its steps:
 //
 //   zubrik-crash-child ARM-FILE copy|move|overwrite SOURCE-FOLDER NAME TARGET-FOLDER [undo]
+//                      [companions]
 //
 // ARM-FILE is created just before the part under test (the transfer, or with "undo" the undo
-// that follows it), so that the failing volume counts and blocks only that part's steps.
+// that follows it), so that the failing volume counts and blocks only that part's steps. With
+// "companions" the picture's RAW files and sidecars go with it.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,7 +24,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* armFile = argv[1];
-    const bool undo = argc > 6 && std::strcmp(argv[6], "undo") == 0;
+    bool undo = false;
+    bool companions = false;
+    for (int i = 6; i < argc; ++i) {
+        undo = undo || std::strcmp(argv[i], "undo") == 0;
+        companions = companions || std::strcmp(argv[i], "companions") == 0;
+    }
     const auto arm = [armFile] { std::ofstream{armFile}; };
 
     RealFileSystem files;
@@ -33,6 +40,7 @@ int main(int argc, char** argv) {
     request.name = FileName::fromBytes(argv[4]);
     request.move = std::strcmp(argv[2], "move") == 0;
     request.overwrite = std::strcmp(argv[2], "overwrite") == 0;
+    request.companions = companions;
 
     if (!undo) arm();
     const TransferOutcome outcome = transferFile(files, destinations, request);

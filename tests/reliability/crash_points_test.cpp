@@ -43,6 +43,7 @@ struct Kind {
     bool sourceOnVolume;       // else on the local disk: a move then copies across volumes
     bool oldAtTarget = false;  // a picture stands at the target's name (replaced or numbered)
     bool undo = false;         // the step under test is the undo after the transfer
+    bool companions = false;   // the picture's RAW file and sidecar go with it
 };
 
 const Kind kKinds[] = {
@@ -53,10 +54,17 @@ const Kind kKinds[] = {
     {"Overwrite", "overwrite", false, true},
     {"UndoOverwrite", "overwrite", false, true, true},
     {"UndoMove", "move", true, false, true},
+    {"CopyWithCompanions", "copy", false, false, false, true},
+    {"NumberedCopyWithCompanions", "copy", false, true, false, true},
+    {"MoveWithCompanionsOnOneVolume", "move", true, false, false, true},
+    {"MoveWithCompanionsAcrossVolumes", "move", false, false, false, true},
+    {"OverwriteWithCompanions", "overwrite", false, true, false, true},
 };
 
 const QString kName = QStringLiteral("photo.jpg");
 const QString kSecond = QStringLiteral("second.jpg");
+// The picture's companions, and where a numbered picture's go.
+const QStringList kCompanions = {QStringLiteral("photo.CR2"), QStringLiteral("photo.jpg.xmp")};
 
 QStringList everything(const QString& folder) {
     return QDir(folder).entryList(
@@ -106,6 +114,11 @@ struct Area {
         sourceFolder = kind.sourceOnVolume ? volume->path() + "/source" : local.path();
         QDir().mkpath(backing(sourceFolder));
         writeFile(backing(sourceFolder) + '/' + kName, picture);
+        if (kind.companions) {
+            for (int i = 0; i < kCompanions.size(); ++i) {
+                writeFile(backing(sourceFolder) + '/' + kCompanions[i], companions[i]);
+            }
+        }
         if (kind.oldAtTarget) writeFile(volume->backingPath() + "/target/" + kName, old);
         writeFile(volume->backingPath() + "/target/" + kSecond, secondOld);
         writeFile(local.path() + '/' + kSecond, second);
@@ -130,6 +143,7 @@ struct Area {
                                            kind.command,        sourceFolder.toStdString(),
                                            kName.toStdString(), targetFolder().toStdString()};
         if (kind.undo) arguments.emplace_back("undo");
+        if (kind.companions) arguments.emplace_back("companions");
         return arguments;
     }
     // The next run: another picture over another file in that folder, which goes to the trash.
@@ -147,6 +161,7 @@ struct Area {
     const QByteArray old = someBytes(2000, 2);
     const QByteArray second = someBytes(1000, 3);
     const QByteArray secondOld = someBytes(500, 4);
+    const std::vector<QByteArray> companions{someBytes(4000, 5), someBytes(300, 6)};
 };
 
 // What the crash left, as a failure message; empty when each picture is whole somewhere and
@@ -156,7 +171,13 @@ std::string problems(const Area& area, bool afterNextRun) {
     std::vector<QByteArray> pictures{area.picture};
     if (area.kind.oldAtTarget) pictures.push_back(area.old);
     if (afterNextRun) pictures.push_back(area.second);
+    if (area.kind.companions) {
+        pictures.insert(pictures.end(), area.companions.begin(), area.companions.end());
+    }
     std::vector<QByteArray> whole{readFile(area.backing(area.sourceFolder) + '/' + kName)};
+    for (const QString& companion : kCompanions) {
+        whole.push_back(readFile(area.backing(area.sourceFolder) + '/' + companion));
+    }
     for (const QString& folder : area.folders()) {
         for (const QString& name : everything(folder)) {
             const QString path = folder + '/' + name;
@@ -178,6 +199,25 @@ std::string problems(const Area& area, bool afterNextRun) {
     for (const QByteArray& bytes : pictures) {
         if (std::find(whole.begin(), whole.end(), bytes) == whole.end()) {
             found += "a picture is lost (" + std::to_string(bytes.size()) + " bytes)\n";
+        }
+    }
+    // Once the next run has cleared what the crash left, the target holds the whole group or
+    // none of it.
+    if (area.kind.companions && afterNextRun) {
+        std::vector<QByteArray> group{area.picture};
+        group.insert(group.end(), area.companions.begin(), area.companions.end());
+        int arrived = 0;
+        const QString target = area.backing(area.targetFolder());
+        for (const QString& name : everything(target)) {
+            const QByteArray bytes = readFile(target + '/' + name);
+            if (!name.startsWith('.') &&
+                std::find(group.begin(), group.end(), bytes) != group.end()) {
+                ++arrived;
+            }
+        }
+        if (arrived != 0 && arrived != static_cast<int>(group.size())) {
+            found += "half a group at the target: " + std::to_string(arrived) + " of " +
+                     std::to_string(group.size()) + "\n";
         }
     }
     // A numbered copy never touches the picture already at the name.

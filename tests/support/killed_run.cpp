@@ -41,14 +41,18 @@ FileName leaveJournal(const FileName& folder, const QByteArray& random, const Jo
                       (words.boot.isEmpty() ? bootId() : words.boot) + ' ' +
                       number(mountIdOf(folder)) + '\n' + words.kind + ' ' +
                       words.name.toPercentEncoding() + '\n';
-    if (words.made) {
+    const auto made = [&folder](const QByteArray& name) {
         struct stat thing {};
-        EXPECT_EQ(lstat(folder.joined(FileName::fromBytes(words.name)).data(), &thing), 0)
-            << "nothing was made at " << words.name.toStdString();
-        text += "made " + number(std::uint64_t(thing.st_dev)) + ' ' +
-                number(std::uint64_t(thing.st_ino)) + ' ' + number(std::int64_t(thing.st_size)) +
-                ' ' + number(std::int64_t(thing.st_mtim.tv_sec)) + ' ' +
-                number(std::int64_t(thing.st_mtim.tv_nsec)) + '\n';
+        EXPECT_EQ(lstat(folder.joined(FileName::fromBytes(name)).data(), &thing), 0)
+            << "nothing was made at " << name.toStdString();
+        return "made " + number(std::uint64_t(thing.st_dev)) + ' ' +
+               number(std::uint64_t(thing.st_ino)) + ' ' + number(std::int64_t(thing.st_size)) +
+               ' ' + number(std::int64_t(thing.st_mtim.tv_sec)) + ' ' +
+               number(std::int64_t(thing.st_mtim.tv_nsec)) + '\n';
+    };
+    if (words.made) text += made(words.name);
+    for (const auto& [kind, name] : words.alsoPlaced) {
+        text += kind + ' ' + name.toPercentEncoding() + '\n' + made(name);
     }
     EXPECT_EQ(write(fd, text.constData(), size_t(text.size())), text.size());
     close(fd);

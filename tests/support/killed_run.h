@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 
+#include <utility>
+#include <vector>
+
 #include "platform/file_name.h"
 
 namespace zubrik::test {
@@ -18,6 +21,9 @@ struct JournalWords {
     // This boot's id, or another one: where a volume's numbers hold only while it is mounted,
     // a journal from another boot or mount proves nothing.
     QByteArray boot;
+    // A group's further files after the first, each of a kind (group-copy, group-link) and
+    // noted with the identity of the file that stands under its name now.
+    std::vector<std::pair<QByteArray, QByteArray>> alsoPlaced{};
 };
 
 // Writes `.zubrik-journal-<random>` in the folder, naming what `words` say; the thing (if made)

@@ -150,14 +150,16 @@ ErrorNumber RecordingPlatform::moveFile(const FileName& source, const FileName& 
     return RealPlatform::moveFile(source, target, mode, written, watch);
 }
 
-ErrorNumber RecordingPlatform::placeForMove(const FileName& source, const FileName& target,
-                                            ReplaceMode mode, PlacedMove* placed,
+ErrorNumber RecordingPlatform::placeInGroup(const FileName& source, const FileName& target,
+                                            ReplaceMode mode, bool move,
+                                            std::shared_ptr<GroupNote>& note, PlacedFile* placed,
                                             CopyWatch* watch) {
-    if (const std::optional<ErrorNumber> failure = enter(Operation::MoveFile, target)) {
-        *placed = PlacedMove{};
+    if (const std::optional<ErrorNumber> failure =
+            enter(move ? Operation::MoveFile : Operation::CopyFile, target)) {
+        *placed = PlacedFile{};
         return *failure;
     }
-    return RealPlatform::placeForMove(source, target, mode, placed, watch);
+    return RealPlatform::placeInGroup(source, target, mode, move, note, placed, watch);
 }
 
 void RecordingPlatform::removeLeftovers(const FileName& folder) {

@@ -107,9 +107,10 @@ public:
     ErrorNumber moveFile(const FileName& source, const FileName& target, ReplaceMode mode,
                          ContentHash* written = nullptr, CopyWatch* watch = nullptr) override;
     ErrorNumber deleteFile(const FileName& path) override;
-    // Counted and failed as a move.
-    ErrorNumber placeForMove(const FileName& source, const FileName& target, ReplaceMode mode,
-                             PlacedMove* placed, CopyWatch* watch = nullptr) override;
+    // Counted and failed as a move or a copy.
+    ErrorNumber placeInGroup(const FileName& source, const FileName& target, ReplaceMode mode,
+                             bool move, std::shared_ptr<GroupNote>& note, PlacedFile* placed,
+                             CopyWatch* watch = nullptr) override;
     LoadedPicture loadPicture(const FileName& path, const DecodeSizeFor& sizeFor) override;
     FileIdentity pictureIdentity(const FileName& path) override;
     PictureFacts readFacts(const FileName& path) override;
