@@ -17,6 +17,7 @@
 #include "previews/view_geometry.h"
 #include "ui/controls/held_keys.h"
 #include "ui/error_text.h"
+#include "ui/large_view/picture_painting.h"
 
 namespace zubrik {
 
@@ -53,11 +54,24 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
     note_->hide();
     new HeldKeys(this);
     connect(&picture_, &ViewedPicture::changed, this, &LargeView::pictureChanged);
-    connect(&picture_, &ViewedPicture::decodingDone, this, &LargeView::decodingDone);
+    connect(&picture_, &ViewedPicture::decodingDone, this, &LargeView::tellIfDone);
+    connect(&peaking_, &PicturePeaking::arrived, this, qOverload<>(&LargeView::update));
+    connect(&peaking_, &PicturePeaking::becameIdle, this, &LargeView::tellIfDone);
 }
 
 void LargeView::pictureChanged() {
+    peaking_.follow(picture_);
     showNote();
+    update();
+}
+
+void LargeView::tellIfDone() {
+    if (!isDecoding()) emit decodingDone();
+}
+
+void LargeView::togglePeaking() {
+    peaking_.setOn(!peaking_.isOn());
+    peaking_.follow(picture_);
     update();
 }
 
@@ -123,23 +137,11 @@ void LargeView::placeStatus() {
 }
 
 QRectF LargeView::pictureRect() const {
-    const QSize natural = picture_.naturalSize();
-    if (natural.isEmpty()) return {};
-    const qreal ratio = devicePixelRatioF();
-    if (picture_.isActualSize()) {
-        const QPointF middle(width() / 2.0, height() / 2.0);
-        return QRectF(middle - picture_.centre() / ratio, QSizeF(natural) / ratio);
-    }
-    const QSizeF shown = QSizeF(fitInside(natural, deviceSize())) / ratio;
-    return QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    return placedPicture(picture_, rect(), devicePixelRatioF());
 }
 
 QPointF LargeView::naturalPointAt(QPointF position) const {
-    const QRectF shown = pictureRect();
-    if (shown.isEmpty()) return {};
-    const QSize natural = picture_.naturalSize();
-    return QPointF((position.x() - shown.left()) * natural.width() / shown.width(),
-                   (position.y() - shown.top()) * natural.height() / shown.height());
+    return zubrik::naturalPointAt(picture_, rect(), devicePixelRatioF(), position);
 }
 
 void LargeView::showActualSize(QPointF naturalPoint) {
@@ -156,22 +158,9 @@ void LargeView::showFitted() {
 void LargeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QRectF shown = pictureRect();
-    if (shown.isEmpty()) return;
+    if (pictureRect().isEmpty()) return;
     painted_ = picture_.pictureFile();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // At 1:1 the fitted picture, enlarged, stands in wherever the part has not come yet.
-    const QImage& fitted = picture_.fittedPicture();
-    if (!fitted.isNull()) painter.drawImage(shown, fitted);
-    const QImage& part = picture_.actualPart();
-    if (picture_.isActualSize() && !part.isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        const QRect partRect = picture_.actualPartRect();
-        const QRectF at(shown.topLeft() + QPointF(partRect.topLeft()) / ratio,
-                        QSizeF(partRect.size()) / ratio);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(at, part);
-    }
+    paintPicture(painter, picture_, rect(), devicePixelRatioF(), peaking_);
 }
 
 void LargeView::keyPressEvent(QKeyEvent* event) {
@@ -205,6 +194,9 @@ void LargeView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Escape:
             close();
+            return;
+        case Qt::Key_P:
+            if (!event->isAutoRepeat()) togglePeaking();
             return;
         case Qt::Key_1:
         case Qt::Key_2:

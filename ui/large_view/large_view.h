@@ -8,6 +8,7 @@
 
 #include "platform/file_name.h"
 #include "platform/pictures/picture_decoder.h"
+#include "previews/picture_peaking.h"
 #include "previews/viewed_picture.h"
 
 class QLabel;
@@ -59,10 +60,13 @@ public:
     const QImage& actualPart() const { return picture_.actualPart(); }
     // The natural rectangle actualPart() shows.
     QRect actualPartRect() const { return picture_.actualPartRect(); }
-    qint64 heldBytes() const { return picture_.heldBytes(); }
+    qint64 heldBytes() const { return picture_.heldBytes() + peaking_.heldBytes(); }
     // The files whose pictures decoded ahead are kept.
     std::vector<FileName> filesAhead() const { return picture_.filesAhead(); }
-    bool isDecoding() const { return picture_.isDecoding(); }
+    // A decode or a focus peaking's overlay is still to come.
+    bool isDecoding() const { return picture_.isDecoding() || peaking_.isWorking(); }
+    // P turns focus peaking on and off; it stays as it is from one picture to the next.
+    bool isPeaking() const { return peaking_.isOn(); }
     // What is said over the picture at 1:1 when its part is not decoded; empty when it is.
     QString actualSizeNote() const;
     // The view's size in device pixels.
@@ -76,7 +80,7 @@ signals:
     void stepAsked(int delta);
     void undoAsked();
     void closed();
-    // isDecoding() turned false: every decode asked for is in, or was dropped.
+    // isDecoding() turned false: every decode and overlay asked for is in, or was dropped.
     void decodingDone();
 
 protected:
@@ -92,6 +96,8 @@ protected:
 
 private:
     void pictureChanged();
+    void tellIfDone();
+    void togglePeaking();
     void showActualSize(QPointF naturalPoint);
     void showFitted();
     // The natural point under a position in the view.
@@ -101,6 +107,7 @@ private:
     void showNote();
 
     ViewedPicture picture_;
+    PicturePeaking peaking_;
     QPointF pressedAt_;
     QPointF centreWhenPressed_;
     bool pressed_ = false;
