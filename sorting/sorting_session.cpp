@@ -34,13 +34,11 @@ SortingSession::SortingSession(FileSystem& files, FolderNamesFeed* feed, QObject
         names_.reread(outcome.entry.finalPath.folder());
         emit undoFinished(outcome);
     });
-    const auto partIdle = [this] {
-        if (idle()) emit becameIdle();
-    };
-    connect(&names_, &FolderNameCache::becameIdle, this, partIdle);
-    connect(&same_, &SameContentCheck::becameIdle, this, partIdle);
-    connect(&replace_, &ReplaceCheck::becameIdle, this, partIdle);
-    connect(&queue_, &TransferQueue::becameIdle, this, partIdle);
+    parts_.add(&names_);
+    parts_.add(&same_);
+    parts_.add(&replace_);
+    parts_.add(&queue_);
+    connect(&parts_, &AllIdle::becameIdle, this, &SortingSession::becameIdle);
 }
 
 void SortingSession::setMove(bool move) {

@@ -19,6 +19,7 @@
 #include "sorting/transfer.h"
 #include "sorting/transfer_queue.h"
 #include "sorting/undo_history.h"
+#include "work/all_idle.h"
 
 namespace zubrik {
 
@@ -98,7 +99,7 @@ public:
     UndoStep queueUndo(std::optional<QueuedTransfer>* dropped = nullptr);
     bool canUndo() const { return queue_.canUndo(); }
     // Nothing is queued, running or being handed back, and every slot's folder has been read.
-    bool idle() const { return queue_.idle() && names_.idle() && same_.idle() && replace_.idle(); }
+    bool idle() const { return parts_.idle(); }
     // Stops the running copy and drops the waiting transfers, returned oldest first; the
     // running one told to stop in `stopping`. The remembered line goes back to the first
     // picture not sent.
@@ -148,6 +149,8 @@ private:
     FileName aheadFolder_;
     std::vector<FileName> aheadNames_;
     TransferQueue queue_;
+    // The parts above that work on workers; last, so first to go.
+    AllIdle parts_;
 };
 
 }  // namespace zubrik

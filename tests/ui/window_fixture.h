@@ -22,6 +22,7 @@
 #include "platform/file_name.h"
 #include "tests/support/printers.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/until_idle.h"
 #include "tests/support/wait_until.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/drive_list.h"
@@ -58,34 +59,11 @@ protected:
     // Lets the window finish what it has started (the picture asked for, the transfers
     // queued, the slots' folders being read, a folder being opened in it or in the folder
     // dialog, or OK's look at the dialog's folder), as a user who looks before the next act
-    // does.
+    // does: until each of the window's rooms has said it became idle.
     void settle() const {
-        if (!window) return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!window->settled() || dialogListing()) {
-            if (waited.elapsed() > 30000) {
-                ADD_FAILURE() << "the window is still busy after 30 s";
-                return;
-            }
-            QTest::qWait(1);
+        if (window && !test::untilIdle(window->rooms())) {
+            ADD_FAILURE() << "the window is still busy after 30 s";
         }
-    }
-
-    // A folder list or the drive list of the open dialog is still reading, or it makes a folder.
-    static bool dialogListing() {
-        const QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) return false;
-        if (const auto* folders = qobject_cast<const Form2*>(dialog);
-            folders && folders->working()) {
-            return true;
-        }
-        const QList<DirectoryList*> lists = dialog->findChildren<DirectoryList*>();
-        const QList<DriveList*> drives = dialog->findChildren<DriveList*>();
-        return std::any_of(lists.begin(), lists.end(),
-                           [](const DirectoryList* list) { return list->isListing(); }) ||
-               std::any_of(drives.begin(), drives.end(),
-                           [](const DriveList* list) { return list->isListing(); });
     }
 
     // Lets the window run until the condition holds, for states on the way to settling.

@@ -20,6 +20,9 @@ Form2::Form2(FileSystem& files, QWidget* parent, const std::optional<FileName>& 
       files_(files),
       slotFolder_(slotFolder) {
     buildControls();
+    rooms_.add(&folderWork_);
+    rooms_.addBusy(DrvList2, &DriveList::isListing, &DriveList::listingDone);
+    rooms_.addBusy(dirList2, &DirectoryList::isListing, &DirectoryList::listingDone);
     Form_Load();
     connect(DrvList2, &DriveList::changed, this, &Form2::DrvList2_Change);
     // As in the main window: with no folder to stay in, the shown volume picked again opens it.

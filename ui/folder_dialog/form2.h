@@ -8,6 +8,7 @@
 
 #include "platform/file_name.h"
 #include "platform/files/file_system.h"
+#include "work/all_idle.h"
 #include "work/work_queue.h"
 
 class QLabel;
@@ -41,8 +42,8 @@ public:
     void CmdNewFolder2_Click();
     // The same for a name already given.
     void makeFolderNamed(const QString& name);
-    // A folder is being made.
-    bool working() const { return !folderWork_.idle(); }
+    // Its lists and the folders being made: idle once nothing is being read or made.
+    const AllIdle& rooms() const { return rooms_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -90,6 +91,7 @@ private:
     quint64 startRequest_ = 0;  // the folder the dialog opens at
     FileName okFolder_;
     WorkQueue folderWork_{Waiting::InOrder};  // new folders made, one at a time
+    AllIdle rooms_;  // last, so first to go: no room's signal reaches it while the rooms go
 };
 
 }  // namespace zubrik

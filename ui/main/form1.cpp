@@ -26,6 +26,7 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     buildControls();
     buildSortingAids();
     buildSentCounts();
+    gatherRooms();
     connectOptions();
     Form_Load();
     openAtCurrentFolder();
@@ -36,6 +37,15 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     connectSlotSets();
     buildLargeView();
     dirList->setFocus();
+}
+
+void Form1::gatherRooms() {
+    rooms_.add(&shownPicture_);
+    rooms_.add(&session_);
+    rooms_.add(&slotSetWork_);
+    rooms_.addBusy(drvList, &DriveList::isListing, &DriveList::listingDone);
+    rooms_.addBusy(dirList, &DirectoryList::isListing, &DirectoryList::listingDone);
+    rooms_.addBusy(filList, &FileList::isListing, &FileList::listingDone);
 }
 
 Form1::~Form1() {

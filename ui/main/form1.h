@@ -15,6 +15,7 @@
 #include "sorting/sorting_session.h"
 #include "ui/main/main_window_state.h"
 #include "ui/main/messages.h"
+#include "work/all_idle.h"
 #include "work/work_queue.h"
 
 class QCheckBox;
@@ -71,8 +72,11 @@ public:
     QLineEdit* sendFname(int index) const { return SendFname[index]; }
     QLineEdit* folderName(int index) const { return FolderName[index]; }
     // Nothing is on its way: no transfer queued or running, its result shown, the selected
-    // picture on screen (or its message given), and the slots' folders read.
-    bool settled() const;
+    // picture on screen (or its message given), the slots' folders and the lists read, and
+    // nothing of the folder dialog's, if open. Decodes ahead do not count: nobody waits for them.
+    bool settled() const { return rooms_.idle(); }
+    // The rooms that make up settled(), which says when the last of them became idle.
+    const AllIdle& rooms() const { return rooms_; }
 
     // Handlers.
     void Form_Load();
@@ -111,6 +115,10 @@ protected:
 
 private:
     // form1.cpp
+    // What settled() waits for: each room that works in the background, and how it says that
+    // it became idle. A new room joins there. The results' messages are told within the
+    // transfer queue's hand-back, so the session is not idle while one is open.
+    void gatherRooms();
     // The check boxes switch the session's options, however they are changed.
     void connectOptions();
     void connectHandlers();
@@ -338,8 +346,10 @@ private:
     qint64 queueBusySince_ = 0;                // ms since epoch; 0 while empty
     WorkQueue slotSetWork_{Waiting::InOrder};  // slot sets saved and opened, one at a time
     FileName lastSlotSet_;                     // where the file dialogs open
-    // Last: it waits for its decodes before anything else of the window goes.
+    // It waits for its decodes before anything else of the window goes but the rooms below.
     ShownPicture shownPicture_;
+    // Last, so first to go: no room's signal reaches it while the rooms go.
+    AllIdle rooms_;
 };
 
 }  // namespace zubrik

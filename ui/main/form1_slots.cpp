@@ -19,6 +19,8 @@ void Form1::SendCmd_Click(int Index) {
     std::optional<FileName> slotFolder;
     if (destinations.hasFolder(Index)) slotFolder = destinations.folder(Index);
     Form2 dialog(files_, this, slotFolder);
+    // While it is open, what it reads is on its way too.
+    rooms_.add(&dialog.rooms());
     dialog.exec();
     if (const std::optional<FileName>& chosen = dialog.chosenFolder()) {
         destinations.setFolder(Index, *chosen);

@@ -460,10 +460,4 @@ void Form1::showClashForecast() {
 
 void Form1::updateUndoAction() { M_Edit_Undo->setEnabled(session_.canUndo()); }
 
-bool Form1::settled() const {
-    return shownPicture_.idle() && results_.empty() && !showingResult_ && session_.idle() &&
-           !filList->isListing() && !dirList->isListing() && !drvList->isListing() &&
-           slotSetWork_.idle();
-}
-
 }  // namespace zubrik
