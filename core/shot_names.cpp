@@ -20,12 +20,7 @@ std::string_view baseName(std::string_view name) {
     return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
-std::string shotKey(std::string_view name) {
-    const std::string_view base = baseName(name);
-    std::string key(base.size(), '\0');
-    std::transform(base.begin(), base.end(), key.begin(), lowered);
-    return key;
-}
+std::string shotKey(std::string_view name) { return std::string(baseName(name)); }
 
 bool endsAs(std::string_view name, std::string_view extension) {
     if (name.size() <= extension.size() + 1) return false;
@@ -36,13 +31,7 @@ bool endsAs(std::string_view name, std::string_view extension) {
 
 }  // namespace
 
-bool sameShot(std::string_view a, std::string_view b) {
-    const std::string_view baseA = baseName(a);
-    const std::string_view baseB = baseName(b);
-    return baseA.size() == baseB.size() &&
-           std::equal(baseA.begin(), baseA.end(), baseB.begin(),
-                      [](char x, char y) { return lowered(x) == lowered(y); });
-}
+bool sameShot(std::string_view a, std::string_view b) { return baseName(a) == baseName(b); }
 
 bool hasJpegExtension(std::string_view name) {
     constexpr std::array<std::string_view, 3> kJpegExtensions = {"jpg", "jpeg", "jpe"};

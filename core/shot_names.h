@@ -6,10 +6,11 @@
 
 namespace zubrik {
 
-// Whether two file names are of one shot: their base names (up to the last dot) are alike,
-// ASCII letters of either case taken as one, every other byte as it is. A camera writes
-// IMG_0001.JPG and IMG_0001.CR2; a tool that lowered one of them (img_0001.jpg) leaves them
-// one shot to the user, as to a memory card, whose names ignore letter case.
+// Whether two file names are of one shot: their base names (up to the last dot) are the same
+// bytes, as a camera writes them (IMG_0001.JPG and IMG_0001.CR2), whatever the case of their
+// extensions. The same rule picks the companions a picture is sent with, so a RAW file that a
+// JPEG stands for in the list always travels with it; img_0001.jpg beside IMG_0001.CR2 are two
+// shots, each a line of its own, rather than a RAW file hidden that would not go along.
 bool sameShot(std::string_view a, std::string_view b);
 
 // Whether the name ends in .jpg, .jpeg or .jpe, in any letter case.

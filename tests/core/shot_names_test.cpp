@@ -16,19 +16,22 @@ struct PairCase {
     bool sameShot;
 };
 
-TEST(ShotNames, NamesAreOneShotByTheirBaseNameInEitherLetterCase) {
+TEST(ShotNames, NamesAreOneShotByTheBytesOfTheirBaseName) {
     const std::vector<PairCase> cases = {
         {"IMG_0001.JPG", "IMG_0001.CR2", true},
-        {"img_0001.jpg", "IMG_0001.CR2", true},
-        {"IMG_0001.JPG", "img_0001.cr2", true},
-        {"Img_0001.Jpg", "iMG_0001.Nef", true},
+        {"IMG_0001.jpg", "IMG_0001.cr2", true},  // the extensions' case is theirs
+        {"img_0001.jpg", "img_0001.NEF", true},
+        // Another case in the base is another name, as the companions sent with a picture.
+        {"img_0001.jpg", "IMG_0001.CR2", false},
+        {"IMG_0001.JPG", "img_0001.cr2", false},
+        {"Img_0001.Jpg", "iMG_0001.Nef", false},
         {"a.b.jpg", "a.b.DNG", true},  // the base name runs to the last dot
         {"IMG_0001.JPG", "IMG_0002.CR2", false},
         {"IMG_0001-1.JPG", "IMG_0001.CR2", false},  // a numbered copy is a shot of its own
         {"IMG_0001.JPG", "IMG_00011.CR2", false},
         {"IMG_0001.JPG", "IMG_0001.JPG.CR2", false},
         {"a.jpg", "b.jpg", false},
-        // Bytes outside ASCII are taken as they are: no letter of theirs folds.
+        // Bytes outside ASCII too.
         {"\xC3\x89t\xC3\xA9.jpg", "\xC3\x89t\xC3\xA9.NEF", true},
         {"\xC3\x89t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.NEF", false},
         {"\xC3\x8E.jpg", "\xC3\xAE.NEF", false},
@@ -62,9 +65,12 @@ TEST(ShotNames, ARawFileIsALineOnlyWithoutAJpegOfItsShot) {
         {"a RAW file beside its JPEG",
          {{"IMG_0001.CR2", false}, {"IMG_0001.JPG", true}},
          {false, true}},
-        {"beside its JPEG in the other letter case",
-         {{"IMG_0001.CR2", false}, {"img_0001.jpg", true}},
+        {"beside its JPEG, the extensions in other cases",
+         {{"IMG_0001.cr2", false}, {"IMG_0001.Jpg", true}},
          {false, true}},
+        {"beside a JPEG whose base differs in case: two shots",
+         {{"IMG_0001.CR2", false}, {"img_0001.jpg", true}},
+         {true, true}},
         {"two RAW files of one shot beside its JPEG",
          {{"IMG_0001.CR2", false}, {"IMG_0001.CR3", false}, {"IMG_0001.JPG", true}},
          {false, false, true}},

@@ -124,14 +124,17 @@ TEST_F(RawFilesTest, TheListFollowsTheOptionKeepingTheSelectedFile) {
     put(QStringLiteral("IMG_0002.NEF"), goodRaw());
     put(QStringLiteral("IMG_0002.xmp"), "<x:xmpmeta/>");
     writePicture(source + QStringLiteral("/img_0003.jpg"), 30, 20, "JPEG");
-    put(QStringLiteral("IMG_0003.ARW"), goodRaw());
+    put(QStringLiteral("img_0003.ARW"), goodRaw());
+    // Its base in another case: another shot, a line of its own.
+    put(QStringLiteral("IMG_0003.NEF"), goodRaw());
     // The list shows no .jpeg: this one stands for no shot, and its RAW file is a line.
     writePicture(source + QStringLiteral("/IMG_0004.jpeg"), 30, 20, "JPEG");
     put(QStringLiteral("IMG_0004.DNG"), goodRaw());
     put(QStringLiteral("notes.txt"), "keep");
     const QStringList off = {QStringLiteral("IMG_0001.JPG"), QStringLiteral("img_0003.jpg")};
     const QStringList on = {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.NEF"),
-                            QStringLiteral("img_0003.jpg"), QStringLiteral("IMG_0004.DNG")};
+                            QStringLiteral("img_0003.jpg"), QStringLiteral("IMG_0003.NEF"),
+                            QStringLiteral("IMG_0004.DNG")};
     open();
     openSource();
     EXPECT_EQ(lines(), off);
@@ -174,6 +177,26 @@ TEST_F(RawFilesTest, TheListFollowsTheOptionKeepingTheSelectedFile) {
         EXPECT_TRUE(preview()->isVisible());
     }
     EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+// What the list hides is what goes with the JPEG that stands for it, and nothing else is hidden.
+TEST_F(RawFilesTest, ARawFileTheListLeavesOutGoesWithItsJpeg) {
+    writePicture(source + QStringLiteral("/IMG_0001.JPG"), 30, 20, "JPEG");
+    const QByteArray raw = goodRaw();
+    put(QStringLiteral("IMG_0001.cr2"), raw);
+    writePicture(source + QStringLiteral("/img_0002.jpg"), 30, 20, "JPEG");
+    put(QStringLiteral("IMG_0002.CR2"), raw);
+    open();
+    chooseSlotFolder(0, target);
+    setOption(true);
+    openSource();
+    ASSERT_EQ(lines(), QStringList({QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.CR2"),
+                                    QStringLiteral("img_0002.jpg")}));
+    ASSERT_EQ(selectedName(), QStringLiteral("IMG_0001.JPG"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("CopyCmd(0)")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(readFile(target + QStringLiteral("/IMG_0001.cr2")), raw);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/IMG_0002.CR2")));
 }
 
 TEST_F(RawFilesTest, ARawFileAloneIsPreviewedFromItsJpegWithItsFactsAndSentLikeAPicture) {
