@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as a camera's RAW file to the preview finder: it never crashes, leaks or hangs,
 // whatever the IFDs, boxes and lengths say, and a preview it gives is a JPEG that was in the
-// file, of a frame within the bound asked for, which the decoder then takes as any JPEG.
+// file, of a frame within the bound asked for, which the decoder then takes as any JPEG. Read
+// as from a file, the bytes are the file's but for the raw data its IFDs point at, left zero.
 #include <QBuffer>
 #include <QGuiApplication>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/pictures/picture_device.h"
+#include "platform/pictures/raw_file_bytes.h"
 #include "platform/pictures/raw_preview.h"
 
 namespace {
@@ -33,7 +35,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+// Read as from a file: whole, but for bytes left zero.
+void checkRead(const std::uint8_t* data, std::size_t size) {
+    QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer device(&file);
+    check(device.open(QIODevice::ReadOnly), "the file's buffer does not open");
+    const zubrik::RawFileBytes read = zubrik::readRawFileBytes(device);
+    check(read.error == zubrik::ErrorNumber::Success, "a read of memory failed");
+    check(read.size == qint64(size), "the bytes read are not the file's size");
+    for (std::size_t i = 0; i < size; ++i) {
+        check(read.data[i] == data[i] || read.data[i] == 0, "a byte read is not the file's");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    checkRead(data, size);
     zubrik::RawPreview raw = zubrik::readRawPreview(data, qint64(size), kMostPixels);
     check(raw.jpeg.isEmpty() == raw.storedSize.isEmpty(), "a preview without a size, or none");
     if (raw.jpeg.isEmpty()) return 0;

@@ -36,7 +36,7 @@ struct Range {
 // Exact reads at a place, for the walk; a failure is only the end of the walk.
 class Reader {
 public:
-    Reader(QFile& file, qint64 size) : file_(file), size_(size) {}
+    Reader(QIODevice& file, qint64 size) : file_(file), size_(size) {}
 
     std::optional<QByteArray> read(qint64 at, qint64 count) {
         if (at < 0 || count < 0 || at > size_ || count > size_ - at || !file_.seek(at)) {
@@ -54,7 +54,7 @@ public:
     qint64 size() const { return size_; }
 
 private:
-    QFile& file_;
+    QIODevice& file_;
     qint64 size_;
 };
 
@@ -208,7 +208,7 @@ private:
 };
 
 // The raw data of a TIFF-based RAW file, sorted and merged; none for any other file.
-std::vector<Range> rawData(QFile& file, qint64 size) {
+std::vector<Range> rawData(QIODevice& file, qint64 size) {
     Reader reader(file, size);
     const std::optional<QByteArray> header = reader.read(0, 8);
     if (!header) return {};
@@ -236,7 +236,7 @@ std::vector<Range> rawData(QFile& file, qint64 size) {
 
 }  // namespace
 
-RawFileBytes readRawFileBytes(QFile& file, qint64 most) {
+RawFileBytes readRawFileBytes(QIODevice& file, qint64 most) {
     RawFileBytes result;
     const qint64 size = std::min(file.size(), most);
     if (size <= 0) return result;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFile>
+#include <QIODevice>
 
 #include <cstdlib>
 #include <memory>
@@ -31,6 +31,6 @@ struct RawFileBytes {
 // or tiles of an IFD that begin with no JPEG a decoder here can show, is left unread: its place
 // holds zeros, which costs no memory until touched, and nothing looks at it. A card thus gives
 // the preview after reading a few megabytes of a file of tens.
-RawFileBytes readRawFileBytes(QFile& file, qint64 most = kMostRawFileBytes);
+RawFileBytes readRawFileBytes(QIODevice& file, qint64 most = kMostRawFileBytes);
 
 }  // namespace zubrik

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/pictures/raw_file_bytes.h"
 #include "tests/support/exif_bytes.h"
 #include "tests/support/failing_volume.h"
 #include "tests/support/raw_bytes.h"
@@ -67,7 +68,8 @@ QByteArray longs(const std::vector<std::uint32_t>& values) {
 
 struct Fixture {
     QByteArray bytes;
-    QByteArray rawData;  // the first block of it, found in bytes
+    QByteArray rawData;      // the first block of it, found in bytes
+    qsizetype rawBytes = 0;  // all of it, in one run from there
 };
 
 Fixture rawFile(Layout layout, const QByteArray& jpeg) {
@@ -101,7 +103,7 @@ Fixture rawFile(Layout layout, const QByteArray& jpeg) {
                                           plain(longEntry(kTagStripByteCounts,
                                                           std::uint32_t(raw.size()), order))})};
             file.blobs = {jpeg, raw};
-            return {tiffFile(file), raw.left(4096)};
+            return {tiffFile(file), raw.left(4096), raw.size()};
         }
         case Layout::Cr2: {
             file.afterHeader = QByteArray("CR\x02\0\0\0\0\0", 8);
@@ -118,7 +120,7 @@ Fixture rawFile(Layout layout, const QByteArray& jpeg) {
                                           plain(longEntry(kTagStripByteCounts,
                                                           std::uint32_t(raw.size()), order))})};
             file.blobs = {jpeg, raw};
-            return {tiffFile(file), raw.left(4096)};
+            return {tiffFile(file), raw.left(4096), raw.size()};
         }
         case Layout::Dng: {
             FileIfd ifd0{
@@ -141,7 +143,7 @@ Fixture rawFile(Layout layout, const QByteArray& jpeg) {
                 rawIfd(7, {FileEntry{TiffEntry{kTagTileOffsets, 4, kTiles, {}, {}},
                                      FileEntry::Points::Blobs, tiles},
                            plain(TiffEntry{kTagTileByteCounts, 4, kTiles, longs(sizes), {}})})};
-            return {tiffFile(file), file.blobs[1].left(4096)};
+            return {tiffFile(file), file.blobs[1].left(4096), kRawDataBytes};
         }
     }
     return {};
@@ -208,6 +210,54 @@ TEST_P(RawCardReadTest, AReadThatFailsIsAFaultyPictureNotACrash) {
     } else {
         EXPECT_TRUE(picture.image.isNull());
         EXPECT_FALSE(facts.pixelSize.has_value());
+    }
+}
+
+struct HeldCase {
+    const char* what;
+    Layout layout;
+};
+
+// Everything but the raw data is held as the file has it; the raw data is left zero, unread.
+TEST(RawFileBytes, AllButTheRawDataIsHeldAsTheFileHasIt) {
+    const QByteArray jpeg = noisyJpeg();
+    ASSERT_GT(jpeg.size(), 256 * 1024) << "a preview smaller than the least left unread";
+    const std::vector<HeldCase> cases = {
+        {"a NEF's strip", Layout::Nef},
+        {"a CR2's lossless strip, its JPEG strip read", Layout::Cr2},
+        {"a DNG's tiles", Layout::Dng},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture = rawFile(c.layout, jpeg);
+        const qsizetype rawAt = fixture.bytes.indexOf(fixture.rawData);
+        ASSERT_GT(rawAt, 0);
+        QBuffer device(&fixture.bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const RawFileBytes held = readRawFileBytes(device);
+        ASSERT_EQ(held.error, ErrorNumber::Success);
+        ASSERT_EQ(held.size, fixture.bytes.size());
+        const QByteArray got(reinterpret_cast<const char*>(held.data.get()), held.size);
+        EXPECT_EQ(got.left(rawAt), fixture.bytes.left(rawAt));
+        EXPECT_EQ(got.mid(rawAt + fixture.rawBytes), fixture.bytes.mid(rawAt + fixture.rawBytes));
+        EXPECT_EQ(got.mid(rawAt, fixture.rawBytes), QByteArray(fixture.rawBytes, '\0'));
+    }
+    // Bytes that are no TIFF, and a strip that claims the IFDs themselves, are held whole.
+    QByteArray noise = someBytes(kRawDataBytes, 8);
+    const TiffOrder order = TiffOrder::Intel;
+    TiffFile whole;
+    whole.ifds = {
+        FileIfd{{plain(longEntry(kTagStripOffsets, 0, order)),
+                 plain(longEntry(kTagStripByteCounts, std::uint32_t(kRawDataBytes), order))},
+                -1}};
+    whole.blobs = {someBytes(kRawDataBytes, 9)};
+    QByteArray wholeFile = tiffFile(whole);
+    for (QByteArray* bytes : {&noise, &wholeFile}) {
+        QBuffer device(bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const RawFileBytes held = readRawFileBytes(device);
+        ASSERT_EQ(held.size, bytes->size());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(held.data.get()), held.size), *bytes);
     }
 }
 
