@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--window") addWindowRows(folder, report);
     if (only == "--follow") addFollowRows(folder, report);
     if (only == "--large") addLargeFolderRows(folder, report);
+    if (only == "--keys") addKeyRows(folder, report);
 
     std::cout << processorModel() << ", cores: " << std::thread::hardware_concurrency()
               << ", fixtures on " << QStorageInfo(folder).fileSystemType().toStdString() << " ("

@@ -16,6 +16,7 @@ void addForecastRows(const QString& folder, Report& report);   // the slot cues'
 void addMoveRows(const QString& folder, Report& report);       // the content check of a move
 void addFactsRows(const QString& folder, Report& report);      // the EXIF read of a photo
 void addWindowRows(const QString& folder, Report& report);     // the window held the least
+void addKeyRows(const QString& folder, Report& report);        // Down held, Down on a card
 void addFollowRows(const QString& folder, Report& report);     // a large list following its folder
 void addLargeFolderRows(const QString& base, Report& report);  // clicks among 10^5 files
 void addRawRows(const QString& folder, Report& report);        // a RAW alone against its JPEG

@@ -9,16 +9,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/jpeg_files.h"
@@ -27,12 +32,14 @@
 #include "bench/rows.h"
 #include "bench/settle.h"
 #include "bench/timing_platform.h"
+#include "platform/pictures/real_picture_decoder.h"
 #include "previews/preview_cache.h"
 #include "sorting/clash_forecast.h"
 #include "sorting/destinations.h"
 #include "tests/support/failing_volume.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/seam.h"
+#include "tests/support/thumbnail_bytes.h"
 #include "ui/controls/directory_list.h"
 #include "ui/controls/file_list.h"
 #include "ui/controls/picture_box.h"
@@ -48,14 +55,20 @@ constexpr int kNumberedPictures = 10;
 constexpr int kNumberedPerPicture = 900;  // ten pictures: 9,000 names in each slot
 constexpr int kSlowWalk = 10;
 constexpr int kSlowFolderFiles = 1000;
-constexpr int kHeldPresses = 20;
-constexpr int kHeldRounds = 3;
-constexpr int kStrikeLimit = 10000000;
+// A held key: a desktop's repeat (about 33 a second), three rounds from the top of a folder.
+constexpr int kHeldDownFiles = 24;
+constexpr int kHeldDownRepeats = 20;
+constexpr int kHeldDownRounds = 3;
+constexpr double kRepeatMs = 30;
+constexpr double kHeldDownBarPerSecond = 20;
+// Down on a card: ten steps, each with a glance at the picture before the next.
+constexpr int kCardWalk = 10;
+constexpr double kCardGlanceMs = 250;
+constexpr double kCardPictureBarMs = 50;
+constexpr int kCardQuality = 97;
 constexpr double kClickBarMs = 15;
 constexpr double kStallBarMs = 16;
 constexpr double kDownBarMs = 5;
-// Never slower than the window was before its transfer queue.
-constexpr double kHeldBarRatio = 1.0;
 
 // The longest gap between the ticks of a 1 ms timer while it runs. A handler that holds the
 // event loop shows as a gap of its length.
@@ -588,143 +601,315 @@ void addHugePictureRow(const QString& base, Report& report) {
                 holdsIf(probe.longestMs() <= kStallBarMs)});
 }
 
-// The copies of twenty presses, timed three ways: struck without waiting in the window; as the
-// window did before its transfer queue (each copy waited for, then the wait for the next
-// picture, decoded ahead while the copy ran, one line ahead); and the twenty copies alone.
-class HeldKeyFlows {
+// Paints of the preview box counted as they happen: each a picture new to the box, and whether
+// it is the picture of the line selected at that moment, told by its file's size (the line's
+// file has as many bytes added after its end as its line's number).
+class PaintCounter : public QObject {
 public:
-    explicit HeldKeyFlows(const QStringList& names) : names_(names) {}
-
-    // False when the flow did not finish or did not copy every picture.
-    bool window(const QString& folder, double& ms, int& strikes) {
-        Window window(folder, {folder + QStringLiteral("-target")}, false);
-        if (!window.ready()) return false;
-        // As fast as the key can be struck: one look at the events between strikes. A strike
-        // before the next picture is shown sorts nothing, so the strikes go on until twenty
-        // were taken.
-        const Clock::time_point start = Clock::now();
-        strikes = 0;
-        bool done = true;
-        while (done && window.list()->listIndex() < kHeldPresses) {
-            QTest::keyClick(window.list(), Qt::Key_1);
-            QApplication::processEvents();
-            done = ++strikes < kStrikeLimit;
-        }
-        done = done && window.settle();
-        ms = millisecondsSince(start);
-        return done && window.platform().messages() == 0 && copiedAll(folder);
+    PaintCounter(Window& window, qint64 firstSize) : window_(window), firstSize_(firstSize) {
+        box_ = window.form().findChild<PictureBox*>(QStringLiteral("Picture1"));
+        box_->installEventFilter(this);
     }
+    ~PaintCounter() override { box_->removeEventFilter(this); }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
 
-    bool beforeTheQueue(const QString& folder, double& ms) {
-        Window window(folder, {folder + QStringLiteral("-target")}, false);
-        if (!window.ready()) return false;
-        const Form1& form = window.form();
-        const PreviewScale scale{static_cast<double>(form.state().maxWidth),
-                                 static_cast<double>(form.state().maxHeight),
-                                 form.devicePixelRatioF()};
-        PreviewCache previews(window.platform());
-        const auto path = [&](int i) { return FileName::fromText(folder + '/' + names_[i]); };
-        bool shown = !test::Seam::take(previews, path(0), scale).image.isNull();
-        ms = timeMs([&] {
-            for (int i = 0; i < kHeldPresses && shown; ++i) {
-                // As the picture on screen was shown: the next and the previous decoded ahead.
-                std::vector<FileName> ahead{path(i + 1)};
-                if (i > 0) ahead.push_back(path(i - 1));
-                previews.decodeAhead(ahead, scale);
-                copy(window, folder, i);
-                shown = !test::Seam::take(previews, path(i + 1), scale).image.isNull();
+    void start() {
+        painted_ = 0;
+        others_ = 0;
+        last_ = box_->picture().cacheKey();
+        counting_ = true;
+    }
+    void stop() { counting_ = false; }
+    int painted() const { return painted_; }
+    int ofAnotherLine() const { return others_; }
+    qint64 mostKeptBytes() const { return mostKept_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (counting_ && watched == box_ && event->type() == QEvent::Paint && box_->isVisible() &&
+            !box_->picture().isNull() && box_->picture().cacheKey() != last_) {
+            last_ = box_->picture().cacheKey();
+            ++painted_;
+            const qint64 line = window_.form().state().previewedFile.size - firstSize_;
+            if (!window_.form().state().picLoaded || line != window_.list()->listIndex()) {
+                ++others_;
             }
-        });
-        previews.stop();
-        return shown && copiedAll(folder);
-    }
-
-    bool copiesAlone(const QString& folder, double& ms) {
-        Window window(folder, {folder + QStringLiteral("-target")}, false);
-        if (!window.ready()) return false;
-        ms = timeMs([&] {
-            for (int i = 0; i < kHeldPresses; ++i) copy(window, folder, i);
-        });
-        return copiedAll(folder);
+            mostKept_ = std::max(mostKept_, test::Seam::byteCount(window_.form().previews()));
+        }
+        return false;
     }
 
 private:
-    void copy(Window& window, const QString& folder, int i) {
-        TransferSubject subject;
-        subject.sourceFolder = FileName::fromText(folder);
-        subject.name = FileName::fromText(names_[i]);
-        subject.selectedLine = i;
-        subject.lineCount = window.list()->listCount();
-        test::Seam::transfer(window.form().session(), 0, subject);
-    }
-    static bool copiedAll(const QString& folder) {
-        return filesIn(folder + QStringLiteral("-target")) == kHeldPresses;
-    }
-
-    QStringList names_;
+    Window& window_;
+    PictureBox* box_ = nullptr;
+    qint64 firstSize_ = 0;
+    qint64 last_ = 0;
+    bool counting_ = false;
+    int painted_ = 0;
+    int others_ = 0;
+    qint64 mostKept_ = 0;
 };
 
-void addHeldKeyRow(const QString& base, const QString& photo, Report& report) {
-    const std::string name = "9 20 presses of 1 back to back, 24 MP";
-    const std::string bar = "≤ " + formatTimes(kHeldBarRatio) + " before the queue";
-    const QStringList names = numberedNames(QStringLiteral("P%1.jpg"), kHeldPresses + 2);
-    HeldKeyFlows flows(names);
-    std::vector<double> ratios;
-    std::vector<double> heldTimes;
-    std::vector<double> beforeTimes;
-    std::vector<double> aloneTimes;
-    int strikesMost = 0;
-    for (int round = 0; round < kHeldRounds; ++round) {
-        const QString held = base + QStringLiteral("/held-%1").arg(round);
-        const QString before = base + QStringLiteral("/before-%1").arg(round);
-        const QString alone = base + QStringLiteral("/alone-%1").arg(round);
-        bool made = true;
-        for (const QString& folder : {held, before, alone}) {
-            made = made && linkNamed(photo, folder, names) &&
-                   QDir().mkpath(folder + QStringLiteral("-target"));
-        }
-        if (!made) {
-            notMeasured(report, name, "the folders could not be made", bar);
+// "31.5 a second"
+std::string formatRate(double perSecond) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f a second", perSecond);
+    return text;
+}
+
+// Runs the window's events for the time given, as between two repeats of a held key.
+void runFor(double ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::microseconds(long(ms * 1000));
+    while (Clock::now() < until) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void sendDown(FileList& list, QEvent::Type type, bool repeated) {
+    QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(&list, &key);
+}
+
+// The preview decode of the photo on one core, at the size the window shows it.
+double previewDecodeMs(const QString& photo, const PreviewScale& scale) {
+    constexpr int kRuns = 5;
+    RealPictureDecoder decoder;
+    std::vector<double> times;
+    times.reserve(kRuns);
+    for (int i = 0; i < kRuns; ++i) {
+        times.push_back(timeMs([&] {
+            decoder.loadPicture(FileName::fromText(photo),
+                                [&](QSize natural) { return decodeSizeFor(scale, natural); });
+        }));
+    }
+    return median(times);
+}
+
+// Down held in the main window as a desktop repeats it, 24 MP photos decoded ahead on the
+// preview's workers: the pictures painted a second, each checked to be the one selected when
+// it was painted, against what the key repeat and the decodes on the cores used allow.
+void addHeldDownRows(const QString& base, const QString& photo, Report& report) {
+    const std::string name = "9 held Down in the main window, 24 MP";
+    const std::string bar = "≥ " + std::to_string(int(kHeldDownBarPerSecond)) + " a second";
+    const QString folder = base + QStringLiteral("/held-down");
+    QFile original(photo);
+    bool made = QDir().mkpath(folder) && original.open(QIODevice::ReadOnly);
+    const QByteArray bytes = made ? original.readAll() : QByteArray();
+    // Files of their own, told apart by their size: a picture painted is known by its file.
+    for (int i = 0; made && i < kHeldDownFiles; ++i) {
+        made = writeBytes(folder + QStringLiteral("/HD_%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+                          bytes + QByteArray(i, '\0'));
+    }
+    if (!made || bytes.isEmpty()) {
+        notMeasured(report, name, "the folder could not be made", bar);
+        return;
+    }
+    Window window(folder, {}, false);
+    if (!window.ready()) {
+        notMeasured(report, name, window.why(), bar);
+        return;
+    }
+    const Form1& form = window.form();
+    const PreviewScale scale{static_cast<double>(form.state().maxWidth),
+                             static_cast<double>(form.state().maxHeight), form.devicePixelRatioF()};
+    const double decodeMs = previewDecodeMs(photo, scale);
+    const int cores =
+        std::min<int>(PreviewCache::kWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    const double decodeLimit = cores * 1000.0 / decodeMs;
+    const double repeatLimit = 1000.0 / kRepeatMs;
+    const double limit = std::min(decodeLimit, repeatLimit);
+
+    PaintCounter counter(window, bytes.size());
+    FileList& list = *window.list();
+    int painted = 0;
+    int others = 0;
+    double heldMs = 0;
+    qint64 mostKept = 0;
+    StallProbe probe;
+    for (int round = 0; round < kHeldDownRounds; ++round) {
+        // Each round from the top, its pictures no longer kept.
+        list.setSelected(0, true);
+        if (!window.settle()) {
+            notMeasured(report, name, "the window did not settle", bar);
             return;
         }
-        double heldMs = 0;
-        double beforeMs = 0;
-        double aloneMs = 0;
-        int strikes = 0;
-        bool done = true;
-        // The three take turns to go first.
-        for (int turn = 0; turn < 3 && done; ++turn) {
-            switch ((turn + round) % 3) {
-                case 0:
-                    done = flows.window(held, heldMs, strikes);
-                    break;
-                case 1:
-                    done = flows.beforeTheQueue(before, beforeMs);
-                    break;
-                default:
-                    done = flows.copiesAlone(alone, aloneMs);
-                    break;
-            }
+        test::Seam::waitUntilIdle(window.form().previews());
+        list.setFocus();
+        counter.start();
+        probe.start();
+        const Clock::time_point start = Clock::now();
+        for (int press = 0; press < kHeldDownRepeats; ++press) {
+            sendDown(list, QEvent::KeyPress, press > 0);
+            runFor(kRepeatMs);
         }
-        if (!done) {
-            notMeasured(report, name, "a flow did not copy all " + std::to_string(kHeldPresses),
+        sendDown(list, QEvent::KeyRelease, false);
+        heldMs += millisecondsSince(start);
+        probe.stop();
+        counter.stop();
+        painted += counter.painted();
+        others += counter.ofAnotherLine();
+        mostKept = std::max(mostKept, counter.mostKeptBytes());
+        if (list.listIndex() != kHeldDownRepeats) {
+            notMeasured(report, name, "the key moved to line " + std::to_string(list.listIndex()),
                         bar);
             return;
         }
-        strikesMost = std::max(strikesMost, strikes);
-        heldTimes.push_back(heldMs);
-        beforeTimes.push_back(beforeMs);
-        aloneTimes.push_back(aloneMs);
-        ratios.push_back(heldMs / beforeMs);
     }
-    const double ratio = median(ratios);
-    const double heldMs = median(heldTimes);
-    const double aloneMs = median(aloneTimes);
-    report.add({name + ", to settled", formatMs(heldMs),
-                "before the queue " + formatMs(median(beforeTimes)) + "; the copies alone " +
-                    formatMs(aloneMs) + " (" + formatTimes(heldMs / aloneMs) + "); up to " +
-                    std::to_string(strikesMost) + " strikes for 20 taken",
-                formatTimes(ratio), bar, holdsIf(ratio <= kHeldBarRatio)});
+    const double perSecond = painted * 1000.0 / heldMs;
+    report.add({name + ": pictures painted a second", formatRate(perSecond),
+                "limit " + formatRate(limit) + " (key repeat " + formatRate(repeatLimit) +
+                    "; preview decode " + formatMs(decodeMs) + " on " + std::to_string(cores) +
+                    " workers: " + formatRate(decodeLimit) + "); " + std::to_string(others) +
+                    " of " + std::to_string(painted) +
+                    " painted not the line selected; peers 0.3 (measured from outside)",
+                formatTimes(perSecond / limit), bar,
+                holdsIf(perSecond >= kHeldDownBarPerSecond && others == 0)});
+    report.add({name + ": longest stall", formatMs(probe.longestMs()),
+                std::to_string(kHeldDownRounds) + " rounds of " + std::to_string(kHeldDownRepeats) +
+                    " repeats",
+                "-", stallBar(), holdsIf(probe.longestMs() <= kStallBarMs)});
+    report.add({name + ": pictures kept while held", formatMb(double(mostKept) / 1e6),
+                "the decodes ahead's bound", "-",
+                "≤ " + formatMb(double(PreviewCache::kMostBytes) / 1e6),
+                holdsIf(mostKept <= PreviewCache::kMostBytes)});
+}
+
+// Names in the folder for the one picture, each a hard link (or a copy) and never a symbolic
+// link: a link would lead the reads off the volume the folder is on.
+bool hardLinked(const QString& picture, const QString& folder, const QStringList& names) {
+    if (!QDir().mkpath(folder)) return false;
+    for (const QString& name : names) {
+        const QString at = folder + QLatin1Char('/') + name;
+        if (::link(QFile::encodeName(picture).constData(), QFile::encodeName(at).constData()) !=
+                0 &&
+            !QFile::copy(picture, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The photo with a camera's thumbnail in its EXIF: 160 x 120, the picture letterboxed into it.
+QByteArray withCameraThumbnail(const QByteArray& photo) {
+    QByteArray copy = photo;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize(QSize(160, 107));
+    const QImage small = reader.read();
+    QImage thumbnail(160, 120, QImage::Format_RGB32);
+    thumbnail.fill(Qt::black);
+    QPainter painter(&thumbnail);
+    painter.drawImage(0, 6, small);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    thumbnail.save(&out, "JPEG", 85);
+    test::ThumbnailExif exif;
+    exif.thumbnail = jpeg;
+    return test::withThumbnail(photo, exif);
+}
+
+// Down at a skimming user's pace on a card: files of the size a 24 MP camera writes, with and
+// without the camera's thumbnail, on the tests' FUSE file system at 15 MB/s and 1 ms an
+// operation. From the key until a picture is on screen, and until the picture itself is.
+void addCardThumbnailRows(const QString& base, Report& report) {
+    const std::string name = "9 Down on a card (1 ms, 15 MB/s), 24 MP";
+    const std::string bar = "≤ " + formatMs(kCardPictureBarMs);
+    const QString skip = test::FailingVolume::skipReason();
+    if (!skip.isEmpty()) {
+        report.add(
+            {name, "not measured", "skipped: " + skip.toStdString(), "-", bar, Holds::NoBar});
+        return;
+    }
+    test::FailingVolume volume(
+        QStringList{QStringLiteral("--latency-ms=1"), QStringLiteral("--throughput=15")});
+    if (!volume.isMounted()) {
+        notMeasured(report, name, "no mount: " + volume.error().toStdString(), bar);
+        return;
+    }
+    // Of the size a 24 MP camera writes at its finest: the bench's photo at quality 97.
+    const QString cameraPhoto = base + QStringLiteral("/card-photo.jpg");
+    QFile original(cameraPhoto);
+    const QByteArray plain = writeJpeg(cameraPhoto, PhotoPixels(6000, 4000, 43), kCardQuality) &&
+                                     original.open(QIODevice::ReadOnly)
+                                 ? original.readAll()
+                                 : QByteArray();
+    const QByteArray thumbnailed = plain.isEmpty() ? QByteArray() : withCameraThumbnail(plain);
+    const QString withFile = base + QStringLiteral("/card-with.jpg");
+    const QString withoutFile = base + QStringLiteral("/card-without.jpg");
+    const QStringList names = numberedNames(QStringLiteral("DSC_%1.jpg"), kCardWalk + 1, 1);
+    const bool made =
+        !thumbnailed.isEmpty() && writeBytes(withFile, thumbnailed) &&
+        writeBytes(withoutFile, plain) &&
+        hardLinked(withFile, volume.backingPath() + QStringLiteral("/with"), names) &&
+        hardLinked(withoutFile, volume.backingPath() + QStringLiteral("/without"), names);
+    if (!made) {
+        notMeasured(report, name, "the folders could not be made", bar);
+        return;
+    }
+    struct Walk {
+        std::vector<double> toPicture;  // a picture on screen, the thumbnail or the picture
+        std::vector<double> toWhole;    // the picture itself
+        int thumbnails = 0;
+        double longestStall = 0;
+        bool done = true;
+    };
+    const auto walk = [&](const QString& folder) {
+        Walk result;
+        Window window(volume.path() + folder, {}, false);
+        if (!window.ready()) {
+            result.done = false;
+            return result;
+        }
+        const auto* mark = window.form().findChild<QLabel*>(QStringLiteral("thumbnailMark"));
+        for (int step = 1; step <= kCardWalk && result.done; ++step) {
+            const qint64 before = window.pictureKey();
+            StallProbe probe;
+            probe.start();
+            const Clock::time_point start = Clock::now();
+            pressDown(*window.list());
+            result.done = runUntil([&] { return window.pictureShownSince(before); });
+            result.toPicture.push_back(millisecondsSince(start));
+            if (mark != nullptr && mark->isVisible()) ++result.thumbnails;
+            result.done = result.done && runUntil([&] {
+                              return window.form().state().picLoaded &&
+                                     (mark == nullptr || !mark->isVisible());
+                          });
+            result.toWhole.push_back(millisecondsSince(start));
+            probe.stop();
+            result.longestStall = std::max(result.longestStall, probe.longestMs());
+            result.done = result.done && window.list()->listIndex() == step;
+            // A glance at the picture, and on: the card is still reading ahead meanwhile.
+            runFor(kCardGlanceMs);
+        }
+        return result;
+    };
+    const Walk with = walk(QStringLiteral("/with"));
+    const Walk without = walk(QStringLiteral("/without"));
+    if (!with.done || !without.done) {
+        notMeasured(report, name, "a picture was not shown", bar);
+        return;
+    }
+    const double slowest = *std::max_element(with.toPicture.begin(), with.toPicture.end());
+    const std::string files = formatMb(double(thumbnailed.size()) / 1e6) + " files";
+    report.add({name + ", " + files + ": to a picture on screen",
+                formatMs(median(with.toPicture)) + " (slowest " + formatMs(slowest) + ")",
+                std::to_string(with.thumbnails) + " of " + std::to_string(kCardWalk) +
+                    " thumbnails first; without thumbnails " + formatMs(median(without.toPicture)) +
+                    "; qimgv 74-84 ms frozen per Right on a slower volume (measured from outside)",
+                formatFaster(median(without.toPicture) / median(with.toPicture)), bar + " each",
+                holdsIf(slowest <= kCardPictureBarMs)});
+    report.add({name + ", " + files + ": to the picture itself", formatMs(median(with.toWhole)),
+                "without thumbnails " + formatMs(median(without.toWhole)) + "; a file alone " +
+                    formatMs(double(thumbnailed.size()) / 15e3) + " at 15 MB/s",
+                "-", "-", Holds::NoBar});
+    report.add({name + ": longest stall", formatMs(with.longestStall),
+                "without thumbnails " + formatMs(without.longestStall), "-", stallBar(),
+                holdsIf(with.longestStall <= kStallBarMs)});
 }
 
 }  // namespace
@@ -908,8 +1093,20 @@ void addWindowRows(const QString& folder, Report& report) {
     addSlowSlotChoiceRow(base, report);
     std::fprintf(stderr, "bench:   a 200 MP picture\n");
     addHugePictureRow(base, report);
-    std::fprintf(stderr, "bench:   keys held\n");
-    addHeldKeyRow(base, photo, report);
+    addKeyRows(folder, report);
+}
+
+void addKeyRows(const QString& folder, Report& report) {
+    const QString base = folder + QStringLiteral("/keys");
+    const QString photo = base + QStringLiteral("/photo.jpg");
+    if (!QDir().mkpath(base) || !writeJpeg(photo, PhotoPixels(6000, 4000, 43), 90)) {
+        notMeasured(report, "9 key rows", "no photo", "-");
+        return;
+    }
+    std::fprintf(stderr, "bench:   Down held\n");
+    addHeldDownRows(base, photo, report);
+    std::fprintf(stderr, "bench:   Down on a card, with thumbnails\n");
+    addCardThumbnailRows(base, report);
 }
 
 }  // namespace zubrik::bench

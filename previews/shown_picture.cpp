@@ -53,7 +53,7 @@ void ShownPicture::askThumbnail() {
             thumbnail.facts = std::move(read.facts);
             return thumbnail;
         },
-        [this, path = asked_, scale = scale_](Preview thumbnail) {
+        [this, path = asked_, scale = scale_](const Preview& thumbnail) {
             thumbnailRead(path, scale, thumbnail);
         });
 }

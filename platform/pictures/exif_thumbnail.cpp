@@ -146,7 +146,7 @@ QByteArray exifThumbnailJpeg(const QByteArray& tiff) {
         *length > std::uint64_t(tiff.size()) - *offset) {
         return {};
     }
-    const QByteArray jpeg = tiff.mid(qsizetype(*offset), qsizetype(*length));
+    QByteArray jpeg = tiff.mid(qsizetype(*offset), qsizetype(*length));
     if (static_cast<unsigned char>(jpeg[0]) != 0xFF ||
         static_cast<unsigned char>(jpeg[1]) != 0xD8) {
         return {};
