@@ -239,7 +239,7 @@ void FolderLines::setSlots(const FileName& name, const QList<int>& slotNumbers) 
         slots_.insert(name, slotNumbers);
     }
     const int row = lineOf(name);
-    if (row >= 0) emit dataChanged(index(row), index(row), {SlotsRole});
+    if (row >= 0) emit marksChanged(index(row));
 }
 
 bool FolderLines::applyChanges(const std::vector<Line>& lines) {

@@ -93,6 +93,9 @@ signals:
     void followedOutside();
     // The lines of a folder set to be listed in the background are there.
     void listed();
+    // A line's slots changed. Not dataChanged: a list view lays out every line again on that
+    // (2 ms at 10^5 lines, on every click), though a mark leaves each line's size as it is.
+    void marksChanged(const QModelIndex& line);
     // What the worker was reading is in, or a reading here stood in for it: isListing()
     // turned false.
     void listingDone();

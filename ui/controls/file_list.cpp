@@ -42,6 +42,13 @@ FileList::FileList(FolderSource& folders, QWidget* parent)
         followedLine_ = listIndex();
     });
     connect(&lines_, &FolderLines::followedOutside, this, &FileList::keepSelected);
+    scrollTimer_.setSingleShot(true);
+    scrollTimer_.setInterval(0);
+    connect(&scrollTimer_, &QTimer::timeout, this, [this] {
+        if (scrollTo_.isValid()) scrollTo(scrollTo_);
+    });
+    connect(&lines_, &FolderLines::marksChanged, this,
+            [this](const QModelIndex& line) { update(line); });
     connect(&lines_, &FolderLines::listed, this, &FileList::listed);
     connect(&lines_, &FolderLines::listingDone, this, &FileList::listingDone);
 }
@@ -81,7 +88,6 @@ void FileList::keepSelected() {
 
 void FileList::setSentTo(const FileName& name, const QList<int>& slotNumbers) {
     lines_.setSlots(name, slotNumbers);
-    viewport()->update();
 }
 
 void FileList::setMarksDetail(std::function<QString(const FileName& name)> detail) {
@@ -122,7 +128,23 @@ void FileList::setSelected(int line, bool on) {
     ++changingByCode_;
     setCurrentLine(line, on ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
     --changingByCode_;
+    if (layoutOwed_) {
+        scrollTo_ = found;
+        scrollTimer_.start();
+        return;
+    }
+    scrollTimer_.stop();
     scrollTo(found);
+}
+
+void FileList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+    layoutOwed_ = true;
+}
+
+void FileList::doItemsLayout() {
+    QListView::doItemsLayout();
+    layoutOwed_ = false;
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {

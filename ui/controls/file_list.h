@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <QTimer>
 
 #include <functional>
 
@@ -92,6 +94,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
+public:
+    void doItemsLayout() override;
 
 private:
     void setCurrentLine(int line, QItemSelectionModel::SelectionFlags command);
@@ -106,6 +112,12 @@ private:
     // The selection as a reading from outside found it.
     FileName followedName_;
     int followedLine_ = -1;
+    // A line went and the view owes its layout of every line (7 ms at 10^5 lines), which a
+    // scroll would make at once: the selected line is scrolled to in a turn of its own, after
+    // the click that took the line out.
+    bool layoutOwed_ = false;
+    QPersistentModelIndex scrollTo_;
+    QTimer scrollTimer_;
 };
 
 }  // namespace zubrik
