@@ -984,6 +984,62 @@ void addFollowRows(const QString& folder, Report& report) {
                 "-", stallBar(), holdsIf(std::max(longestAdded, longestRemoved) <= kStallBarMs)});
 }
 
+// The folder of 10^5 small pictures opened from the folder list, as a double-click does: the
+// longest the event loop is held until its lines are shown and its first picture with them,
+// beside the time that takes and the folder's reading by itself. The peer's figure is the
+// one measured from outside under X: geeqie shows no window for 4.3 s on such a folder.
+void addLargeFolderOpenRow(const QString& base, const QString& source, Report& report) {
+    const std::string name = "9 opening a 10^5-file folder";
+    const QString start = base + QStringLiteral("/open-large-from");
+    if (!QDir().mkpath(start)) {
+        notMeasured(report, name, "the folders could not be made", stallBar());
+        return;
+    }
+    const FileName large = FileName::fromText(source);
+    std::vector<double> stalls;
+    std::vector<double> shownAfter;
+    TimingPlatform::HeldBy heldBy;
+    constexpr int kRuns = 3;
+    for (int run = 0; run < kRuns; ++run) {
+        Window window(start, {}, false);
+        if (!window.ready()) {
+            notMeasured(report, name, window.why(), stallBar());
+            return;
+        }
+        auto* folders = window.form().findChild<DirectoryList*>(QStringLiteral("dirList"));
+        window.platform().resetSpent();
+        StallProbe probe;
+        probe.start();
+        const Clock::time_point opened = Clock::now();
+        folders->open(large);
+        const bool shown = runUntil([&] {
+            return folders->path() == large && window.list()->listCount() == kLargeFolderFiles &&
+                   window.form().settled() && window.form().state().picLoaded;
+        });
+        shownAfter.push_back(millisecondsSince(opened));
+        probe.stop();
+        if (!shown) {
+            notMeasured(report, name, "the folder was not shown", stallBar());
+            return;
+        }
+        stalls.push_back(probe.longestMs());
+        heldBy = longer(heldBy, window.platform().longestOnGuiThread());
+    }
+    RealPlatform real;
+    const Clock::time_point listing = Clock::now();
+    const bool listed = real.listFiles(large, [](const FileName&) { return true; }).files.size() ==
+                        std::size_t(kLargeFolderFiles);
+    const double listingMs = millisecondsSince(listing);
+    const double longest = *std::max_element(stalls.begin(), stalls.end());
+    report.add({name + ": longest stall to shown", formatMs(longest),
+                "median of " + std::to_string(kRuns) + " runs " + formatMs(median(stalls)) +
+                    "; shown after " + formatMs(median(shownAfter)) + " (geeqie: 4.3 s before " +
+                    "its window); the reading by itself " +
+                    (listed ? formatMs(listingMs) : std::string("failed")) + "; " +
+                    onGuiThread(heldBy),
+                "-", stallBar(), holdsIf(longest <= kStallBarMs)});
+}
+
 // A copy or a move click in a folder of 10^5 small pictures, against the folder listed and
 // sorted once on the GUI thread, as a re-read there would cost.
 void addLargeFolderRows(const QString& base, Report& report) {
@@ -1019,6 +1075,7 @@ void addLargeFolderRows(const QString& base, Report& report) {
         }
     }
     const double rereadMs = median(rereads);
+    addLargeFolderOpenRow(base, source, report);
     for (const bool move : {false, true}) {
         const std::string name = "9 " + std::string(move ? "move" : "copy") + " click, " + what;
         const QString target =
