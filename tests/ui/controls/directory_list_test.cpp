@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,26 @@ TEST_F(DirectoryListTest, ShowsParentsThenTheFolderThenSortedSubfolders) {
 
     EXPECT_EQ(list.currentRow(), chain.size() - 1);
     EXPECT_TRUE(list.currentItem()->isSelected());
+}
+
+// A folder's long name is cut short with an ellipsis within the list's width; the list does not
+// grow sideways for it.
+TEST_F(DirectoryListTest, ALongFolderNameEndsInAnEllipsisWithinTheList) {
+    const FileName longOne = in(mid_, "a-folder-whose-name-is-far-longer-than-the-list-is-wide");
+    ASSERT_TRUE(test::makeFolder(longOne));
+    DirectoryList list(platform_);
+    list.resize(121, 202);  // as in the window
+    list.show();
+    ASSERT_TRUE(list.setPath(mid_));
+    QCoreApplication::processEvents();
+    list.doItemsLayout();
+    EXPECT_NE(list.textElideMode(), Qt::ElideNone);
+    const QList<FileName> lines = folders(list);
+    const int row = static_cast<int>(lines.indexOf(longOne));
+    ASSERT_GE(row, 0);
+    const QRect line = list.visualItemRect(list.item(row));
+    EXPECT_LE(line.right(), list.viewport()->width()) << "drawn past the list's edge";
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
 }
 
 TEST_F(DirectoryListTest, RootHasNoParentsAndNoDoubledSeparators) {

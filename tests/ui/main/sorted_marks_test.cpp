@@ -2,7 +2,10 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
@@ -99,30 +102,43 @@ TEST_F(SortedMarksTest, AMarksTooltipNamesTheFoldersItsPictureWentTo) {
     EXPECT_EQ(toolTipOver(*files(), 0), QStringLiteral("1: one（%1）\n2: two（%2）").arg(one, two));
 }
 
-// However long a name, its line keeps the mark whole at its right end; the name gives way.
+// However long a name, its line keeps the mark whole at the list's right edge; the name gives
+// way. The long name is the first line, the one all lines take their size from.
 TEST_F(SortedMarksTest, ALongNameIsCutShortAndItsMarkKeptWhole) {
-    const QString name = QStringLiteral("long").repeated(20) + QStringLiteral(".jpg");
+    const QString name = QStringLiteral("a-long").repeated(20) + QStringLiteral(".jpg");
     writePicture(source + QLatin1Char('/') + name, 20, 16, "JPEG");
     files()->reread();
     settle();
     const int line = files()->lineOf(FileName::fromText(name));
-    ASSERT_GE(line, 0);
+    ASSERT_EQ(line, 0);
     select(line);
     send(0);
     files()->clearSelection();
     settle();
     ASSERT_EQ(files()->sentMark(FileName::fromText(name)), QStringLiteral("→1"));
     // The mark's ink where a short name's mark is: the same pixels at the line's right end.
-    select(0);
+    select(files()->lineOf(FileName::fromText("f00.jpg")));
     send(0);
     files()->clearSelection();
     settle();
     const QImage list = files()->viewport()->grab().toImage();
+    // The right end of a line as far as the list shows it.
     const auto rightEnd = [&](int row) {
         const QRect at = files()->lineRect(row);
-        return list.copy(QRect(at.right() - 24, at.top(), 24, at.height()));
+        const int right = std::min(at.right(), list.width() - 1);
+        return list.copy(QRect(right - 24, at.top(), 24, at.height()));
     };
-    EXPECT_EQ(rightEnd(line), rightEnd(files()->lineOf(FileName::fromText("f00.jpg"))));
+    const QImage end = rightEnd(line);
+    int markInk = 0;  // the mark's green
+    for (int y = 0; y < end.height(); ++y) {
+        for (int x = 0; x < end.width(); ++x) {
+            const QColor c = end.pixelColor(x, y);
+            markInk += c.green() > c.red() + 40 && c.green() > c.blue() + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(markInk, 0) << "the mark is out of sight";
+    EXPECT_EQ(end, rightEnd(files()->lineOf(FileName::fromText("f00.jpg"))));
+    EXPECT_FALSE(files()->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(SortedMarksTest, APictureSentToASlotBeforeIsFlaggedBeforeTheClick) {
