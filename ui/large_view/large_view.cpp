@@ -29,7 +29,7 @@ constexpr double kArrowStep = 1.0 / 8;
 }  // namespace
 
 LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
-    : QWidget(parent, Qt::Window), picture_(decoder) {
+    : QWidget(parent, Qt::Window), picture_(decoder), compare_(decoder) {
     setObjectName(QStringLiteral("LargeView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,6 +57,8 @@ LargeView::LargeView(PictureDecoder& decoder, QWidget* parent)
     connect(&picture_, &ViewedPicture::decodingDone, this, &LargeView::tellIfDone);
     connect(&peaking_, &PicturePeaking::arrived, this, qOverload<>(&LargeView::update));
     connect(&peaking_, &PicturePeaking::becameIdle, this, &LargeView::tellIfDone);
+    connect(&compare_, &Comparison::changed, this, qOverload<>(&LargeView::update));
+    connect(&compare_, &Comparison::decodingDone, this, &LargeView::tellIfDone);
 }
 
 void LargeView::pictureChanged() {
@@ -72,6 +74,7 @@ void LargeView::tellIfDone() {
 void LargeView::togglePeaking() {
     peaking_.setOn(!peaking_.isOn());
     peaking_.follow(picture_);
+    compare_.setPeaking(peaking_.isOn());
     update();
 }
 
@@ -110,10 +113,29 @@ QSize LargeView::deviceSize() const {
 
 void LargeView::showFile(const FileName& path, const FileIdentity& identity, const QImage& standIn,
                          QSize natural) {
+    if (compare_.isOn()) {
+        compare_.show(path, identity, standIn, natural);
+        return;
+    }
+    identity_ = identity;
     picture_.show(path, identity, standIn, natural);
 }
 
-void LargeView::decodeAhead(const std::vector<FileName>& paths) { picture_.decodeAhead(paths); }
+void LargeView::awaitFile(const FileName& path) {
+    if (compare_.isOn()) {
+        compare_.await(path);
+    } else {
+        picture_.await(path);
+    }
+}
+
+void LargeView::decodeAhead(const std::vector<FileName>& paths) {
+    if (compare_.isOn()) {
+        compare_.decodeAhead(paths);
+    } else {
+        picture_.decodeAhead(paths);
+    }
+}
 
 void LargeView::setStatus(const QString& text) {
     status_->setText(text);
@@ -158,6 +180,10 @@ void LargeView::showFitted() {
 void LargeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    if (compare_.isOn()) {
+        paintComparison(painter);
+        return;
+    }
     if (pictureRect().isEmpty()) return;
     painted_ = picture_.pictureFile();
     paintPicture(painter, picture_, rect(), devicePixelRatioF(), peaking_);
@@ -174,6 +200,10 @@ void LargeView::keyPressEvent(QKeyEvent* event) {
     }
     if (modifiers != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    if (compare_.isOn()) {
+        compareKey(event);
         return;
     }
     const QSize view = deviceSize();
@@ -197,6 +227,9 @@ void LargeView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_P:
             if (!event->isAutoRepeat()) togglePeaking();
+            return;
+        case Qt::Key_C:
+            if (!event->isAutoRepeat()) startComparing();
             return;
         case Qt::Key_1:
         case Qt::Key_2:
@@ -232,18 +265,29 @@ void LargeView::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
     dragged_ = false;
     pressedAt_ = event->position();
+    if (compare_.isOn()) {
+        pressedHalf_ = halfAt(pressedAt_);
+        centreWhenPressed_ = compare_.picture(pressedHalf_).centre();
+        if (compare_.isActualSize()) setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     centreWhenPressed_ = picture_.centre();
     if (picture_.isActualSize()) setCursor(Qt::ClosedHandCursor);
 }
 
 void LargeView::mouseMoveEvent(QMouseEvent* event) {
     pointerAimed_ = true;
-    if (!pressed_ || !picture_.isActualSize()) return;
+    const bool actual = compare_.isOn() ? compare_.isActualSize() : picture_.isActualSize();
+    if (!pressed_ || !actual) return;
     const QPointF moved = event->position() - pressedAt_;
     if (!dragged_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
     dragged_ = true;
     // The picture follows the hand: the centre moves the other way.
     const QPointF target = centreWhenPressed_ - moved * devicePixelRatioF();
+    if (compare_.isOn()) {
+        compare_.panBy(pressedHalf_, target - compare_.picture(pressedHalf_).centre());
+        return;
+    }
     picture_.panBy(target - picture_.centre());
 }
 
@@ -258,6 +302,19 @@ void LargeView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // A click: 1:1 at that point, or back to the fitted picture.
+    if (compare_.isOn()) {
+        const Comparison::Half half = halfAt(event->position());
+        const QSize natural = compare_.picture(half).naturalSize();
+        if (compare_.isActualSize()) {
+            compare_.showFitted();
+        } else if (halfPictureRect(half).contains(event->position()) && !natural.isEmpty()) {
+            const QPointF point = zubrik::naturalPointAt(compare_.picture(half), halfArea(half),
+                                                         devicePixelRatioF(), event->position());
+            compare_.showActualSize(
+                QPointF(point.x() / natural.width(), point.y() / natural.height()));
+        }
+        return;
+    }
     if (picture_.isActualSize()) {
         showFitted();
     } else if (pictureRect().contains(event->position())) {
@@ -281,11 +338,13 @@ void LargeView::resizeEvent(QResizeEvent* event) {
     placeStatus();
     showNote();
     if (isVisible()) picture_.open(deviceSize());
+    compare_.resize(halfBox());
 }
 
 void LargeView::closeEvent(QCloseEvent* event) {
     event->accept();
     // What it held goes with it: the next opening decodes afresh.
+    if (compare_.isOn()) compare_.stop();
     picture_.close();
     painted_ = {};
     showNote();

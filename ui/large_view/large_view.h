@@ -10,8 +10,10 @@
 #include "platform/pictures/picture_decoder.h"
 #include "previews/picture_peaking.h"
 #include "previews/viewed_picture.h"
+#include "ui/large_view/comparison.h"
 
 class QLabel;
+class QPainter;
 class QScreen;
 
 namespace zubrik {
@@ -35,7 +37,7 @@ public:
                   const QImage& standIn = {}, QSize natural = {});
     // The file selected now, to be shown once its preview is in: the picture on screen stays,
     // and a late picture of the file before is not painted.
-    void awaitFile(const FileName& path) { picture_.await(path); }
+    void awaitFile(const FileName& path);
     // Decodes the files fitted to the view, likeliest first, for a showFile to come; the
     // pictures of the files asked for last are kept.
     void decodeAhead(const std::vector<FileName>& paths);
@@ -60,13 +62,28 @@ public:
     const QImage& actualPart() const { return picture_.actualPart(); }
     // The natural rectangle actualPart() shows.
     QRect actualPartRect() const { return picture_.actualPartRect(); }
-    qint64 heldBytes() const { return picture_.heldBytes() + peaking_.heldBytes(); }
+    qint64 heldBytes() const {
+        return picture_.heldBytes() + peaking_.heldBytes() + compare_.heldBytes();
+    }
     // The files whose pictures decoded ahead are kept.
     std::vector<FileName> filesAhead() const { return picture_.filesAhead(); }
     // A decode or a focus peaking's overlay is still to come.
-    bool isDecoding() const { return picture_.isDecoding() || peaking_.isWorking(); }
+    bool isDecoding() const {
+        return picture_.isDecoding() || peaking_.isWorking() || compare_.isDecoding();
+    }
     // P turns focus peaking on and off; it stays as it is from one picture to the next.
     bool isPeaking() const { return peaking_.isOn(); }
+
+    // C shows two pictures side by side: the one on screen on the left, the next line's on the
+    // right, each fitted to its half; C or Esc goes back to the current half's picture alone.
+    bool isComparing() const { return compare_.isOn(); }
+    Comparison::Half currentHalf() const { return compare_.current(); }
+    const ViewedPicture& comparedPicture(Comparison::Half half) const {
+        return compare_.picture(half);
+    }
+    // A half of the view, and where its whole picture is drawn in it, in logical pixels.
+    QRectF halfArea(Comparison::Half half) const;
+    QRectF halfPictureRect(Comparison::Half half) const;
     // What is said over the picture at 1:1 when its part is not decoded; empty when it is.
     QString actualSizeNote() const;
     // The view's size in device pixels.
@@ -78,6 +95,8 @@ public:
 signals:
     void transferAsked(int slot);
     void stepAsked(int delta);
+    // The line `delta` lines from the line of `file` is to be selected and shown.
+    void lineAsked(const FileName& file, int delta);
     void undoAsked();
     void closed();
     // isDecoding() turned false: every decode and overlay asked for is in, or was dropped.
@@ -93,11 +112,21 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Tab changes the compared half rather than the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void pictureChanged();
     void tellIfDone();
     void togglePeaking();
+    // Compare's own (large_view_compare.cpp).
+    void startComparing();
+    void stopComparing();
+    void compareKey(QKeyEvent* event);
+    void paintComparison(QPainter& painter);
+    // The half under a position; the current one when it is over neither picture.
+    Comparison::Half halfAt(QPointF position) const;
+    QSize halfBox() const;
     void showActualSize(QPointF naturalPoint);
     void showFitted();
     // The natural point under a position in the view.
@@ -108,6 +137,9 @@ private:
 
     ViewedPicture picture_;
     PicturePeaking peaking_;
+    FileIdentity identity_;  // of the file shown alone, as the caller gave it
+    Comparison compare_;
+    Comparison::Half pressedHalf_ = Comparison::Left;
     QPointF pressedAt_;
     QPointF centreWhenPressed_;
     bool pressed_ = false;

@@ -108,6 +108,8 @@ public:
     // If the large view is open, shows the file list's selected file in it (and the status
     // line): called at the end of every preview.
     void showInLargeView();
+    // The line `delta` lines from `file`'s is selected and shown, as compare asks.
+    void showLineInLargeView(const FileName& file, int delta);
     LargeView* largeViewWindow() const { return largeView; }
 
 protected:

@@ -59,6 +59,7 @@ void Form1::openLargeView() {
             filList_Click();
             showInLargeView();
         });
+        connect(largeView, &LargeView::lineAsked, this, &Form1::showLineInLargeView);
         connect(largeView, &LargeView::undoAsked, this, [this] {
             largeViewStepped_ = false;
             M_Edit_Undo_Click();
