@@ -28,6 +28,9 @@ std::string_view baseOf(std::string_view name) {
 
 constexpr std::string_view kSidecar = ".xmp";
 
+constexpr std::string_view kRawSpellings[] = {"CR2", "CR3", "NEF", "ARW", "DNG",
+                                              "RAF", "ORF", "RW2", "PEF", "SRW"};
+
 bool endsWithSidecar(std::string_view name) {
     return name.size() > kSidecar.size() &&
            equalIgnoringCase(name.substr(name.size() - kSidecar.size()), kSidecar);
@@ -59,6 +62,23 @@ std::vector<std::string> companionNames(std::string_view picture,
         if (isCompanion(picture, base, name)) companions.push_back(name);
     }
     return companions;
+}
+
+std::vector<std::string> usualCompanionNames(std::string_view picture) {
+    std::vector<std::string> names;
+    const std::string base(baseOf(picture));
+    if (base.empty()) return names;
+    for (const std::string_view raw : kRawSpellings) {
+        std::string small(raw);
+        std::transform(small.begin(), small.end(), small.begin(), lowered);
+        names.push_back(base + '.' + std::string(raw));
+        names.push_back(base + '.' + small);
+    }
+    for (const std::string_view sidecar : {".xmp", ".XMP"}) {
+        names.push_back(base + std::string(sidecar));
+        names.push_back(std::string(picture) + std::string(sidecar));
+    }
+    return names;
 }
 
 std::string companionTargetName(std::string_view companion, std::string_view picture,

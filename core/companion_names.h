@@ -15,6 +15,11 @@ namespace zubrik {
 std::vector<std::string> companionNames(std::string_view picture,
                                         const std::vector<std::string>& names);
 
+// The spellings a picture's companions are usually given (each RAW extension in capitals and in
+// small letters, the sidecars' .xmp and .XMP), for a cue that knows only whether a name is
+// taken; the transfer itself looks at every name in the folder.
+std::vector<std::string> usualCompanionNames(std::string_view picture);
+
 // The name a companion takes beside the picture when the picture arrives as `pictureTarget`
 // (both plain names): the picture's new base in place of its old one, whatever the numbering
 // made of it (IMG_0001.JPG.xmp with IMG_0002.JPG -> IMG_0002.JPG.xmp).

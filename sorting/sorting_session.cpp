@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sorting/sorting_session.h"
 
+#include "core/companion_names.h"
+#include "sorting/companion_transfer.h"
 #include "sorting/next_line.h"
 #include "sorting/target_plan.h"
 
@@ -150,6 +152,12 @@ std::vector<QueuedTransfer> SortingSession::cancelTransfers(
 
 SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileName& name) const {
     SlotForecasts forecasts;
+    NameTaken taken = [this](const FileName& path) { return names_.taken(path); };
+    // Numbered, the picture takes a number free for its companions too.
+    if (withCompanions_ && !overwrite_) {
+        const std::vector<FileName> companions = companionsKnown(sourceFolder, name);
+        if (!companions.empty()) taken = groupTaken(taken, name, companions);
+    }
     for (int i = 0; i < kSlotCount; ++i) {
         SlotForecast& forecast = forecasts[static_cast<std::size_t>(i)];
         forecast.targetName = name;
@@ -157,11 +165,12 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
         const FileName folder = destinations_.folder(i);
         if (!names_.known(folder)) continue;
         const int generation = names_.generation(folder);
-        forecast = forecastSlot([this](const FileName& path) { return names_.taken(path); },
-                                [this, generation](const FileName& source, const FileName& target) {
-                                    return replace_.look(source, target, generation);
-                                },
-                                folder, sourceFolder, name, overwrite_, numbering_);
+        forecast = forecastSlot(
+            taken,
+            [this, generation](const FileName& source, const FileName& target) {
+                return replace_.look(source, target, generation);
+            },
+            folder, sourceFolder, name, overwrite_, numbering_);
         // Where nothing is sent for the same content, numbers that ran out do not matter.
         if (forecast.clash != Clash::None &&
             (forecast.clash != Clash::NumbersRanOut || skipSameContent_)) {
@@ -174,7 +183,20 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
     return forecasts;
 }
 
+std::vector<FileName> SortingSession::companionsKnown(const FileName& sourceFolder,
+                                                      const FileName& name) const {
+    std::vector<FileName> companions;
+    if (!names_.known(sourceFolder)) return companions;
+    for (const std::string& usual : usualCompanionNames(name.toStdString())) {
+        const FileName companion = FileName::fromStdString(usual);
+        if (names_.taken(sourceFolder.joined(companion))) companions.push_back(companion);
+    }
+    return companions;
+}
+
 void SortingSession::lookAhead(const FileName& sourceFolder, const std::vector<FileName>& names) {
+    // The cues count the companions' names, which the source folder's own names tell.
+    if (withCompanions_ && !sourceFolder.isEmpty()) names_.follow(sourceFolder);
     // Asked again whenever a cue changes: only the files ahead of another picture make the
     // looks still waiting of no use (the same ones asked again are not asked twice).
     if (sourceFolder != aheadFolder_ || names != aheadNames_) {

@@ -128,6 +128,8 @@ private:
     // `cue` is what the slot's cue says now, which the transfer keeps to.
     TransferRequest requestFor(int slot, const TransferSubject& subject,
                                const SlotForecast& cue) const;
+    // The picture's companions among the source folder's names as last read: for the cues.
+    std::vector<FileName> companionsKnown(const FileName& sourceFolder, const FileName& name) const;
     void moveOn(const TransferSubject& subject);
     void finished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
 

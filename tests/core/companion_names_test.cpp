@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,25 @@ TEST(CompanionNames, TakeThePicturesNewBaseName) {
         EXPECT_EQ(companionTargetName(c.companion, c.picture, c.pictureTarget), c.target)
             << c.companion << " -> " << c.pictureTarget;
     }
+}
+
+TEST(CompanionNames, TheUsualSpellingsAreEachCompanionOfThePicture) {
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {"IMG_0001.JPG",
+         {"IMG_0001.CR2", "IMG_0001.cr2", "IMG_0001.nef", "IMG_0001.SRW", "IMG_0001.xmp",
+          "IMG_0001.XMP", "IMG_0001.JPG.xmp", "IMG_0001.JPG.XMP"}},
+        {"a.b.jpg", {"a.b.dng", "a.b.jpg.xmp"}},
+    };
+    for (const auto& [picture, expected] : cases) {
+        const Names usual = usualCompanionNames(picture);
+        EXPECT_EQ(usual.size(), 24U) << picture;
+        for (const std::string& name : expected) {
+            EXPECT_NE(std::find(usual.begin(), usual.end(), name), usual.end()) << name;
+        }
+        // Every spelling is one the transfer takes as a companion.
+        EXPECT_EQ(companionNames(picture, usual), usual) << picture;
+    }
+    EXPECT_TRUE(usualCompanionNames(".jpg").empty());
 }
 
 TEST(CompanionNames, SayTheirKindsOnceEachInCapitals) {

@@ -307,6 +307,68 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionForecastTest,
                                            ForecastCase{"replaced", true, Clash::Replaced,
                                                         QStringLiteral("photo.jpg")}));
 
+struct CompanionCueCase {
+    const char* what = "";
+    bool companions = false;
+    QStringList inSource{};  // beside photo.jpg
+    QStringList inSlot{};
+    // Expected:
+    Clash clash = Clash::None;
+    QString targetName{};
+};
+
+std::ostream& operator<<(std::ostream& out, const CompanionCueCase& c) { return out << c.what; }
+
+class SessionCompanionCueTest : public SessionTest,
+                                public ::testing::WithParamInterface<CompanionCueCase> {};
+
+// With the companions on, the cue names the number that is free for all of them: the one the
+// transfer then takes.
+TEST_P(SessionCompanionCueTest, TheCueCountsTheCompanionsNames) {
+    const CompanionCueCase& c = GetParam();
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), someBytes(900, 4));
+    for (const QString& name : c.inSource) writeFile(test::pathIn(source, name), "companion");
+    for (const QString& name : c.inSlot) writeFile(test::pathIn(slotFolder, name), "taken");
+    session.setWithCompanions(c.companions);
+    const FileName photo = FileName::fromText(QStringLiteral("photo.jpg"));
+    session.lookAhead(source, {photo});
+    QElapsedTimer waited;
+    waited.start();
+    const auto caughtUp = [&] {
+        const SlotForecast now = session.forecast(source, photo)[1];
+        return now.clash == c.clash && now.targetName == FileName::fromText(c.targetName);
+    };
+    while (!caughtUp() && waited.elapsed() < 10000) QTest::qWait(5);
+
+    const SlotForecast cue = session.forecast(source, photo)[1];
+    EXPECT_EQ(cue.clash, c.clash);
+    EXPECT_EQ(cue.targetName.toStdString(), c.targetName.toStdString());
+    const SentPicture done = transferLine(1, static_cast<int>(listed().indexOf("photo.jpg")));
+    ASSERT_EQ(done.outcome.result, TransferResult::Done);
+    EXPECT_EQ(done.outcome.finalPath.toStdString(),
+              test::pathIn(slotFolder, c.targetName).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionCompanionCueTest,
+                         ::testing::Values(CompanionCueCase{"a companion's name taken",
+                                                            true,
+                                                            {"photo.CR2"},
+                                                            {"photo.CR2"},
+                                                            Clash::Numbered,
+                                                            "photo0000.jpg"},
+                                           CompanionCueCase{"a sidecar's name taken",
+                                                            true,
+                                                            {"photo.NEF", "photo.jpg.xmp"},
+                                                            {"photo.jpg", "photo0000.jpg.xmp"},
+                                                            Clash::Numbered,
+                                                            "photo0001.jpg"},
+                                           CompanionCueCase{"the option off",
+                                                            false,
+                                                            {"photo.CR2"},
+                                                            {"photo.CR2"},
+                                                            Clash::None,
+                                                            "photo.jpg"}));
+
 // A replace of ours puts another file under the name: what the cue learned of the file there
 // before is not told of the new one, even before the folder's watch reads it again.
 TEST_F(SessionTest, TheFileOurOwnReplacePutThereIsLookedAtAgain) {
