@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     // the rows of the window that never waits;
     // --clicks: the click and key rows; --follow: the large list following its folder;
     // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files;
-    // --raw: a RAW file's preview against its JPEG twin's.
+    // --raw: a RAW file's preview against its JPEG twin's; --companions: a move with its RAW
+    // file and sidecar.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "--facts") addFactsRows(folder, report);
     if (only.empty() || only == "--raw") addRawRows(folder, report);
     if (only.empty() || only == "--moves") addMoveRows(folder, report);
+    if (only.empty() || only == "--moves" || only == "--companions") {
+        addCompanionRows(folder, report);
+    }
     if (only.empty() || only == "--view") addViewRows(folder, report);
     if (only.empty() || only == "--view" || only == "--view-keys") addViewKeyRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);

@@ -14,6 +14,7 @@ void addClickRows(const QString& folder, Report& report);      // click or key t
 void addListingRows(const QString& folder, Report& report);    // large folder, numbering
 void addForecastRows(const QString& folder, Report& report);   // the slot cues' lstat
 void addMoveRows(const QString& folder, Report& report);       // the content check of a move
+void addCompanionRows(const QString& folder, Report& report);  // a move with its RAW and XMP
 void addFactsRows(const QString& folder, Report& report);      // the EXIF read of a photo
 void addWindowRows(const QString& folder, Report& report);     // the window held the least
 void addKeyRows(const QString& folder, Report& report);        // Down held, Down on a card
