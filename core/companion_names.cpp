@@ -68,15 +68,21 @@ std::vector<std::string> usualCompanionNames(std::string_view picture) {
     std::vector<std::string> names;
     const std::string base(baseOf(picture));
     if (base.empty()) return names;
+    const auto withEnd = [](std::string_view start, std::string_view end) {
+        std::string name(start);
+        name += end;
+        return name;
+    };
     for (const std::string_view raw : kRawSpellings) {
-        std::string small(raw);
-        std::transform(small.begin(), small.end(), small.begin(), lowered);
-        names.push_back(base + '.' + std::string(raw));
-        names.push_back(base + '.' + small);
+        std::string extension = ".";
+        extension += raw;
+        names.push_back(withEnd(base, extension));
+        std::transform(extension.begin(), extension.end(), extension.begin(), lowered);
+        names.push_back(withEnd(base, extension));
     }
     for (const std::string_view sidecar : {".xmp", ".XMP"}) {
-        names.push_back(base + std::string(sidecar));
-        names.push_back(std::string(picture) + std::string(sidecar));
+        names.push_back(withEnd(base, sidecar));
+        names.push_back(withEnd(picture, sidecar));
     }
     return names;
 }
