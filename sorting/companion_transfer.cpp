@@ -48,7 +48,8 @@ void place(FileSystem& files, const TransferRequest& request, bool replacing,
         kept = trashed.trashed;
         member.trashError = trashed.error;
         cleanup.keptInTrash(kept);
-        if (!kept.isSet() && !request.oldFileLossTold) {
+        // The cue told of the picture's old file only: a companion's is always kept.
+        if (!kept.isSet() && !(request.oldFileLossTold && member.isPicture)) {
             member.error = ErrorNumber::OldFileNotKept;
             member.cleanup = cleanup.finish();
             return;
@@ -105,7 +106,7 @@ void stand(FileSystem& files, const TransferRequest& request, std::shared_ptr<Gr
 
 void tell(const std::vector<Member>& members, const TransferRequest& request,
           TransferOutcome& outcome) {
-    const Member& picture = members.front();
+    const Member& picture = members.back();
     outcome.created = picture.created;
     outcome.content = picture.content;
     outcome.replaced = picture.replaced;
@@ -211,13 +212,15 @@ TransferOutcome transferGroup(FileSystem& files, const FileName& folder,
             return outcome;
         }
         std::vector<Member> members(companions.size() + 1);
-        members.front().source = outcome.sourcePath;
-        members.front().target = plan.path;
-        members.front().isPicture = true;
+        // The picture last: its old file, which the cue may have said cannot be kept, is
+        // replaced only once every companion stands, each of theirs kept in the trash.
         for (std::size_t i = 0; i < companions.size(); ++i) {
-            members[i + 1].source = request.sourceFolder.joined(companions[i]);
-            members[i + 1].target = companionTarget(folder, companions[i], request.name, plan.path);
+            members[i].source = request.sourceFolder.joined(companions[i]);
+            members[i].target = companionTarget(folder, companions[i], request.name, plan.path);
         }
+        members.back().source = outcome.sourcePath;
+        members.back().target = plan.path;
+        members.back().isPicture = true;
         const bool replaceHere = replacing && plan.number < 0;
         // Names this try's files until they all stand, or are taken back.
         std::shared_ptr<GroupNote> note;

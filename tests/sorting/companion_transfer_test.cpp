@@ -46,6 +46,10 @@ struct GroupCase {
     bool skipSameContent = false;
     // The copy (or move) to this name in the slot fails with DiskFull.
     QString failingTarget{};
+    // The trash cannot keep the file of this name in the slot; the cue said the picture's old
+    // file cannot be kept.
+    QString notKept{};
+    bool lossTold = false;
     // Expected:
     TransferResult result = TransferResult::Done;
     ErrorNumber error = ErrorNumber::Success;
@@ -111,7 +115,16 @@ TEST_P(CompanionTransferTest, AllOfTheGroupArrivesOrNone) {
     const Files sourceBefore = filesIn(source);
     if (!c.failingTarget.isEmpty()) failTarget(c.failingTarget);
 
+    if (!c.notKept.isEmpty()) {
+        const FileName refused = test::pathIn(slot, c.notKept);
+        platform.beforeOperation = [this, refused](Operation operation, const FileName& path) {
+            if (operation != Operation::KeepInTrash) return;
+            platform.clearFailures();
+            if (path == refused) platform.failWith(operation, ErrorNumber::DiskFull);
+        };
+    }
     TransferRequest asked = request(c.move, c.overwrite, c.companions);
+    asked.oldFileLossTold = c.lossTold;
     asked.numbering.place = c.place;
     asked.skipSameContent = c.skipSameContent;
     const TransferOutcome outcome = transferFile(platform, slot, asked);
@@ -262,6 +275,26 @@ INSTANTIATE_TEST_SUITE_P(
                   .slot = {{"IMG_0001.JPG", "IMG_0001.JPG"}, {"IMG_0001.CR2", "IMG_0001.CR2"}},
                   .companionsSent = {"IMG_0001.CR2"},
                   .replaced = {"IMG_0001.CR2"}},
+        GroupCase{
+            .what = "overwrite told of the picture's old file only: a companion's must be kept",
+            .inSource = {"IMG_0001.CR2"},
+            .takenInSlot = {"IMG_0001.JPG", "IMG_0001.CR2"},
+            .overwrite = true,
+            .notKept = "IMG_0001.CR2",
+            .lossTold = true,
+            .result = TransferResult::Failed,
+            .error = ErrorNumber::OldFileNotKept,
+            .slot = {{"IMG_0001.JPG", ""}, {"IMG_0001.CR2", ""}}},
+        GroupCase{.what = "overwrite told of the picture's old file: it alone goes unkept",
+                  .inSource = {"IMG_0001.CR2"},
+                  .takenInSlot = {"IMG_0001.JPG", "IMG_0001.CR2"},
+                  .overwrite = true,
+                  .notKept = "IMG_0001.JPG",
+                  .lossTold = true,
+                  .finalName = "IMG_0001.JPG",
+                  .slot = {{"IMG_0001.JPG", "IMG_0001.JPG"}, {"IMG_0001.CR2", "IMG_0001.CR2"}},
+                  .companionsSent = {"IMG_0001.CR2"},
+                  .replaced = {"IMG_0001.JPG", "IMG_0001.CR2"}},
         GroupCase{.what = "a companion that cannot be copied: nothing arrives",
                   .inSource = kShoot,
                   .failingTarget = "IMG_0001.xmp",
