@@ -37,25 +37,35 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 
 }  // namespace
 
-std::vector<bool> sharpestOfBursts(const std::vector<BurstFrame>& frames) {
-    std::vector<bool> marked(frames.size(), false);
+std::vector<std::optional<bool>> judgeBursts(const std::vector<BurstFrame>& frames) {
+    std::vector<std::optional<bool>> judged(frames.size());
     std::size_t first = 0;
     while (first < frames.size()) {
         std::size_t end = first + 1;
         while (end < frames.size() && mayBeShotTogether(frames[end - 1], frames[end])) ++end;
-        if (end - first >= 2) {
-            std::optional<std::size_t> sharpest;
-            bool judged = true;
-            for (std::size_t i = first; i < end && judged; ++i) {
-                if (!frames[i].read || !frames[i].sharpness) {
-                    judged = false;
-                } else if (!sharpest || *frames[i].sharpness > *frames[*sharpest].sharpness) {
-                    sharpest = i;
-                }
+        std::optional<std::size_t> sharpest;
+        bool known = true;
+        for (std::size_t i = first; i < end && known; ++i) {
+            if (!frames[i].read || (end - first >= 2 && !frames[i].sharpness)) {
+                known = false;
+            } else if (end - first >= 2 &&
+                       (!sharpest || *frames[i].sharpness > *frames[*sharpest].sharpness)) {
+                sharpest = i;
             }
-            if (judged) marked[*sharpest] = true;
+        }
+        if (known) {
+            for (std::size_t i = first; i < end; ++i) judged[i] = sharpest && i == *sharpest;
         }
         first = end;
+    }
+    return judged;
+}
+
+std::vector<bool> sharpestOfBursts(const std::vector<BurstFrame>& frames) {
+    std::vector<bool> marked;
+    marked.reserve(frames.size());
+    for (const std::optional<bool>& judged : judgeBursts(frames)) {
+        marked.push_back(judged.value_or(false));
     }
     return marked;
 }

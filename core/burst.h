@@ -26,6 +26,10 @@ inline constexpr std::int64_t kBurstGapSeconds = 2;
 // moves while its frames are still being read; of equally sharp frames the first is marked.
 // A frame read without a time is no one's neighbour.
 std::vector<bool> sharpestOfBursts(const std::vector<BurstFrame>& frames);
+// The same, with nothing for the frames whose burst cannot be judged yet (a frame of it not
+// measured, a line beside it not read): a caller that sees only some of the lines keeps what
+// it knew of those.
+std::vector<std::optional<bool>> judgeBursts(const std::vector<BurstFrame>& frames);
 
 // The camera's date text ("2026:11:03 14:22:05") as seconds on its own clock, for telling how
 // far apart two shots are; nothing for text that is no such date.

@@ -1,133 +1,130 @@
 // SPDX-License-Identifier: MIT
 #include "previews/burst_survey.h"
 
-#include <algorithm>
-
 #include "previews/focus_peaking.h"
 
 namespace zubrik {
 
+namespace {
+
+bool shotTogether(const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b) {
+    if (!a || !b) return false;
+    const std::int64_t gap = *b - *a;
+    return gap >= -kBurstGapSeconds && gap <= kBurstGapSeconds;
+}
+
+}  // namespace
+
 BurstSurvey::BurstSurvey(PictureDecoder& decoder, QObject* parent)
     : QObject(parent), decoder_(decoder) {}
 
-void BurstSurvey::setLines(const std::vector<FileName>& lines) {
-    std::map<FileName, Known> before;
-    for (std::size_t i = 0; i < lines_.size(); ++i) before.emplace(lines_[i], known_[i]);
-    lines_ = lines;
-    known_.assign(lines_.size(), Known{});
-    lineOf_.clear();
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const int line = static_cast<int>(i);
-        lineOf_.emplace(lines_[i], line);
-        if (const auto found = before.find(lines_[i]); found != before.end()) {
-            known_[i] = found->second;
-        }
-    }
-    // Asks of the old order are dropped; those running still come and are kept by name.
-    waiting_.clear();
-    around_ = std::min(around_, static_cast<int>(lines_.size()) - 1);
+void BurstSurvey::lookAround(LinesAround around) {
+    around_ = std::move(around);
+    if (around_.at >= static_cast<int>(around_.lines.size())) around_.at = -1;
     judge();
     plan();
     startWaiting();
 }
 
-void BurstSurvey::lookAround(int line) {
-    around_ = lines_.empty() ? -1 : std::clamp(line, 0, static_cast<int>(lines_.size()) - 1);
-    plan();
-    startWaiting();
+void BurstSurvey::forgetAll() {
+    around_ = {};
+    known_.clear();
+    sharpest_.clear();
+    waiting_.clear();
+    ++generation_;
+    emit changed();
 }
 
-std::optional<int> BurstSurvey::sharpness(int line) const {
-    if (line < 0 || line >= static_cast<int>(known_.size())) return std::nullopt;
-    return known_[static_cast<std::size_t>(line)].sharpness;
+std::optional<int> BurstSurvey::sharpness(const FileName& path) const {
+    const auto found = known_.find(path);
+    if (found == known_.end()) return std::nullopt;
+    return found->second.sharpness;
 }
 
-bool BurstSurvey::isSharpest(int line) const {
-    return line >= 0 && line < static_cast<int>(sharpest_.size()) &&
-           sharpest_[static_cast<std::size_t>(line)];
+const BurstSurvey::Known& BurstSurvey::knownAt(int line) const {
+    static const Known kNothing;
+    const auto found = known_.find(around_.lines[static_cast<std::size_t>(line)]);
+    return found == known_.end() ? kNothing : found->second;
 }
 
 BurstFrame BurstSurvey::frameAt(int line) const {
-    const Known& known = known_[static_cast<std::size_t>(line)];
+    const Known& known = knownAt(line);
     BurstFrame frame{known.read, known.shotAt, std::nullopt};
     if (known.measured) frame.sharpness = known.faulty ? 0 : known.sharpness;
     return frame;
 }
 
 bool BurstSurvey::inBurst(int line) const {
+    const Known& here = knownAt(line);
+    if (!here.read) return false;
     const auto together = [&](int other) {
-        if (other < 0 || other >= static_cast<int>(lines_.size())) return false;
-        const BurstFrame a = frameAt(line);
-        const BurstFrame b = frameAt(other);
-        if (!a.read || !b.read || !a.shotAt || !b.shotAt) return false;
-        const std::int64_t gap = *a.shotAt - *b.shotAt;
-        return gap >= -kBurstGapSeconds && gap <= kBurstGapSeconds;
+        if (other < 0 || other >= static_cast<int>(around_.lines.size())) return false;
+        const Known& there = knownAt(other);
+        return there.read && shotTogether(here.shotAt, there.shotAt);
     };
     return together(line - 1) || together(line + 1);
 }
 
 void BurstSurvey::plan() {
     waiting_.clear();
-    if (around_ < 0) return;
-    const int last = static_cast<int>(lines_.size()) - 1;
-    askTime(around_);
-    askSharpness(around_);
+    const int at = around_.at;
+    if (at < 0) return;
+    const int last = static_cast<int>(around_.lines.size()) - 1;
+    askTime(at);
+    askSharpness(at);
     for (int distance = 1; distance <= kReach; ++distance) {
-        askTime(around_ + distance);
-        askTime(around_ - distance);
+        askTime(at + distance);
+        askTime(at - distance);
     }
-    const int right = followBurst(std::min(around_ + kReach, last), 1);
-    const int left = followBurst(std::max(around_ - kReach, 0), -1);
-    for (int distance = 1; around_ + distance <= right || around_ - distance >= left; ++distance) {
-        for (const int line : {around_ + distance, around_ - distance}) {
+    const int right = followBurst(std::min(at + kReach, last), 1);
+    const int left = followBurst(std::max(at - kReach, 0), -1);
+    for (int distance = 1; at + distance <= right || at - distance >= left; ++distance) {
+        for (const int line : {at + distance, at - distance}) {
             if (line >= left && line <= right && inBurst(line)) askSharpness(line);
         }
     }
 }
 
 int BurstSurvey::followBurst(int edge, int step) {
-    const int last = static_cast<int>(lines_.size()) - 1;
+    const int last = static_cast<int>(around_.lines.size()) - 1;
     for (int followed = 0; followed < kFollow; ++followed) {
         const int next = edge + step;
         if (next < 0 || next > last) return edge;
-        const Known& here = known_[static_cast<std::size_t>(edge)];
+        const Known& here = knownAt(edge);
         if (!here.read || !here.shotAt) return edge;
-        const Known& there = known_[static_cast<std::size_t>(next)];
+        const Known& there = knownAt(next);
         if (!there.read) {
             askTime(next);
             return edge;
         }
-        if (!there.shotAt) return edge;
-        const std::int64_t gap = *there.shotAt - *here.shotAt;
-        if (gap < -kBurstGapSeconds || gap > kBurstGapSeconds) return edge;
+        if (!shotTogether(here.shotAt, there.shotAt)) return edge;
         edge = next;
     }
     return edge;
 }
 
 void BurstSurvey::askTime(int line) {
-    if (line < 0 || line >= static_cast<int>(lines_.size())) return;
-    const Known& known = known_[static_cast<std::size_t>(line)];
+    if (line < 0 || line >= static_cast<int>(around_.lines.size())) return;
+    const Known& known = knownAt(line);
     if (known.read || known.reading) return;
-    waiting_.push_back({lines_[static_cast<std::size_t>(line)], Step::Time});
+    waiting_.push_back({around_.lines[static_cast<std::size_t>(line)], Step::Time});
 }
 
 void BurstSurvey::askSharpness(int line) {
-    if (line < 0 || line >= static_cast<int>(lines_.size())) return;
-    const Known& known = known_[static_cast<std::size_t>(line)];
+    if (line < 0 || line >= static_cast<int>(around_.lines.size())) return;
+    const Known& known = knownAt(line);
     if (known.measured || known.measuring) return;
-    waiting_.push_back({lines_[static_cast<std::size_t>(line)], Step::Sharpness});
+    waiting_.push_back({around_.lines[static_cast<std::size_t>(line)], Step::Sharpness});
 }
 
 void BurstSurvey::startWaiting() {
     while (running_ < kWorkers && !waiting_.empty()) {
         const Ask ask = waiting_.front();
         waiting_.pop_front();
-        const auto line = lineOf_.find(ask.path);
-        if (line == lineOf_.end()) continue;
-        Known& known = known_[static_cast<std::size_t>(line->second)];
+        Known& known = known_[ask.path];
         ++running_;
         const FileName path = ask.path;
+        const int generation = generation_;
         PictureDecoder& decoder = decoder_;
         if (ask.step == Step::Time) {
             known.reading = true;
@@ -137,7 +134,15 @@ void BurstSurvey::startWaiting() {
                     if (!facts.dateTaken) return std::nullopt;
                     return cameraSeconds(facts.dateTaken->toStdString());
                 },
-                [this, path](std::optional<std::int64_t> shotAt) { timeRead(path, shotAt); });
+                [this, path, generation](std::optional<std::int64_t> shotAt) {
+                    if (generation == generation_) {
+                        Known& read = known_[path];
+                        read.reading = false;
+                        read.read = true;
+                        read.shotAt = shotAt;
+                    }
+                    finished();
+                });
         } else {
             known.measuring = true;
             queue_.run<std::optional<int>>(
@@ -153,30 +158,18 @@ void BurstSurvey::startWaiting() {
                     }
                     return sharpnessOf(picture.image);
                 },
-                [this, path](std::optional<int> figure) { measured(path, figure); });
+                [this, path, generation](std::optional<int> figure) {
+                    if (generation == generation_) {
+                        Known& measured = known_[path];
+                        measured.measuring = false;
+                        measured.measured = true;
+                        measured.faulty = !figure;
+                        measured.sharpness = figure;
+                    }
+                    finished();
+                });
         }
     }
-}
-
-void BurstSurvey::timeRead(const FileName& path, std::optional<std::int64_t> shotAt) {
-    if (const auto line = lineOf_.find(path); line != lineOf_.end()) {
-        Known& known = known_[static_cast<std::size_t>(line->second)];
-        known.reading = false;
-        known.read = true;
-        known.shotAt = shotAt;
-    }
-    finished();
-}
-
-void BurstSurvey::measured(const FileName& path, std::optional<int> sharpness) {
-    if (const auto line = lineOf_.find(path); line != lineOf_.end()) {
-        Known& known = known_[static_cast<std::size_t>(line->second)];
-        known.measuring = false;
-        known.measured = true;
-        known.faulty = !sharpness;
-        known.sharpness = sharpness;
-    }
-    finished();
 }
 
 void BurstSurvey::finished() {
@@ -189,12 +182,26 @@ void BurstSurvey::finished() {
 }
 
 void BurstSurvey::judge() {
+    // Where the list goes on past the lines handed over, the line beyond is not read here:
+    // a burst reaching it is left as it was judged.
     std::vector<BurstFrame> frames;
-    frames.reserve(lines_.size());
-    for (int line = 0; line < static_cast<int>(lines_.size()); ++line) {
+    frames.reserve(around_.lines.size() + 2);
+    if (around_.moreBefore) frames.push_back({});
+    for (int line = 0; line < static_cast<int>(around_.lines.size()); ++line) {
         frames.push_back(frameAt(line));
     }
-    sharpest_ = sharpestOfBursts(frames);
+    if (around_.moreAfter) frames.push_back({});
+    const std::vector<std::optional<bool>> judged = judgeBursts(frames);
+    const std::size_t offset = around_.moreBefore ? 1 : 0;
+    for (std::size_t line = 0; line < around_.lines.size(); ++line) {
+        const std::optional<bool>& mark = judged[line + offset];
+        if (!mark) continue;
+        if (*mark) {
+            sharpest_.insert(around_.lines[line]);
+        } else {
+            sharpest_.erase(around_.lines[line]);
+        }
+    }
 }
 
 }  // namespace zubrik

@@ -3,9 +3,12 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/burst.h"
@@ -23,23 +26,47 @@ namespace zubrik {
 class BurstSurvey : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kReach = 8;           // lines either side of the one the user is on
-    static constexpr int kFollow = 60;         // lines read past them along a burst that goes on
+    static constexpr int kReach = 8;    // lines either side of the one the user is on
+    static constexpr int kFollow = 60;  // lines read past them along a burst that goes on
+    // The lines either side a caller hands over: all a survey may read.
+    static constexpr int kLinesAround = kReach + kFollow + 1;
     static constexpr int kMeasureSide = 1024;  // device pixels of the long side measured
     static constexpr int kWorkers = 2;
 
+    // The list's lines around the user's, in order: at most kLinesAround either side, so a
+    // folder of any size hands over a few names.
+    struct LinesAround {
+        std::vector<FileName> lines;
+        int at = -1;              // the user's line among them; -1 for none
+        bool moreBefore = false;  // the list goes on before the first / after the last
+        bool moreAfter = false;
+    };
+    // The lines around the given one of a list of `count` lines, each named by `nameAt`.
+    template <typename NameAt>
+    static LinesAround around(int line, int count, NameAt nameAt) {
+        LinesAround around;
+        if (line < 0 || line >= count) return around;
+        const int first = std::max(0, line - kLinesAround);
+        const int last = std::min(count - 1, line + kLinesAround);
+        for (int i = first; i <= last; ++i) around.lines.push_back(nameAt(i));
+        around.at = line - first;
+        around.moreBefore = first > 0;
+        around.moreAfter = last < count - 1;
+        return around;
+    }
+
     explicit BurstSurvey(PictureDecoder& decoder, QObject* parent = nullptr);
 
-    // The folder's lines in the list's order. What is known of a file still among them is
-    // kept; the rest is forgotten.
-    void setLines(const std::vector<FileName>& lines);
-    // The user is on this line: the lines around it are read and measured, nearest first;
-    // what was asked for farther away and has not started is dropped.
-    void lookAround(int line);
+    // The user is on a line: the lines around it are read and measured, nearest first; what
+    // was asked for before and has not started is dropped. What is known of a file is kept
+    // by its name, whichever lines are handed over later.
+    void lookAround(LinesAround around);
+    // The folder is left: nothing more is read, and nothing known is kept.
+    void forgetAll();
 
-    // The line's figure once measured.
-    std::optional<int> sharpness(int line) const;
-    bool isSharpest(int line) const;
+    // The file's figure once measured.
+    std::optional<int> sharpness(const FileName& path) const;
+    bool isSharpest(const FileName& path) const { return sharpest_.count(path) != 0; }
     // Nothing is read, waits or is on its way back.
     bool idle() const { return waiting_.empty() && running_ == 0; }
 
@@ -64,6 +91,7 @@ private:
         std::optional<int> sharpness;
     };
 
+    const Known& knownAt(int line) const;
     BurstFrame frameAt(int line) const;
     void plan();
     void askTime(int line);
@@ -73,19 +101,16 @@ private:
     int followBurst(int edge, int step);
     bool inBurst(int line) const;
     void startWaiting();
-    void timeRead(const FileName& path, std::optional<std::int64_t> shotAt);
-    void measured(const FileName& path, std::optional<int> sharpness);
     void finished();
     void judge();
 
     PictureDecoder& decoder_;
-    std::vector<FileName> lines_;
-    std::vector<Known> known_;  // by line
-    std::map<FileName, int> lineOf_;
-    std::vector<bool> sharpest_;
-    int around_ = -1;
+    LinesAround around_;
+    std::map<FileName, Known> known_;
+    std::set<FileName> sharpest_;
     std::deque<Ask> waiting_;  // on this thread: the workers get a job only when one is free
     int running_ = 0;
+    int generation_ = 0;  // one more for each forgetAll: what was running before is dropped
     WorkQueue queue_{Waiting::InOrder, kWorkers};
 };
 

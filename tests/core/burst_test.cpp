@@ -50,6 +50,21 @@ TEST(Burst, TheSharpestOfNeighbouringFramesShotTogetherIsMarked) {
     }
 }
 
+TEST(Burst, WhatCannotBeJudgedYetIsToldApart) {
+    const auto none = std::nullopt;
+    const std::vector<BurstFrame> frames = {
+        frame(50, none),   // read, alone, not measured: not the sharpest of anything
+        frame(100, 8),     // a burst with a frame not measured: undecided
+        frame(101, none),  //
+        frame(200, 3),     // a burst judged
+        frame(201, 4),     //
+        frame(300, 1),     // beside a line not read: undecided, as that line is
+        notRead,
+    };
+    const std::vector<std::optional<bool>> judged = {false, none, none, false, true, none, none};
+    EXPECT_EQ(judgeBursts(frames), judged);
+}
+
 TEST(Burst, TheCameraDateAsSecondsOnItsClock) {
     const auto at = [](std::string_view text) { return cameraSeconds(text); };
     ASSERT_TRUE(at("1970:01:01 00:00:00"));

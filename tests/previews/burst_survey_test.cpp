@@ -74,12 +74,17 @@ protected:
         }
         return lines;
     }
-    std::vector<int> marked(const BurstSurvey& survey, int count) const {
-        std::vector<int> lines;
-        for (int line = 0; line < count; ++line) {
-            if (survey.isSharpest(line)) lines.push_back(line);
+    static std::vector<int> marked(const BurstSurvey& survey, const std::vector<FileName>& lines) {
+        std::vector<int> marks;
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            if (survey.isSharpest(lines[line])) marks.push_back(static_cast<int>(line));
         }
-        return lines;
+        return marks;
+    }
+    static void lookAround(BurstSurvey& survey, const std::vector<FileName>& lines, int line) {
+        survey.lookAround(BurstSurvey::around(line, static_cast<int>(lines.size()), [&](int i) {
+            return lines[static_cast<std::size_t>(i)];
+        }));
     }
     bool settle(const BurstSurvey& survey) {
         return test::waitUntil([&] { return survey.idle(); });
@@ -103,19 +108,18 @@ TEST_F(BurstSurveyTest, TheSharpestOfEachBurstAroundIsMarkedAndOnlyBurstsAreDeco
         {std::nullopt, Focus::Sharp},  // no date: no one's neighbour
     });
     BurstSurvey survey(platform_);
-    survey.setLines(lines);
-    survey.lookAround(0);
+    lookAround(survey, lines, 0);
     ASSERT_TRUE(settle(survey));
 
-    EXPECT_EQ(marked(survey, 10), (std::vector<int>{4, 8}));
+    EXPECT_EQ(marked(survey, lines), (std::vector<int>{4, 8}));
     for (int line = 0; line < 10; ++line) {
         const bool decoded = line == 0 || (line >= 2 && line <= 5) || line == 7 || line == 8;
         EXPECT_EQ(platform_.calls(Operation::ReadFacts, lines[line]), 1) << line;
         EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[line]), decoded ? 1 : 0) << line;
-        EXPECT_EQ(survey.sharpness(line).has_value(), decoded) << line;
+        EXPECT_EQ(survey.sharpness(lines[line]).has_value(), decoded) << line;
     }
-    EXPECT_GT(*survey.sharpness(4), *survey.sharpness(3));
-    EXPECT_GT(*survey.sharpness(3), *survey.sharpness(2));
+    EXPECT_GT(*survey.sharpness(lines[4]), *survey.sharpness(lines[3]));
+    EXPECT_GT(*survey.sharpness(lines[3]), *survey.sharpness(lines[2]));
 }
 
 TEST_F(BurstSurveyTest, ABurstLongerThanTheLinesAroundIsFollowedAndItsMarkNeverMoves) {
@@ -127,44 +131,59 @@ TEST_F(BurstSurveyTest, ABurstLongerThanTheLinesAroundIsFollowedAndItsMarkNeverM
     BurstSurvey survey(platform_);
     std::vector<std::vector<int>> seen;
     QObject::connect(&survey, &BurstSurvey::changed,
-                     [&] { seen.push_back(marked(survey, static_cast<int>(lines.size()))); });
-    survey.setLines(lines);
-    survey.lookAround(0);
+                     [&] { seen.push_back(marked(survey, lines)); });
+    lookAround(survey, lines, 0);
     ASSERT_TRUE(settle(survey));
 
-    EXPECT_EQ(marked(survey, 31), std::vector<int>{25});
+    EXPECT_EQ(marked(survey, lines), std::vector<int>{25});
     for (const std::vector<int>& marks : seen) {
         EXPECT_TRUE(marks.empty() || marks == std::vector<int>{25}) << "a mark on a frame it left";
     }
     EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[30]), 0);
 }
 
+TEST_F(BurstSurveyTest, ABurstLongerThanCanBeFollowedIsMarkedOnlyOnceSeenWhole) {
+    std::vector<Shot> shots;
+    shots.reserve(90);
+    for (int i = 0; i < 90; ++i) {
+        const bool inBurst = i >= 5 && i <= 80;
+        shots.push_back({inBurst ? 100 + i : i * 1000, i == 75 ? Focus::Sharp : Focus::Soft});
+    }
+    const auto lines = write(shots);
+    BurstSurvey survey(platform_);
+    lookAround(survey, lines, 0);
+    ASSERT_TRUE(settle(survey));
+    EXPECT_TRUE(marked(survey, lines).empty()) << "a burst judged before its end was read";
+
+    lookAround(survey, lines, 40);
+    ASSERT_TRUE(settle(survey));
+    EXPECT_EQ(marked(survey, lines), std::vector<int>{75});
+}
+
 TEST_F(BurstSurveyTest, AFrameThatCannotBeDecodedIsNeverTheSharpestAndHoldsNoBurstBack) {
     const auto lines =
         write({{0, Focus::Soft}, {1, Focus::Faulty}, {2, Focus::Sharp}, {3, Focus::Blurred}});
     BurstSurvey survey(platform_);
-    survey.setLines(lines);
-    survey.lookAround(1);
+    lookAround(survey, lines, 1);
     ASSERT_TRUE(settle(survey));
-    EXPECT_EQ(marked(survey, 4), std::vector<int>{2});
-    EXPECT_FALSE(survey.sharpness(1));
+    EXPECT_EQ(marked(survey, lines), std::vector<int>{2});
+    EXPECT_FALSE(survey.sharpness(lines[1]));
 }
 
 TEST_F(BurstSurveyTest, WhatIsKnownOfAFileStillListedIsKeptWhenTheListChanges) {
     const auto lines =
         write({{0, Focus::Soft}, {1, Focus::Sharp}, {2, Focus::Blurred}, {30, Focus::Sharp}});
     BurstSurvey survey(platform_);
-    survey.setLines(lines);
-    survey.lookAround(0);
+    lookAround(survey, lines, 0);
     ASSERT_TRUE(settle(survey));
-    ASSERT_EQ(marked(survey, 4), std::vector<int>{1});
+    ASSERT_EQ(marked(survey, lines), std::vector<int>{1});
 
     // The sharp frame sent away: the burst is the two left, judged again without reading them.
-    survey.setLines({lines[0], lines[2], lines[3]});
-    survey.lookAround(0);
+    const std::vector<FileName> left = {lines[0], lines[2], lines[3]};
+    lookAround(survey, left, 0);
     ASSERT_TRUE(settle(survey));
-    EXPECT_EQ(marked(survey, 3), std::vector<int>{0});
-    EXPECT_EQ(survey.sharpness(2), std::nullopt);
+    EXPECT_EQ(marked(survey, left), std::vector<int>{0});
+    EXPECT_EQ(survey.sharpness(lines[3]), std::nullopt);
     for (const int line : {0, 2}) {
         EXPECT_EQ(platform_.calls(Operation::ReadFacts, lines[line]), 1) << line;
         EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[line]), 1) << line;
@@ -177,9 +196,8 @@ TEST_F(BurstSurveyTest, WalkingOnDropsWhatWasAskedFarBehind) {
     for (int i = 0; i < 60; ++i) shots.push_back({i * 10, Focus::Soft});  // no bursts at all
     const auto lines = write(shots);
     BurstSurvey survey(platform_);
-    survey.setLines(lines);
-    survey.lookAround(0);
-    survey.lookAround(40);
+    lookAround(survey, lines, 0);
+    lookAround(survey, lines, 40);
     ASSERT_TRUE(settle(survey));
     // What had started for line 0 may have come; nothing of its reach beyond that.
     int readNearTheStart = 0;
@@ -191,7 +209,7 @@ TEST_F(BurstSurveyTest, WalkingOnDropsWhatWasAskedFarBehind) {
         EXPECT_EQ(platform_.calls(Operation::ReadFacts, lines[line]), 1) << line;
     }
     EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[40]), 1);
-    EXPECT_TRUE(marked(survey, 60).empty());
+    EXPECT_TRUE(marked(survey, lines).empty());
 }
 
 }  // namespace
