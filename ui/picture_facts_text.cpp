@@ -134,11 +134,17 @@ QString dateTakenText(const QString& written, bool withSeconds) {
     return text;
 }
 
-QString factsLine(const PictureFacts& facts) {
+QString factsLine(const PictureFacts& facts) { return factsLine(facts, {}); }
+
+QString factsLine(const PictureFacts& facts, const FocusFinding& focus) {
     // What tells two frames of a burst apart comes first: in a narrow status area the camera,
     // the same for the whole card, is what the ellipsis takes.
     QStringList parts = exposureParts(facts);
     if (facts.focalLength) parts << focalLengthText(*facts.focalLength);
+    if (focus.sharpness) {
+        parts << QStringLiteral("シャープ %1").arg(*focus.sharpness) +
+                     (focus.sharpestOfBurst ? QStringLiteral(" ★連写で最良") : QString());
+    }
     if (facts.pixelSize) parts << pixelSizeText(*facts.pixelSize);
     if (facts.fileBytes) parts << fileSizeText(*facts.fileBytes);
     if (facts.dateTaken) {
@@ -183,6 +189,15 @@ QString factsDetail(const PictureFacts& facts) {
             QStringLiteral("35 mm 換算 %1 mm").arg(*facts.focalLength35mm));
     }
     return lines.join(u'\n');
+}
+
+QString factsDetail(const PictureFacts& facts, const FocusFinding& focus) {
+    QString detail = factsDetail(facts);
+    if (!focus.sharpness) return detail;
+    if (!detail.isEmpty()) detail += u'\n';
+    detail += QStringLiteral("シャープネス: %1").arg(*focus.sharpness);
+    if (focus.sharpestOfBurst) detail += QStringLiteral("（連写の中で最もシャープ）");
+    return detail;
 }
 
 }  // namespace zubrik

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "platform/pictures/picture_facts.h"
 
 namespace zubrik {
@@ -13,6 +15,16 @@ namespace zubrik {
 QString factsLine(const PictureFacts& facts);
 // The same with labels, one fact a line, for a tooltip or a larger view; empty likewise.
 QString factsDetail(const PictureFacts& facts);
+
+// How sharp the picture measured, once it has, and whether it is the sharpest of its burst.
+struct FocusFinding {
+    std::optional<int> sharpness;
+    bool sharpestOfBurst = false;
+};
+// The facts with the finding right after the exposure, which it belongs with in judging a
+// frame: "1/250 s・f/2.8・ISO 400・50 mm・シャープ 57 ★連写で最良・6000×4000・…".
+QString factsLine(const PictureFacts& facts, const FocusFinding& focus);
+QString factsDetail(const PictureFacts& facts, const FocusFinding& focus);
 
 // The parts as both show them.
 QString fileSizeText(qint64 bytes);              // "7.2 MB", decimal units

@@ -96,8 +96,17 @@ void FileList::setMarksDetail(std::function<QString(const FileName& name)> detai
     };
 }
 
+void FileList::setSharpest(std::function<bool(const FileName& name)> sharpest) {
+    sharpest_ = std::move(sharpest);
+    marks_->sharpestOf = [this](const QModelIndex& index) {
+        return sharpest_ && sharpest_(fileNameAt(index.row()));
+    };
+}
+
+void FileList::marksChanged() { viewport()->update(); }
+
 QString FileList::sentMark(const FileName& name) const {
-    return SortedMarks::markText(lines_.slotsOf(name));
+    return SortedMarks::markText(lines_.slotsOf(name), sharpest_ && sharpest_(name));
 }
 
 FileName FileList::fileName() const { return fileNameAt(listIndex()); }

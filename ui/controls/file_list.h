@@ -32,6 +32,10 @@ public:
     QString sentMark(const FileName& name) const;
     // What a marked line's tooltip says of the named file's mark.
     void setMarksDetail(std::function<QString(const FileName& name)> detail);
+    // Whether the named file is the sharpest frame of its burst, starred on its line; told
+    // again with marksChanged() when that may have changed.
+    void setSharpest(std::function<bool(const FileName& name)> sharpest);
+    void marksChanged();
 
     FileName path() const { return lines_.path(); }
     // Lists another folder; nothing is selected afterwards (see FolderLines::setPath).
@@ -107,6 +111,7 @@ private:
 
     FolderLines lines_;
     SortedMarks* marks_ = nullptr;
+    std::function<bool(const FileName& name)> sharpest_;
     // Above zero while the code itself, or the lines' own changes, select: clicked() is silent.
     int changingByCode_ = 0;
     // The selection as a reading from outside found it.

@@ -17,9 +17,16 @@ QString SortedMarks::markText(const QList<int>& slotNumbers) {
     return QStringLiteral("→") + numbers.join(QLatin1Char(' '));
 }
 
+QString SortedMarks::markText(const QList<int>& slotNumbers, bool sharpest) {
+    const QString sent = markText(slotNumbers);
+    if (!sharpest) return sent;
+    return sent.isEmpty() ? QStringLiteral("★") : QStringLiteral("★ ") + sent;
+}
+
 void SortedMarks::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
-    const QString mark = markText(index.data(FolderLines::SlotsRole).value<QList<int>>());
+    const QString mark = markText(index.data(FolderLines::SlotsRole).value<QList<int>>(),
+                                  sharpestOf && sharpestOf(index));
     if (mark.isEmpty()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -43,9 +50,14 @@ bool SortedMarks::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                             const QStyleOptionViewItem& option, const QModelIndex& index) {
     const bool marked =
         index.isValid() && !index.data(FolderLines::SlotsRole).value<QList<int>>().isEmpty();
-    if (event != nullptr && event->type() == QEvent::ToolTip && marked && detailOf) {
-        if (const QString detail = detailOf(index); !detail.isEmpty()) {
-            QToolTip::showText(event->globalPos(), detail, view, option.rect);
+    const bool sharpest = index.isValid() && sharpestOf && sharpestOf(index);
+    if (event != nullptr && event->type() == QEvent::ToolTip && (marked || sharpest)) {
+        QStringList detail;
+        if (sharpest) detail << QStringLiteral("★ 連写の中で最もシャープな一枚です");
+        if (marked && detailOf) detail << detailOf(index);
+        detail.removeAll(QString());
+        if (!detail.isEmpty()) {
+            QToolTip::showText(event->globalPos(), detail.join(u'\n'), view, option.rect);
             return true;
         }
     }

@@ -21,7 +21,8 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
       files_(files),
       pictures_(pictures),
       session_(files, &namesFeed_),
-      shownPicture_(pictures) {
+      shownPicture_(pictures),
+      bursts_(pictures) {
     connect(&shownPicture_, &ShownPicture::arrived, this, &Form1::previewArrived);
     buildControls();
     buildSortingAids();
@@ -36,11 +37,13 @@ Form1::Form1(FileSystem& files, PictureDecoder& pictures, UserInteraction& user,
     acceptFolderDrops();
     connectSlotSets();
     buildLargeView();
+    connectBursts();
     dirList->setFocus();
 }
 
 void Form1::gatherRooms() {
     rooms_.add(&shownPicture_);
+    rooms_.add(&bursts_);
     rooms_.add(&session_);
     rooms_.add(&slotSetWork_);
     rooms_.addBusy(drvList, &DriveList::isListing, &DriveList::listingDone);

@@ -10,6 +10,7 @@
 #include "platform/files/file_system.h"
 #include "platform/pictures/picture_decoder.h"
 #include "platform/user_interaction.h"
+#include "previews/burst_survey.h"
 #include "previews/shown_picture.h"
 #include "sorting/slot_set_file.h"
 #include "sorting/sorting_session.h"
@@ -56,6 +57,7 @@ class ViewLegend;
 //   form1_view.cpp     the large view and the loupe
 //   form1_companions_option.cpp  the option that sends RAW and XMP files with their picture
 //   form1_view_aids.cpp  the window's facts, marks, slots and queue over the large view
+//   form1_bursts.cpp   the sharpness of the picture on screen and the sharpest frame of a burst
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -193,6 +195,15 @@ private:
     // What the window shows beside its picture, over the large view too: the facts, the
     // picture's marks, the keys' slot folders and the queue.
     void showAidsInLargeView();
+
+    // form1_bursts.cpp
+    void connectBursts();
+    // The lines around the selected one are surveyed for bursts.
+    void surveyBursts();
+    // The facts line (and the large view's) of the picture on screen, with what the survey
+    // found of it; empty for none.
+    void showFacts(const FileName& file, const PictureFacts& facts);
+    void showBurstFindings();
 
     // form1_slot_sets.cpp
     void buildSlotSetMenu();
@@ -350,6 +361,10 @@ private:
     FileName lastSlotSet_;                     // where the file dialogs open
     // It waits for its decodes before anything else of the window goes but the rooms below.
     ShownPicture shownPicture_;
+    // The bursts around the selected line; the file the facts line is of, and its facts.
+    BurstSurvey bursts_;
+    FileName factsFile_;
+    PictureFacts factsShown_;
     // Last, so first to go: no room's signal reaches it while the rooms go.
     AllIdle rooms_;
 };

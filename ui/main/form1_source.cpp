@@ -96,20 +96,22 @@ void Form1::ShowPreview() {
         Picture1->clearPicture();
         dropPictureNote(*statusLine, pictureNote_);
         shownPicture_.clear();
-        factsLine->setTexts({});
+        showFacts({}, {});
+        surveyBursts();
         showClashForecast();
         showInLargeView();
         return;
     }
     Picture1->hide();
     // The facts are of the picture on screen: none is until the one asked for arrives.
-    factsLine->setTexts({});
+    showFacts({}, {});
 
     const PreviewScale scale{static_cast<double>(state_.maxWidth),
                              static_cast<double>(state_.maxHeight), devicePixelRatioF()};
     // Decoded ahead, being decoded, or decoded now: the list stays live meanwhile.
     shownPicture_.ask(filList->path().joined(filList->fileName()), scale);
     decodePicturesAhead(scale);
+    surveyBursts();
     showClashForecast();
 }
 
@@ -126,7 +128,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
         // user can deal with it in a file manager.
         pictureNote_ = QStringLiteral("表示できない画像です: %1").arg(filList->fileName().shown());
         statusLine->setTexts(pictureNote_, path.shown());
-        factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
+        showFacts(path, picture.facts);
         // The box waits for the user: behind it the cues already speak of this file.
         showClashForecast();
         showInLargeView();
@@ -161,7 +163,7 @@ void Form1::previewArrived(const FileName& path, const PreviewScale& scale,
     } else {
         dropPictureNote(*statusLine, pictureNote_);
     }
-    factsLine->setTexts(zubrik::factsLine(picture.facts), factsDetail(picture.facts));
+    showFacts(path, picture.facts);
     showClashForecast();
     showInLargeView();
 }
