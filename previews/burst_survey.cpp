@@ -71,13 +71,13 @@ void BurstSurvey::plan() {
     if (at < 0) return;
     const int last = static_cast<int>(around_.lines.size()) - 1;
     askTime(at);
-    askSharpness(at);
     for (int distance = 1; distance <= kReach; ++distance) {
         askTime(at + distance);
         askTime(at - distance);
     }
     const int right = followBurst(std::min(at + kReach, last), 1);
     const int left = followBurst(std::max(at - kReach, 0), -1);
+    if (inBurst(at)) askSharpness(at);
     for (int distance = 1; at + distance <= right || at - distance >= left; ++distance) {
         for (const int line : {at + distance, at - distance}) {
             if (line >= left && line <= right && inBurst(line)) askSharpness(line);

@@ -20,9 +20,10 @@ namespace zubrik {
 
 // The frames of the bursts around the line the user is on: when each was shot, how sharp it is,
 // and which is the sharpest of its burst. Times come from the files' heads, cheap even on a
-// card; only the line the user is on and the frames that belong to a burst are decoded to be
-// measured, at one size for all so their figures compare. A burst that goes on past the lines
-// around is followed to its end, so its mark never moves when the user walks on.
+// card; only the frames that belong to a burst are decoded once more to be measured, at one
+// size for all so their figures compare: a picture alone costs nothing beyond its preview. A burst
+// that goes on past the lines around is followed to its end, so its mark never moves when the user
+// walks on.
 class BurstSurvey : public QObject {
     Q_OBJECT
 public:

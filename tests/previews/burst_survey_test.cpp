@@ -96,7 +96,7 @@ protected:
 
 TEST_F(BurstSurveyTest, TheSharpestOfEachBurstAroundIsMarkedAndOnlyBurstsAreDecoded) {
     const auto lines = write({
-        {0, Focus::Soft},      // the line the user is on, alone
+        {0, Focus::Soft},      // the line the user is on, alone: read, not decoded
         {10, Focus::Sharp},    // alone: read, not decoded
         {20, Focus::Blurred},  // a burst of four
         {21, Focus::Soft},
@@ -113,7 +113,7 @@ TEST_F(BurstSurveyTest, TheSharpestOfEachBurstAroundIsMarkedAndOnlyBurstsAreDeco
 
     EXPECT_EQ(marked(survey, lines), (std::vector<int>{4, 8}));
     for (int line = 0; line < 10; ++line) {
-        const bool decoded = line == 0 || (line >= 2 && line <= 5) || line == 7 || line == 8;
+        const bool decoded = (line >= 2 && line <= 5) || line == 7 || line == 8;
         EXPECT_EQ(platform_.calls(Operation::ReadFacts, lines[line]), 1) << line;
         EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[line]), decoded ? 1 : 0) << line;
         EXPECT_EQ(survey.sharpness(lines[line]).has_value(), decoded) << line;
@@ -208,7 +208,7 @@ TEST_F(BurstSurveyTest, WalkingOnDropsWhatWasAskedFarBehind) {
     for (int line = 40 - BurstSurvey::kReach; line <= 40 + BurstSurvey::kReach; ++line) {
         EXPECT_EQ(platform_.calls(Operation::ReadFacts, lines[line]), 1) << line;
     }
-    EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[40]), 1);
+    EXPECT_EQ(platform_.calls(Operation::LoadPicture, lines[40]), 0);  // alone: not decoded
     EXPECT_TRUE(marked(survey, lines).empty());
 }
 

@@ -18,7 +18,7 @@ QString SortedMarks::markText(const QList<int>& slotNumbers) {
 }
 
 QString SortedMarks::markText(const QList<int>& slotNumbers, bool sharpest) {
-    const QString sent = markText(slotNumbers);
+    QString sent = markText(slotNumbers);
     if (!sharpest) return sent;
     return sent.isEmpty() ? QStringLiteral("★") : QStringLiteral("★ ") + sent;
 }

@@ -70,9 +70,13 @@ TEST_F(BurstMarksTest, TheSharpestFrameOfABurstIsStarredAndItsFactsSaySo) {
     EXPECT_EQ(mark(1), QStringLiteral("★"));
     for (const int line : {0, 2, 3}) EXPECT_TRUE(mark(line).isEmpty()) << line;
 
-    // Each picture on screen says its own figure; only the starred one says it is the best.
+    // Each frame of the burst on screen says its own figure; only the starred one says it is
+    // the best. The frame alone is not measured: it has nothing to be compared with.
+    select(3);
+    EXPECT_FALSE(facts().contains(QStringLiteral("シャープ"))) << facts().toStdString();
+    EXPECT_FALSE(facts().isEmpty());
     std::map<int, int> figures;
-    for (const int line : {0, 1, 2, 3}) {
+    for (const int line : {0, 1, 2}) {
         select(line);
         const QString text = facts();
         const qsizetype at = text.indexOf(QStringLiteral("シャープ "));
@@ -83,7 +87,6 @@ TEST_F(BurstMarksTest, TheSharpestFrameOfABurstIsStarredAndItsFactsSaySo) {
     }
     EXPECT_GT(figures[1], 2 * figures[0]);
     EXPECT_GT(figures[1], 2 * figures[2]);
-    EXPECT_GT(figures[3], 2 * figures[0]);
 }
 
 TEST_F(BurstMarksTest, TheStarIsDrawnAndItsTooltipSaysWhy) {
