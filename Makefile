@@ -19,7 +19,7 @@ fuzz:
 screenshot:
 	./scripts/install-deps.sh run
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
-	cmake --build $(RELEASE) --target zubrik-screenshot zubrik-view-screenshot
+	cmake --build $(RELEASE) --target zubrik-screenshot zubrik-view-screenshot zubrik-compare-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring.png 'SendCmd(1)'
@@ -27,6 +27,7 @@ screenshot:
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot --marks docs/marks.png
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot --marks docs/marks-hidpi.png docs/status-area-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-view-screenshot docs/large-view-fitted.png docs/large-view-1to1.png
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-compare-screenshot docs/large-view-compare.png docs/large-view-peaking.png
 
 deb:
 	./scripts/install-deps.sh run test
