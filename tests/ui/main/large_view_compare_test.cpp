@@ -176,5 +176,25 @@ TEST_F(LargeViewCompareTest, ANumberKeySendsTheCurrentHalfsPictureAndTheListFoll
     }
 }
 
+// On the last line there is no next picture: the right half stays empty and the keys act on the
+// left one, the picture the list's line is on.
+TEST_F(LargeViewCompareTest, OnTheLastLineTheRightHalfStaysEmptyAndTheKeysActOnTheLeft) {
+    files()->setSelected(kFiles - 1, true);
+    window->filList_Click();
+    waitForView();
+    press(Qt::Key_C);
+    ASSERT_TRUE(view()->isComparing());
+    EXPECT_EQ(view()->comparedPicture(Comparison::Left).file(), sourceFile(kFiles - 1));
+    EXPECT_TRUE(view()->comparedPicture(Comparison::Right).file().isEmpty());
+    // The framed half is the one with the picture.
+    EXPECT_EQ(view()->currentHalf(), Comparison::Left);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(view()->currentHalf(), Comparison::Left);
+    EXPECT_EQ(files()->listIndex(), kFiles - 1);
+    press(Qt::Key_1);
+    EXPECT_TRUE(sent(kFiles - 1));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 1);
+}
+
 }  // namespace
 }  // namespace zubrik
