@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     // --clicks: the click and key rows; --follow: the large list following its folder;
     // --ahead: the memory of the decodes ahead; --large: the clicks in a folder of 10^5 files;
     // --raw: a RAW file's preview against its JPEG twin's; --companions: a move with its RAW
-    // file and sidecar.
+    // file and sidecar; --compare: the large view's compare and focus peaking.
     const std::string only = argc < 2 ? std::string() : std::string(argv[1]);
     if (only.empty()) {
         addPictureRows(folder, report);
@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     }
     if (only.empty() || only == "--view") addViewRows(folder, report);
     if (only.empty() || only == "--view" || only == "--view-keys") addViewKeyRows(folder, report);
+    if (only.empty() || only == "--view" || only == "--compare") addCompareRows(folder, report);
     if (only.empty() || only == "--window") addWindowRows(folder, report);
     if (only == "--follow") addFollowRows(folder, report);
     if (only == "--large") addLargeFolderRows(folder, report);

@@ -20,6 +20,9 @@ void addWindowRows(const QString& folder, Report& report);     // the window hel
 void addKeyRows(const QString& folder, Report& report);        // Down held, Down on a card
 void addFollowRows(const QString& folder, Report& report);     // a large list following its folder
 void addLargeFolderRows(const QString& base, Report& report);  // clicks among 10^5 files
-void addRawRows(const QString& folder, Report& report);        // a RAW alone against its JPEG
+void addRawRows(const QString& folder, Report& report);
+void addCompareRows(
+    const QString& folder,
+    Report& report);  // compare and peaking in the view        // a RAW alone against its JPEG
 
 }  // namespace zubrik::bench
