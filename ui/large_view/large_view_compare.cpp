@@ -54,6 +54,9 @@ void LargeView::startComparing() {
     const FileName file = picture_.pictureFile();
     if (file.isEmpty() || picture_.naturalSize().isEmpty()) return;
     if (picture_.isActualSize()) showFitted();
+    // The halves decode ahead for themselves: the view's own pictures ahead would only hold
+    // memory meanwhile.
+    picture_.decodeAhead(std::vector<FileName>());
     compare_.setPeaking(peaking_.isOn());
     // The picture on screen, fitted to the whole view, stands in until its half's decode is in.
     compare_.start(file, identity_, picture_.fittedPicture(), picture_.naturalSize(), halfBox());

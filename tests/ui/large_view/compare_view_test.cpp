@@ -59,6 +59,7 @@ protected:
     void select(int wanted) {
         line = std::clamp(wanted, 0, int(files.size()) - 1);
         view.showFile(files[line], platform.pictureIdentity(files[line]));
+        if (line + 1 < int(files.size())) view.decodeAhead(files[line + 1]);
     }
 
     void add(const QString& name, const QImage& image) {
@@ -74,11 +75,14 @@ protected:
     void startComparing() {
         select(0);
         settle();
+        ASSERT_FALSE(view.filesAhead().empty());
         QTest::keyClick(&view, Qt::Key_C);
         settle();
         ASSERT_TRUE(view.isComparing());
         ASSERT_EQ(view.comparedPicture(Comparison::Left).file(), files[0]);
         ASSERT_EQ(view.comparedPicture(Comparison::Right).file(), files[1]);
+        // The halves decode ahead for themselves; the view alone lets its pictures ahead go.
+        EXPECT_TRUE(view.filesAhead().empty());
     }
 
     QImage whole(const FileName& file) {
