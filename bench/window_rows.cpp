@@ -896,14 +896,19 @@ void addCardThumbnailRows(const QString& base, Report& report) {
     }
     const double slowest = *std::max_element(with.toPicture.begin(), with.toPicture.end());
     const std::string files = formatMb(double(thumbnailed.size()) / 1e6) + " files";
-    report.add({name + ", " + files + ": to a picture on screen",
-                formatMs(median(with.toPicture)) + " (slowest " + formatMs(slowest) + ")",
-                std::to_string(with.thumbnails) + " of " + std::to_string(kCardWalk) +
-                    " thumbnails first; without thumbnails " + formatMs(median(without.toPicture)) +
-                    "; qimgv 74-84 ms frozen per Right on a slower volume (measured from outside)",
-                formatFaster(median(without.toPicture) / median(with.toPicture)), bar + " each",
-                holdsIf(slowest <= kCardPictureBarMs)});
-    report.add({name + ", " + files + ": to the picture itself", formatMs(median(with.toWhole)),
+    report.add(
+        {name + ", " + files + ": to a picture on screen",
+         formatMs(median(with.toPicture)) + " (slowest " + formatMs(slowest) + ")",
+         std::to_string(with.thumbnails) + " of " + std::to_string(kCardWalk) +
+             " thumbnails first; without thumbnails " + formatMs(median(without.toPicture)) +
+             " (slowest " +
+             formatMs(*std::max_element(without.toPicture.begin(), without.toPicture.end())) + ")" +
+             "; qimgv 74-84 ms frozen per Right on a slower volume (measured from outside)",
+         formatFaster(median(without.toPicture) / median(with.toPicture)), bar + " each",
+         holdsIf(slowest <= kCardPictureBarMs)});
+    report.add({name + ", " + files + ": to the picture itself",
+                formatMs(median(with.toWhole)) + " (slowest " +
+                    formatMs(*std::max_element(with.toWhole.begin(), with.toWhole.end())) + ")",
                 "without thumbnails " + formatMs(median(without.toWhole)) + "; a file alone " +
                     formatMs(double(thumbnailed.size()) / 15e3) + " at 15 MB/s",
                 "-", "-", Holds::NoBar});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "previews/shown_picture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zubrik {
@@ -18,6 +19,7 @@ ShownPicture::~ShownPicture() { stop(); }
 void ShownPicture::stop() {
     cache_.stop();
     thumbnails_.cancelAll();
+    thumbnailsAhead_.cancelAll();
     arrival_.reset();
 }
 
@@ -32,29 +34,87 @@ void ShownPicture::ask(const FileName& path, const PreviewScale& scale) {
     busy_ = true;
     // Decoded ahead, being decoded, or decoded now: the window stays live meanwhile.
     cache_.ask(path, scale);
-    // Not kept: the file is read, and its head holds the thumbnail.
-    if (!(arrival_ && arrival_->path == path && arrival_->scale == scale)) askThumbnail();
+    // Not kept: the file is read, and its head holds the thumbnail, unless it was read ahead.
+    if (arrival_ && arrival_->path == path && arrival_->scale == scale) return;
+    if (keptThumbnail(path, scale) != nullptr) {
+        // Shown from an event of its own, as every picture is.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, scale] {
+                if (const Preview* kept = keptThumbnail(path, scale)) {
+                    thumbnailRead(path, scale, Preview(*kept));
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    askThumbnail();
+}
+
+void ShownPicture::decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale) {
+    cache_.decodeAhead(paths, scale);
+    // What was asked ahead before and not started is of no use now.
+    thumbnailsAhead_.dropWaiting();
+    for (const FileName& path : paths) {
+        if (keptThumbnail(path, scale) == nullptr) readThumbnailAhead(path, scale);
+    }
+}
+
+namespace {
+
+Preview readThumbnail(PictureDecoder& decoder, const FileName& path, const PreviewScale& scale,
+                      const CancelToken& asked) {
+    Preview thumbnail;
+    thumbnail.thumbnail = true;
+    thumbnail.error = ErrorNumber::InvalidPicture;
+    if (asked.cancelled()) return thumbnail;
+    // Taken before the read, as for the picture: a change meanwhile makes it stale.
+    thumbnail.file = decoder.pictureIdentity(path);
+    if (asked.cancelled() || !thumbnail.file.exists) return thumbnail;
+    Thumbnail read = decoder.loadThumbnail(
+        path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
+    static_cast<LoadedPicture&>(thumbnail) = std::move(read.picture);
+    thumbnail.image.setDevicePixelRatio(scale.pixelRatio);
+    thumbnail.facts = std::move(read.facts);
+    return thumbnail;
+}
+
+}  // namespace
+
+void ShownPicture::readThumbnailAhead(const FileName& path, const PreviewScale& scale) {
+    thumbnailsAhead_.run<Preview>(
+        [&decoder = decoder_, path, scale](const CancelToken& asked) {
+            return readThumbnail(decoder, path, scale, asked);
+        },
+        [this, path, scale](const Preview& thumbnail) { thumbnailCame(path, scale, thumbnail); });
+}
+
+const Preview* ShownPicture::keptThumbnail(const FileName& path, const PreviewScale& scale) const {
+    const auto kept =
+        std::find_if(keptThumbnails_.begin(), keptThumbnails_.end(),
+                     [&](const auto& k) { return k.path == path && k.scale == scale; });
+    return kept == keptThumbnails_.end() ? nullptr : &kept->thumbnail;
+}
+
+void ShownPicture::thumbnailCame(const FileName& path, const PreviewScale& scale,
+                                 const Preview& thumbnail) {
+    if (thumbnail.error == ErrorNumber::Success && !thumbnail.image.isNull()) {
+        std::erase_if(keptThumbnails_,
+                      [&](const auto& k) { return k.path == path && k.scale == scale; });
+        keptThumbnails_.push_back({path, scale, thumbnail});
+        if (keptThumbnails_.size() > kMostThumbnails)
+            keptThumbnails_.erase(keptThumbnails_.begin());
+    }
+    thumbnailRead(path, scale, thumbnail);
 }
 
 void ShownPicture::askThumbnail() {
     thumbnailAsked_ = thumbnails_.run<Preview>(
         [&decoder = decoder_, path = asked_, scale = scale_](const CancelToken& asked) {
-            Preview thumbnail;
-            thumbnail.thumbnail = true;
-            thumbnail.error = ErrorNumber::InvalidPicture;
-            if (asked.cancelled()) return thumbnail;
-            // Taken before the read, as for the picture: a change meanwhile makes it stale.
-            thumbnail.file = decoder.pictureIdentity(path);
-            if (asked.cancelled() || !thumbnail.file.exists) return thumbnail;
-            Thumbnail read = decoder.loadThumbnail(
-                path, [scale](QSize natural) { return decodeSizeFor(scale, natural); });
-            static_cast<LoadedPicture&>(thumbnail) = std::move(read.picture);
-            thumbnail.image.setDevicePixelRatio(scale.pixelRatio);
-            thumbnail.facts = std::move(read.facts);
-            return thumbnail;
+            return readThumbnail(decoder, path, scale, asked);
         },
         [this, path = asked_, scale = scale_](const Preview& thumbnail) {
-            thumbnailRead(path, scale, thumbnail);
+            thumbnailCame(path, scale, thumbnail);
         });
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <optional>
+#include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/file_name.h"
@@ -28,8 +29,12 @@ public:
     ShownPicture(const ShownPicture&) = delete;
     ShownPicture& operator=(const ShownPicture&) = delete;
 
-    // The pictures kept and decoded ahead, for the window to ask ahead.
+    // The pictures kept and decoded ahead.
     PreviewCache& cache() { return cache_; }
+    // The pictures the next key may show, likeliest first: decoded ahead by the cache, and
+    // their thumbnails read ahead. On a card a thumbnail is read in a fraction of a second
+    // where a whole file takes seconds, so it is there when the key comes.
+    void decodeAhead(const std::vector<FileName>& paths, const PreviewScale& scale);
 
     // The picture of the file at path, fitted to scale, is the one to show: nothing is on
     // screen until it comes through `arrived` (its thumbnail first, when it has one).
@@ -77,6 +82,10 @@ private:
     // busy with whole files.
     void askThumbnail();
     void thumbnailRead(const FileName& path, const PreviewScale& scale, const Preview& thumbnail);
+    // A thumbnail read for the path, asked for or ahead: kept, and shown if it is wanted now.
+    void thumbnailCame(const FileName& path, const PreviewScale& scale, const Preview& thumbnail);
+    const Preview* keptThumbnail(const FileName& path, const PreviewScale& scale) const;
+    void readThumbnailAhead(const FileName& path, const PreviewScale& scale);
 
     PictureDecoder& decoder_;
     PreviewCache cache_;
@@ -90,9 +99,18 @@ private:
     bool busy_ = false;            // not idle when last said
     bool thumbnailShown_ = false;  // on screen for the picture asked for, until it comes
     CancelToken thumbnailAsked_;
-    // Last: it waits for a running read before anything it may hand back to goes. Only the
-    // newest ask's thumbnail is of use.
+    // The thumbnails read last, the newest last; a few small pictures at the box's size.
+    struct KeptThumbnail {
+        FileName path;
+        PreviewScale scale;
+        Preview thumbnail;
+    };
+    static constexpr std::size_t kMostThumbnails = 8;
+    std::vector<KeptThumbnail> keptThumbnails_;
+    // Last: they wait for a running read before anything they may hand back to goes. Only the
+    // newest ask's thumbnail is of use; those ahead are read in order, the likeliest first.
     WorkQueue thumbnails_{Waiting::NewestWins};
+    WorkQueue thumbnailsAhead_{Waiting::InOrder};
 };
 
 }  // namespace zubrik

@@ -180,7 +180,7 @@ std::vector<FileName> Form1::namesAhead() const {
 void Form1::decodePicturesAhead(const PreviewScale& scale) {
     std::vector<FileName> paths;
     for (const FileName& name : namesAhead()) paths.push_back(filList->path().joined(name));
-    shownPicture_.cache().decodeAhead(paths, scale);
+    shownPicture_.decodeAhead(paths, scale);
 }
 
 }  // namespace zubrik

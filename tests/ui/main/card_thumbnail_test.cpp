@@ -236,6 +236,33 @@ TEST_F(CardThumbnailTest, AWalkPastAThumbnailNeverShowsAnotherFilesThumbnail) {
     EXPECT_EQ(paintedOfAnotherLine, 0);
 }
 
+TEST_F(CardThumbnailTest, TheNextLinesThumbnailIsReadAheadAndShownWithoutReadingItAgain) {
+    for (int line = 0; line < kLines; ++line) {
+        test::writeFile(file(line), photo(line, Kept::Thumbnail));
+    }
+    held.hold(Operation::LoadPicture, lineName(1));
+    openOn();
+    const FileName next = FileName::fromText(file(1));
+    // While line 0 is looked at, line 1's thumbnail is read with its decode ahead.
+    waitFor(
+        [&] {
+            return platform.calls(Operation::LoadThumbnail, next) > 0 &&
+                   platform.thumbnailsRead == platform.calls(Operation::LoadThumbnail);
+        },
+        "line 1's thumbnail read ahead");
+    // Read again now, it would not come.
+    held.hold(Operation::LoadThumbnail, lineName(1));
+    down();
+    waitFor([&] { return thumbnailOnScreen(); }, "the thumbnail read ahead");
+    EXPECT_EQ(seenIn(*box).line, 1);
+    EXPECT_TRUE(window->state().picLoaded);
+    held.releaseAll();
+    settle();
+    EXPECT_FALSE(seenIn(*box).thumbnail);
+    EXPECT_EQ(seenIn(*box).line, 1);
+    EXPECT_EQ(paintedOfAnotherLine, 0);
+}
+
 TEST_F(CardThumbnailTest, AKeyOnTheThumbnailSortsItsFileOnlyIfItIsStillThatFile) {
     struct Case {
         const char* what;
