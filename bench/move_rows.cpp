@@ -62,13 +62,29 @@ bool moveBare(const QByteArray& from, const QByteArray& to) {
            posix::syncFolder(posix::folderOf(to)) == 0 && unlink(from.constData()) == 0;
 }
 
-// The program's own copy and delete without the second read; with `hashed`, the copy still
-// hashes what it writes.
-bool moveWithoutSecondRead(const FileName& from, const FileName& to, bool hashed) {
+// The program's own copy and delete without the second read (the copy still hashes).
+bool moveWithoutSecondRead(const FileName& from, const FileName& to) {
     CopiedFile copied;
-    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable,
-                    hashed ? &copied : nullptr) == ErrorNumber::Success &&
+    return safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable, &copied) ==
+               ErrorNumber::Success &&
            unlink(from.data()) == 0;
+}
+
+// The program's move across volumes with the check left out: the source's entry looked at
+// before, held through a durable copy that hashes nothing, and looked at again before the
+// delete.
+bool moveUnchecked(const FileName& from, const FileName& to) {
+    struct stat entry {};
+    if (lstat(from.data(), &entry) != 0) return false;
+    const posix::FileDescriptor held(open(from.data(), O_PATH | O_CLOEXEC));
+    if (safeCopy(from, to, ReplaceMode::NeverReplace, Durability::Durable) !=
+        ErrorNumber::Success) {
+        return false;
+    }
+    struct stat file {};
+    struct stat now {};
+    return held.isOpen() && fstat(held.get(), &file) == 0 && lstat(from.data(), &now) == 0 &&
+           posix::sameInode(now, entry) && unlink(from.data()) == 0;
 }
 
 enum Way { Checked, Unchecked, WithoutSecondRead, Bare, kWays };
@@ -99,9 +115,9 @@ Timings timeMoves(const QByteArray& photo, const QString& sourceFolder,
                 return platform.moveFile(from, to, ReplaceMode::NeverReplace) ==
                        ErrorNumber::Success;
             case Unchecked:
-                return moveWithoutSecondRead(from, to, false);
+                return moveUnchecked(from, to);
             case WithoutSecondRead:
-                return moveWithoutSecondRead(from, to, true);
+                return moveWithoutSecondRead(from, to);
             default:
                 return moveBare(from.bytes(), to.bytes());
         }
