@@ -269,7 +269,8 @@ QString sentToDetail(const std::vector<SentTo>& sent) {
         // Sent twice to the same folder is one place.
         const QString line = QStringLiteral("%1: %2（%3）")
                                  .arg(to.slot + 1)
-                                 .arg(shownFolderName(to.folder), to.folder.cleaned().shown());
+                                 .arg(shownFolderName(to.folder), to.folder.cleaned().shown()) +
+                             to.with;
         if (!lines.contains(line)) lines << line;
     }
     return lines.join(u'\n');

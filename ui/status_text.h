@@ -36,9 +36,10 @@ QString queueStatusText(int transfers, std::int64_t bytesLeft, bool moving);
 struct SentTo {
     int slot = 0;  // counted from 0
     FileName folder;
+    QString with{};  // what went with the picture, as the status line said it: " + CR2, XMP"
 };
 // Where a picture went this run, for its mark's tooltip: a line for each slot and folder, in
-// the slots' order, "1: cats（/pictures/cats）"; empty when it went nowhere.
+// the slots' order, "1: cats（/pictures/cats） + CR2, XMP"; empty when it went nowhere.
 QString sentToDetail(const std::vector<SentTo>& sent);
 // What the slot's button would do with the previewed picture; empty when nothing clashes.
 QString forecastDetail(int slot, const SlotForecast& forecast, bool move);

@@ -218,6 +218,9 @@ TEST(StatusText, AMarksDetailNamesTheFoldersThePictureWentTo) {
          {{0, cats}, {0, dogs}},
          QStringLiteral("1: cats（/pictures/cats）\n1: dogs（/pictures/dogs）")},
         {"a root shown whole", {{4, root}}, QStringLiteral("5: /（/）")},
+        {"with what went beside it",
+         {{0, cats, QStringLiteral(" + CR2, XMP")}},
+         QStringLiteral("1: cats（/pictures/cats） + CR2, XMP")},
     };
     for (const SentCase& c : cases) {
         SCOPED_TRACE(c.what);

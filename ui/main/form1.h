@@ -149,7 +149,8 @@ private:
     void buildSentCounts();
     // The slots the picture went to this run, in order.
     QList<int> slotsSentTo(const FileName& sourcePath) const;
-    void noteSent(const FileName& sourcePath, int slot, const FileName& folder);
+    void noteSent(const FileName& sourcePath, int slot, const FileName& folder,
+                  const QString& with = {});
     // Where the picture went this run, each slot with its folder, for its mark's tooltip.
     QString sentDetail(const FileName& sourcePath) const;
     // An undo took the newest transfer of the picture back.
@@ -353,6 +354,7 @@ private:
         FileName source;
         int slot = 0;
         FileName folder;
+        QString with;  // its companions, as the status line said them
     };
     std::vector<SentPicture> sent_;
     std::int64_t queuedBytes_ = 0;             // asked for since the queue was last empty

@@ -41,13 +41,14 @@ QList<int> Form1::slotsSentTo(const FileName& sourcePath) const {
 QString Form1::sentDetail(const FileName& sourcePath) const {
     std::vector<SentTo> places;
     for (const SentPicture& sent : sent_) {
-        if (sent.source == sourcePath) places.push_back({sent.slot, sent.folder});
+        if (sent.source == sourcePath) places.push_back({sent.slot, sent.folder, sent.with});
     }
     return sentToDetail(places);
 }
 
-void Form1::noteSent(const FileName& sourcePath, int slot, const FileName& folder) {
-    sent_.push_back({sourcePath, slot, folder});
+void Form1::noteSent(const FileName& sourcePath, int slot, const FileName& folder,
+                     const QString& with) {
+    sent_.push_back({sourcePath, slot, folder, with});
     showSentMarks(sourcePath);
 }
 

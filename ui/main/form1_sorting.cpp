@@ -135,7 +135,7 @@ void Form1::showTransferResult(const QueuedTransfer& transfer, const TransferOut
         lastLine && outcome.madeFile() ? QStringLiteral("（一覧の最後の画像です）") : QString());
     if (outcome.madeFile()) {
         noteSent(request.sourceFolder.joined(request.name), request.slot,
-                 outcome.finalPath.folder());
+                 outcome.finalPath.folder(), companionsSentText(outcome));
     }
     if (outcome.result == TransferResult::NotShown) {
         // The user has not seen the picture under the name now: it is shown, not sorted.
@@ -203,7 +203,7 @@ void Form1::showStoppedResult(const QueuedTransfer& transfer, const TransferOutc
     showTransferStatus(request, outcome, QStringLiteral("（中止の前に終わりました）"));
     if (outcome.madeFile()) {
         noteSent(request.sourceFolder.joined(request.name), request.slot,
-                 outcome.finalPath.folder());
+                 outcome.finalPath.folder(), companionsSentText(outcome));
     }
     if (request.move && outcome.result == TransferResult::Done &&
         filList->path() == request.sourceFolder.cleaned()) {

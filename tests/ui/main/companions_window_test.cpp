@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A picture's RAW file and XMP sidecar sent with it and taken back with it, through the window.
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 #include "tests/support/param_names.h"
 #include "tests/support/test_files.h"
@@ -74,6 +76,16 @@ TEST_P(CompanionsWindowTest, TheRawAndSidecarGoWithThePictureAndComeBackWithIt) 
         for (const char* name : {"f01.jpg", "f01.CR2", "f01.xmp"}) sourceNow.removeAll(name);
     }
     EXPECT_EQ(inFolder(source), sourceNow);
+    if (!c.move) {
+        // The line's mark says in its tooltip what went with the picture.
+        const int line = files()->lineOf(FileName::fromText("f01.jpg"));
+        ASSERT_GE(line, 0);
+        const QPoint at = files()->lineRect(line).center();
+        QHelpEvent event(QEvent::ToolTip, at, files()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(files()->viewport(), &event);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().endsWith(c.statusEnd)) << QToolTip::text().toStdString();
+    }
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     settle();
