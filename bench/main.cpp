@@ -16,6 +16,7 @@
 #include "bench/report.h"
 #include "bench/rows.h"
 #include "bench/view_rows.h"
+#include "platform/small_blocks.h"
 #include "tests/support/real_platform.h"
 
 namespace {
@@ -37,6 +38,8 @@ std::string processorModel() {
 
 int main(int argc, char** argv) {
     using namespace zubrik::bench;
+    // As the program itself runs, the children that measure memory too.
+    zubrik::freeSmallBlocksAtOnce();
     if (isProbeRun(argc, argv)) return probeMain(argc, argv);
     if (isAheadMemoryRun(argc, argv)) return aheadMemoryMain(argc, argv);
     if (isViewMemoryRun(argc, argv)) return viewMemoryMain(argc, argv);

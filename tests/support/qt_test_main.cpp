@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/small_blocks.h"
 #include "tests/support/real_platform.h"
 
 // Window and picture tests need an application object; they run headless.
 int main(int argc, char** argv) {
+    zubrik::freeSmallBlocksAtOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
