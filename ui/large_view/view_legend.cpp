@@ -44,6 +44,7 @@ ViewLegend::ViewLegend(QWidget* view)
       view_(view),
       facts_(veiled("LargeViewFacts", view)),
       keys_(veiled("LargeViewKeys", view)),
+      star_(veiled("LargeViewStar", view)),
       queue_(veiled("LargeViewQueue", view)) {
     setObjectName(QStringLiteral("LargeViewLegend"));
     view->installEventFilter(this);
@@ -65,6 +66,8 @@ void ViewLegend::setAids(const SortingAids& aids) {
         keyLines_ << line;
     }
     keys_->show();
+    star_->setText(QStringLiteral("★ 連写で最良"));
+    star_->setVisible(aids.sharpest);
     queue_->setText(aids.queue);
     queue_->setVisible(!aids.queue.isEmpty());
     place();
@@ -86,10 +89,14 @@ void ViewLegend::place() {
     keys_->adjustSize();
     queue_->setMaximumWidth(width / 3);
     queue_->adjustSize();
-    const int block = keys_->height() + (queue_->isHidden() ? 0 : queue_->height());
+    star_->setMaximumWidth(width / 3);
+    star_->adjustSize();
+    const int above = star_->isHidden() ? 0 : star_->height();
+    const int block = above + keys_->height() + (queue_->isHidden() ? 0 : queue_->height());
     const int top = std::max(row, (height - block) / 2);
-    keys_->move(0, top);
-    queue_->move(0, top + keys_->height());
+    star_->move(0, top);
+    keys_->move(0, top + above);
+    queue_->move(0, top + above + keys_->height());
 }
 
 bool ViewLegend::eventFilter(QObject* watched, QEvent* event) {

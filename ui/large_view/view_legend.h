@@ -20,12 +20,14 @@ struct SortingAids {
     QList<int> sentTo;                        // the slots the picture went to this run
     std::array<QString, kSlotCount> folders;  // each key's slot folder as shown; empty: none
     QString queue;                            // what the queue is doing; empty while idle
+    bool sharpest = false;                    // the sharpest frame of its burst
 };
 
 // Laid over the large view, clear of its picture's name at the bottom and of the last
 // transfer's result at the top: the picture's facts just above its name, and at the left edge
 // the five keys, each with its slot folder's name and, for a slot the picture went to this run,
-// a mark, with the queue's line below them. Its texts are the view's children, following its
+// a mark, with the queue's line below them; above them a star when the picture is the sharpest
+// frame of its burst. Its texts are the view's children, following its
 // size and taking no mouse.
 class ViewLegend : public QObject {
     Q_OBJECT
@@ -49,6 +51,7 @@ private:
     QWidget* view_;
     QLabel* facts_;
     QLabel* keys_;
+    QLabel* star_;
     QLabel* queue_;
     QString factsText_;     // whole, as given
     QStringList keyLines_;  // whole, as given

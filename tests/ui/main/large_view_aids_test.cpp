@@ -24,6 +24,30 @@ QByteArray jpegOf(QColor colour) {
     return jpeg;
 }
 
+// A picture of fine texture, sharp or out of focus, shot at the given second of one minute.
+QByteArray burstFrame(bool sharp, int second) {
+    QImage picture(240, 180, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y,
+                             ((x / 3 + y / 3) % 2) != 0 ? qRgb(230, 220, 200) : qRgb(20, 25, 40));
+        }
+    }
+    if (!sharp) {
+        picture =
+            picture.scaled(picture.size() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 95);
+    test::CameraShot camera;
+    camera.dateTaken =
+        QStringLiteral("2026:11:03 14:22:%1").arg(second, 2, 10, QLatin1Char('0')).toLatin1();
+    return test::withExif(jpeg, test::tiffBlock(camera));
+}
+
 // f0.jpg, a camera's photo with its exposure, then f1.jpg and f2.jpg without EXIF; slot 1 at
 // the target.
 class LargeViewAidsTest : public SortingWindowTest {
@@ -186,6 +210,45 @@ TEST_F(LargeViewAidsTest, TheFiveKeysAreShownWithTheirSlotsFoldersAndThePictures
     EXPECT_TRUE(shown.endsWith(QStringLiteral("終わり"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
     EXPECT_LE(keys->width(), view()->width() / 3);
+}
+
+TEST_F(LargeViewAidsTest, TheSharpestFrameOfItsBurstIsStarredBesideItsMarks) {
+    // A burst of three, its sharp frame in the middle.
+    for (int i = 0; i < 3; ++i) {
+        test::writeFile(source + QStringLiteral("/f%1.jpg").arg(i), burstFrame(i == 1, i));
+    }
+    openViewOnFirst();
+    ASSERT_EQ(files()->sentMark(files()->fileNameAt(1)), QStringLiteral("★"));
+    struct Step {
+        Qt::Key key;
+        const char* file;
+        bool starred;
+    };
+    const Step steps[] = {{Qt::Key_unknown, "f0.jpg", false},
+                          {Qt::Key_Down, "f1.jpg", true},
+                          {Qt::Key_Down, "f2.jpg", false},
+                          {Qt::Key_Up, "f1.jpg", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file);
+        if (step.key != Qt::Key_unknown) press(step.key);
+        ASSERT_EQ(view()->file(), FileName::fromText(source + QLatin1Char('/') + step.file));
+        QLabel* star = view()->findChild<QLabel*>(QStringLiteral("LargeViewStar"));
+        const bool shown = star != nullptr && star->isVisible();
+        EXPECT_EQ(shown, step.starred);
+        if (!shown) continue;
+        EXPECT_TRUE(star->text().contains(QStringLiteral("★"))) << star->text().toStdString();
+        // Beside the keys' marks, clear of them and of the view's own texts.
+        QLabel* keys = inView("LargeViewKeys");
+        ASSERT_NE(keys, nullptr);
+        EXPECT_TRUE(view()->rect().contains(star->geometry()));
+        for (const char* name :
+             {"LargeViewKeys", "LargeViewStatus", "LargeViewLastTransfer", "LargeViewFacts"}) {
+            QLabel* label = inView(name);
+            if (label == nullptr || !label->isVisible()) continue;
+            EXPECT_FALSE(star->geometry().intersects(label->geometry())) << name;
+        }
+        EXPECT_LT(std::abs(star->geometry().bottom() + 1 - keys->geometry().top()), 2);
+    }
 }
 
 TEST_F(LargeViewAidsTest, WhatTheQueueIsDoingIsShownWhileItRuns) {
