@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLabel>
 
+#include "tests/support/burst_frames.h"
 #include "tests/support/exif_bytes.h"
 #include "tests/support/gate.h"
 #include "tests/support/test_files.h"
@@ -22,30 +23,6 @@ QByteArray jpegOf(QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
     return jpeg;
-}
-
-// A picture of fine texture, sharp or out of focus, shot at the given second of one minute.
-QByteArray burstFrame(bool sharp, int second) {
-    QImage picture(240, 180, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            picture.setPixel(x, y,
-                             ((x / 3 + y / 3) % 2) != 0 ? qRgb(230, 220, 200) : qRgb(20, 25, 40));
-        }
-    }
-    if (!sharp) {
-        picture =
-            picture.scaled(picture.size() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG", 95);
-    test::CameraShot camera;
-    camera.dateTaken =
-        QStringLiteral("2026:11:03 14:22:%1").arg(second, 2, 10, QLatin1Char('0')).toLatin1();
-    return test::withExif(jpeg, test::tiffBlock(camera));
 }
 
 // f0.jpg, a camera's photo with its exposure, then f1.jpg and f2.jpg without EXIF; slot 1 at
@@ -215,7 +192,7 @@ TEST_F(LargeViewAidsTest, TheFiveKeysAreShownWithTheirSlotsFoldersAndThePictures
 TEST_F(LargeViewAidsTest, TheSharpestFrameOfItsBurstIsStarredBesideItsMarks) {
     // A burst of three, its sharp frame in the middle.
     for (int i = 0; i < 3; ++i) {
-        test::writeFile(source + QStringLiteral("/f%1.jpg").arg(i), burstFrame(i == 1, i));
+        test::writeFile(source + QStringLiteral("/f%1.jpg").arg(i), test::burstFrame(i == 1, i));
     }
     openViewOnFirst();
     ASSERT_EQ(files()->sentMark(files()->fileNameAt(1)), QStringLiteral("★"));
