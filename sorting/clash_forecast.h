@@ -30,6 +30,9 @@ struct SlotForecast {
     bool sameContent = false;
     // The click sends nothing for it: the option says not to send the same content again.
     bool notSent = false;
+    // The replace is of a companion's file there (its name in the slot), the picture's own
+    // name being free or its replace the lesser; empty when the clash is the picture's.
+    FileName replacedCompanion{};
 };
 
 // What the slot's button would do with the named file now: one lstat when the name is free; a

@@ -85,7 +85,9 @@ TransferRequest SortingSession::requestFor(int slot, const TransferSubject& subj
     request.numbering = numbering_;
     request.skipSameContent = skipSameContent_;
     // Only a cue that said so lets the old file go without a copy in the trash.
-    request.oldFileLossTold = cue.clash == Clash::ReplacedNotKept;
+    // A companion's old file is never let go: the cue of one only warns.
+    request.oldFileLossTold =
+        cue.clash == Clash::ReplacedNotKept && cue.replacedCompanion.isEmpty();
     return request;
 }
 
@@ -102,20 +104,43 @@ SessionTransfer SortingSession::queueTransfer(int slot, const TransferSubject& s
     queued.request = asked.request;
     queued.folder = destinations_.folder(slot);
     queued.targetName = cue.targetName;
+    if (withCompanions_ && !cue.notSent) {
+        for (const FileName& companion : companionsKnown(subject.sourceFolder, subject.name)) {
+            queued.companionNames.push_back(
+                companionTarget(queued.folder, companion, subject.name, cue.targetName).lastPart());
+        }
+    }
     queued.bytes = subject.bytes;
     queued.stillShown = subject.stillShown;
     queued.lineBefore = nowListIndex_;
-    // Until it ends, the cue of the next picture counts the name as taken.
-    names_.reserve(queued.folder.joined(queued.targetName));
+    // Until it ends, the cue of the next picture counts the names as taken.
+    reserveNames(queued);
     asked.id = lastQueued_ = queue_.add(queued);
     moveOn(subject);
     asked.lineToSelect = nowListIndex_;
     return asked;
 }
 
-void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+void SortingSession::reserveNames(const QueuedTransfer& transfer) {
+    names_.reserve(transfer.folder.joined(transfer.targetName));
+    for (const FileName& name : transfer.companionNames) {
+        names_.reserve(transfer.folder.joined(name));
+    }
+}
+
+void SortingSession::releaseNames(const QueuedTransfer& transfer) {
     names_.release(transfer.folder.joined(transfer.targetName));
+    for (const FileName& name : transfer.companionNames) {
+        names_.release(transfer.folder.joined(name));
+    }
+}
+
+void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutcome& outcome) {
+    releaseNames(transfer);
     if (outcome.madeFile()) names_.added(outcome.finalPath);
+    for (const CompanionOutcome& companion : outcome.companions) {
+        if (!companion.finalPath.isEmpty()) names_.added(companion.finalPath);
+    }
     // Nothing was sorted: unless more was asked for since, the list goes on from where it was.
     if (outcome.result == TransferResult::NotShown && transfer.id == lastQueued_) {
         nowListIndex_ = transfer.lineBefore;
@@ -125,7 +150,7 @@ void SortingSession::finished(const QueuedTransfer& transfer, const TransferOutc
 
 UndoStep SortingSession::queueUndo(std::optional<QueuedTransfer>* dropped) {
     if (std::optional<QueuedTransfer> waiting = queue_.takeNewestWaiting()) {
-        names_.release(waiting->folder.joined(waiting->targetName));
+        releaseNames(*waiting);
         if (dropped != nullptr) *dropped = std::move(waiting);
         return UndoStep::DroppedWaiting;
     }
@@ -139,7 +164,7 @@ std::vector<QueuedTransfer> SortingSession::cancelTransfers(
     std::optional<QueuedTransfer> running;
     std::vector<QueuedTransfer> dropped = queue_.cancel(&running);
     for (const QueuedTransfer& transfer : dropped) {
-        names_.release(transfer.folder.joined(transfer.targetName));
+        releaseNames(transfer);
     }
     // The list goes on from the first picture that was not sent.
     const QueuedTransfer* first = running           ? &*running
@@ -153,11 +178,10 @@ std::vector<QueuedTransfer> SortingSession::cancelTransfers(
 SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileName& name) const {
     SlotForecasts forecasts;
     NameTaken taken = [this](const FileName& path) { return names_.taken(path); };
+    const std::vector<FileName> companions =
+        withCompanions_ ? companionsKnown(sourceFolder, name) : std::vector<FileName>{};
     // Numbered, the picture takes a number free for its companions too.
-    if (withCompanions_ && !overwrite_) {
-        const std::vector<FileName> companions = companionsKnown(sourceFolder, name);
-        if (!companions.empty()) taken = groupTaken(taken, name, companions);
-    }
+    if (!overwrite_ && !companions.empty()) taken = groupTaken(taken, name, companions);
     for (int i = 0; i < kSlotCount; ++i) {
         SlotForecast& forecast = forecasts[static_cast<std::size_t>(i)];
         forecast.targetName = name;
@@ -171,6 +195,7 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
                 return replace_.look(source, target, generation);
             },
             folder, sourceFolder, name, overwrite_, numbering_);
+        if (overwrite_) forecastCompanionReplace(forecast, folder, sourceFolder, name, companions);
         // Where nothing is sent for the same content, numbers that ran out do not matter.
         if (forecast.clash != Clash::None &&
             (forecast.clash != Clash::NumbersRanOut || skipSameContent_)) {
@@ -181,6 +206,48 @@ SlotForecasts SortingSession::forecast(const FileName& sourceFolder, const FileN
         }
     }
     return forecasts;
+}
+
+namespace {
+
+// How much a replace's cue warns of: a replace that cannot be kept outweighs one that can.
+int weightOf(Clash clash) {
+    switch (clash) {
+        case Clash::Replaced:
+        case Clash::ReplacedUnchecked:
+            return 1;
+        case Clash::ReplacedNotKept:
+            return 2;
+        case Clash::None:
+        case Clash::Numbered:
+        case Clash::NumbersRanOut:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SortingSession::forecastCompanionReplace(SlotForecast& forecast, const FileName& folder,
+                                              const FileName& sourceFolder, const FileName& name,
+                                              const std::vector<FileName>& companions) const {
+    // Only a replace, or a free name, goes on to put the companions over theirs.
+    if (forecast.clash != Clash::None && weightOf(forecast.clash) == 0) return;
+    const int generation = names_.generation(folder);
+    for (const FileName& companion : companions) {
+        const FileName target = companionTarget(folder, companion, name, forecast.targetName);
+        if (!names_.taken(target)) continue;
+        const ReplaceFinding finding =
+            replace_.look(sourceFolder.joined(companion), target, generation);
+        if (finding.known && finding.sameFile) continue;
+        const Clash clash = !finding.known                       ? Clash::ReplacedUnchecked
+                            : finding.trash == TrashCheck::Keeps ? Clash::Replaced
+                                                                 : Clash::ReplacedNotKept;
+        if (weightOf(clash) <= weightOf(forecast.clash)) continue;
+        forecast.clash = clash;
+        forecast.trash = finding.known ? finding.trash : TrashCheck::Keeps;
+        forecast.replacedCompanion = target.lastPart();
+    }
 }
 
 std::vector<FileName> SortingSession::companionsKnown(const FileName& sourceFolder,
@@ -215,6 +282,14 @@ void SortingSession::lookAhead(const FileName& sourceFolder, const std::vector<F
             const FileName target = folder.joined(name);
             if (!name.isEmpty() && names_.taken(target)) {
                 replace_.lookAhead(sourceFolder.joined(name), target, generation);
+            }
+            if (name.isEmpty() || !withCompanions_) continue;
+            // Their companions keep their names under an overwrite.
+            for (const FileName& companion : companionsKnown(sourceFolder, name)) {
+                const FileName companionThere = folder.joined(companion);
+                if (names_.taken(companionThere)) {
+                    replace_.lookAhead(sourceFolder.joined(companion), companionThere, generation);
+                }
             }
         }
     }

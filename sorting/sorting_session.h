@@ -130,7 +130,15 @@ private:
                                const SlotForecast& cue) const;
     // The picture's companions among the source folder's names as last read: for the cues.
     std::vector<FileName> companionsKnown(const FileName& sourceFolder, const FileName& name) const;
+    // With overwrite on, a companion's name taken in the slot is replaced too: the cue says so
+    // where the picture's own clash says less.
+    void forecastCompanionReplace(SlotForecast& forecast, const FileName& folder,
+                                  const FileName& sourceFolder, const FileName& name,
+                                  const std::vector<FileName>& companions) const;
     void moveOn(const TransferSubject& subject);
+    // The names a queued transfer holds in its slot's folder until it ends.
+    void reserveNames(const QueuedTransfer& transfer);
+    void releaseNames(const QueuedTransfer& transfer);
     void finished(const QueuedTransfer& transfer, const TransferOutcome& outcome);
 
     FileSystem& files_;

@@ -23,8 +23,10 @@ namespace zubrik {
 struct QueuedTransfer {
     int id = 0;
     TransferRequest request;
-    FileName folder;         // the slot's folder when it was asked for
-    FileName targetName;     // the name the cue gave it there
+    FileName folder;      // the slot's folder when it was asked for
+    FileName targetName;  // the name the cue gave it there
+    // The names its companions get there by that cue, held with it for the cues after it.
+    std::vector<FileName> companionNames;
     std::int64_t bytes = 0;  // the picture's size when it was asked for
     int lineBefore = 0;      // the remembered line before it was asked for
     // Asked on the worker right before the transfer: the file under the name is still the

@@ -216,6 +216,15 @@ namespace {
 
 QString clashDetail(int slot, const SlotForecast& forecast, bool move) {
     const QString key = QString::number(slot + 1);
+    // A companion's file there given way is named as the picture's would be.
+    const QString replaced = forecast.replacedCompanion.isEmpty()
+                                 ? forecast.targetName.shown()
+                                 : forecast.replacedCompanion.shown();
+    if (forecast.clash == Clash::ReplacedNotKept && !forecast.replacedCompanion.isEmpty()) {
+        // A companion's old file is never let go: the click sends none of the group.
+        return QStringLiteral("%1: 同じ名前の %2 は%3ため残せません（上書きせず・送れません）")
+            .arg(key, replaced, whyNotKept(forecast.trash));
+    }
     switch (forecast.clash) {
         case Clash::None:
             return {};
@@ -225,16 +234,15 @@ QString clashDetail(int slot, const SlotForecast& forecast, bool move) {
         case Clash::Replaced:
             return QStringLiteral(
                        "%1: 同じ名前の %2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")
-                .arg(key, forecast.targetName.shown());
+                .arg(key, replaced);
         case Clash::ReplacedUnchecked:
             // Nothing said of the trash until it is known.
-            return QStringLiteral("%1: 同じ名前の %2 を上書きします")
-                .arg(key, forecast.targetName.shown());
+            return QStringLiteral("%1: 同じ名前の %2 を上書きします").arg(key, replaced);
         case Clash::ReplacedNotKept:
             return QStringLiteral(
                        "%1: 同じ名前の %2 "
                        "を上書きします（%3ため元のファイルは残らず・元に戻せません）")
-                .arg(key, forecast.targetName.shown(), whyNotKept(forecast.trash));
+                .arg(key, replaced, whyNotKept(forecast.trash));
         case Clash::NumbersRanOut:
             // Not the message the click ends the program with: nothing has been tried yet.
             return QStringLiteral("%1: 採番できる番号が残っていません（送れません）").arg(key);

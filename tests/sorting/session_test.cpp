@@ -369,6 +369,144 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionCompanionCueTest,
                                                             Clash::None,
                                                             "photo.jpg"}));
 
+struct CompanionReplaceCase {
+    const char* what = "";
+    QStringList inSource{};  // beside photo.jpg
+    QStringList inSlot{};
+    // Expected:
+    Clash clash = Clash::None;
+    QString replacedCompanion{};  // empty: the clash, if any, is the picture's
+    bool noTrash = false;         // the trash can keep nothing
+    TransferResult result = TransferResult::Done;
+};
+
+std::ostream& operator<<(std::ostream& out, const CompanionReplaceCase& c) { return out << c.what; }
+
+class SessionCompanionReplaceCueTest : public SessionTest,
+                                       public ::testing::WithParamInterface<CompanionReplaceCase> {
+};
+
+// With overwrite on, the picture keeps its name and so do its companions: one whose name is
+// taken there is replaced, and the cue says so, naming it, though the picture's name is free.
+TEST_P(SessionCompanionReplaceCueTest, TheCueNamesACompanionsFileReplaced) {
+    const CompanionReplaceCase& c = GetParam();
+    writeFile(test::pathIn(source, QStringLiteral("photo.jpg")), someBytes(900, 4));
+    for (const QString& name : c.inSource) writeFile(test::pathIn(source, name), "companion");
+    for (const QString& name : c.inSlot) writeFile(test::pathIn(slotFolder, name), "taken");
+    if (c.noTrash) {
+        platform.failWith(Operation::CanKeepInTrash, ErrorNumber::PermissionDenied);
+        platform.failWith(Operation::KeepInTrash, ErrorNumber::PermissionDenied);
+    }
+    session.setWithCompanions(true);
+    session.setOverwrite(true);
+    const FileName photo = FileName::fromText(QStringLiteral("photo.jpg"));
+    session.lookAhead(source, {photo});
+    ASSERT_TRUE(test::waitUntil([&] {
+        (void)session.forecast(source, photo);
+        return session.idle();
+    }));
+
+    const SlotForecast cue = session.forecast(source, photo)[1];
+    EXPECT_EQ(cue.clash, c.clash);
+    EXPECT_EQ(cue.targetName, photo);
+    EXPECT_EQ(cue.replacedCompanion.toStdString(),
+              FileName::fromText(c.replacedCompanion).toStdString());
+    const SentPicture done = transferLine(1, static_cast<int>(listed().indexOf("photo.jpg")));
+    ASSERT_EQ(done.outcome.result, c.result);
+    if (c.result != TransferResult::Done) {
+        // The companion's file there is never let go: nothing of the group was sent.
+        EXPECT_EQ(readFile(test::pathIn(slotFolder, c.replacedCompanion)), "taken");
+        EXPECT_FALSE(test::exists(test::pathIn(slotFolder, QStringLiteral("photo.jpg"))));
+    }
+    for (const CompanionOutcome& companion : done.outcome.companions) {
+        EXPECT_EQ(companion.replaced, c.inSlot.contains(companion.finalPath.lastPart().shown()))
+            << companion.finalPath.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionCompanionReplaceCueTest,
+    ::testing::Values(
+        CompanionReplaceCase{
+            "a RAW file's name taken", {"photo.CR2"}, {"photo.CR2"}, Clash::Replaced, "photo.CR2"},
+        CompanionReplaceCase{"a sidecar's name taken",
+                             {"photo.CR2", "photo.jpg.xmp"},
+                             {"photo.jpg.xmp"},
+                             Clash::Replaced,
+                             "photo.jpg.xmp"},
+        CompanionReplaceCase{"the picture's name taken as well",
+                             {"photo.CR2"},
+                             {"photo.jpg", "photo.CR2"},
+                             Clash::Replaced,
+                             ""},
+        CompanionReplaceCase{"only another picture's companion there",
+                             {"photo.CR2"},
+                             {"other.CR2"},
+                             Clash::None,
+                             ""},
+        CompanionReplaceCase{"a RAW file's name taken, the trash keeping nothing",
+                             {"photo.CR2"},
+                             {"photo.CR2"},
+                             Clash::ReplacedNotKept,
+                             "photo.CR2",
+                             true,
+                             TransferResult::Failed}));
+
+struct HeldCompanionCase {
+    const char* what = "";
+    QString companion{};  // beside both pictures
+    // Expected for the second picture, the first one's transfer waiting:
+    QString targetName{};
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldCompanionCase& c) { return out << c.what; }
+
+class SessionHeldCompanionTest : public SessionTest,
+                                 public ::testing::WithParamInterface<HeldCompanionCase> {};
+
+// A queued transfer holds its companions' names in the slot as well as its picture's: the cue
+// of a picture asked after it that shares a companion's name numbers it, as the click will.
+TEST_P(SessionHeldCompanionTest, AQueuedTransferHoldsItsCompanionsNames) {
+    const HeldCompanionCase& c = GetParam();
+    const FileName first = test::pathIn(source, QStringLiteral("photo.jpg"));
+    writeFile(first, someBytes(3000, 1));
+    writeFile(test::pathIn(source, QStringLiteral("photo.png")), someBytes(3000, 2));
+    writeFile(test::pathIn(source, c.companion), "companion");
+    session.setWithCompanions(true);
+    const FileName png = FileName::fromText(QStringLiteral("photo.png"));
+    session.lookAhead(source, {png});
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    ASSERT_EQ(session.forecast(source, png)[1].clash, Clash::None);
+
+    test::Gate gate;
+    platform.beforeOperation = [&](Operation operation, const FileName& path) {
+        if (operation == Operation::SourceOpened && path == first) gate.pass();
+    };
+    TransferSubject subject;
+    subject.sourceFolder = source;
+    subject.name = FileName::fromText(QStringLiteral("photo.jpg"));
+    subject.selectedLine = 0;
+    subject.lineCount = 3;
+    session.queueTransfer(1, subject);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+
+    const SlotForecast cue = session.forecast(source, png)[1];
+    gate.open();
+    ASSERT_TRUE(test::waitUntil([&] { return session.idle(); }));
+    platform.beforeOperation = nullptr;
+    EXPECT_EQ(cue.clash, Clash::Numbered);
+    EXPECT_EQ(cue.targetName.toStdString(), FileName::fromText(c.targetName).toStdString());
+    // Once it is done its companion's name is taken in the slot for real.
+    const SlotForecast after = session.forecast(source, png)[1];
+    EXPECT_EQ(after.clash, Clash::Numbered);
+    EXPECT_EQ(after.targetName.toStdString(), FileName::fromText(c.targetName).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionHeldCompanionTest,
+    ::testing::Values(HeldCompanionCase{"a RAW file", "photo.CR2", "photo0000.png"},
+                      HeldCompanionCase{"a sidecar", "photo.xmp", "photo0000.png"}));
+
 // A replace of ours puts another file under the name: what the cue learned of the file there
 // before is not told of the new one, even before the folder's watch reads it again.
 TEST_F(SessionTest, TheFileOurOwnReplacePutThereIsLookedAtAgain) {

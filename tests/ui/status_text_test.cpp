@@ -140,6 +140,34 @@ TEST(StatusText, TheForecastTellsAReplaceThatLosesTheOldFile) {
                        "残らず・元に戻せません）"));
 }
 
+// A companion's file replaced is named as the picture's would be; one the trash cannot keep is
+// never let go, so nothing is sent.
+TEST(StatusText, TheForecastNamesTheCompanionsFileReplaced) {
+    struct Case {
+        Clash clash;
+        TrashCheck trash;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {Clash::Replaced, TrashCheck::Keeps,
+         QStringLiteral(
+             "1: 同じ名前の a.CR2 を上書きします（元のファイルはごみ箱へ・元に戻せます）")},
+        {Clash::ReplacedUnchecked, TrashCheck::Keeps,
+         QStringLiteral("1: 同じ名前の a.CR2 を上書きします")},
+        {Clash::ReplacedNotKept, TrashCheck::NoTrash,
+         QStringLiteral("1: 同じ名前の a.CR2 はごみ箱が使えないため残せません（上書きせず・送れ"
+                        "ません）")},
+    };
+    for (const Case& c : cases) {
+        SlotForecast forecast;
+        forecast.clash = c.clash;
+        forecast.targetName = FileName::fromText(QStringLiteral("a.jpg"));
+        forecast.trash = c.trash;
+        forecast.replacedCompanion = FileName::fromText(QStringLiteral("a.CR2"));
+        EXPECT_EQ(forecastDetail(0, forecast, false), c.said);
+    }
+}
+
 // Until the trash has been looked at, the cue says the replace and nothing of the old file.
 TEST(StatusText, AReplaceNotYetLookedAtPromisesNothing) {
     const FileName name = FileName::fromText(QStringLiteral("a.jpg"));

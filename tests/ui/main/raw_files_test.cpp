@@ -11,6 +11,7 @@
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/picture_box.h"
+#include "ui/controls/slot_cue.h"
 
 namespace zubrik {
 namespace {
@@ -197,6 +198,43 @@ TEST_F(RawFilesTest, ARawFileTheListLeavesOutGoesWithItsJpeg) {
     settle();
     EXPECT_EQ(readFile(target + QStringLiteral("/IMG_0001.cr2")), raw);
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/IMG_0002.CR2")));
+}
+
+// A RAW file's name taken in the slot, its JPEG's free: numbered together with overwrite off,
+// and with it on the cue and the forecast line tell the RAW file there is replaced.
+TEST_F(RawFilesTest, ACompanionsNameTakenInTheSlotIsCued) {
+    struct Case {
+        const char* what;
+        bool overwrite;
+        CueKind kind;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {"overwrite off", false, CueKind::Numbered, QStringLiteral("として")},
+        {"overwrite on", true, CueKind::Replaced,
+         QStringLiteral("同じ名前の IMG_0001.cr2 を上書きします（元のファイルはごみ箱へ")},
+    };
+    writePicture(source + QStringLiteral("/IMG_0001.JPG"), 30, 20, "JPEG");
+    put(QStringLiteral("IMG_0001.cr2"), goodRaw());
+    writeFile(target + QStringLiteral("/IMG_0001.cr2"), "taken");
+    open();
+    chooseSlotFolder(0, target);
+    setOption(true);
+    openSource();
+    ASSERT_EQ(selectedName(), QStringLiteral("IMG_0001.JPG"));
+    auto* cue = find<SlotCue>(QStringLiteral("CopyCue(0)"));
+    auto* forecast = find<QLabel>(QStringLiteral("forecastLine"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (window->session().overwrite() != c.overwrite) {
+            QTest::mouseClick(find<QWidget>(QStringLiteral("Label2")), Qt::LeftButton);
+        }
+        waitFor([&] { return window->settled() && window->session().overwrite() == c.overwrite; },
+                "the cue looked at");
+        EXPECT_EQ(cue->kinds(), QList<CueKind>{c.kind});
+        EXPECT_TRUE(forecast->text().contains(c.said)) << forecast->text().toStdString();
+        EXPECT_TRUE(cue->toolTip().contains(c.said)) << cue->toolTip().toStdString();
+    }
 }
 
 TEST_F(RawFilesTest, ARawFileAloneIsPreviewedFromItsJpegWithItsFactsAndSentLikeAPicture) {
