@@ -19,7 +19,8 @@ fuzz:
 screenshot:
 	./scripts/install-deps.sh run
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUBRIK_TESTS=OFF
-	cmake --build $(RELEASE) --target zubrik-screenshot zubrik-view-screenshot zubrik-compare-screenshot
+	cmake --build $(RELEASE) --target zubrik-screenshot zubrik-view-screenshot zubrik-compare-screenshot \
+		zubrik-burst-screenshot
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/main-window.png
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot docs/main-window-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-screenshot docs/focus-ring.png 'SendCmd(1)'
@@ -28,6 +29,8 @@ screenshot:
 	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-screenshot --marks docs/marks-hidpi.png docs/status-area-hidpi.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-view-screenshot docs/large-view-fitted.png docs/large-view-1to1.png
 	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-compare-screenshot docs/large-view-compare.png docs/large-view-peaking.png
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE)/tools/zubrik-burst-screenshot docs/burst-star.png
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(RELEASE)/tools/zubrik-burst-screenshot docs/burst-star-hidpi.png
 
 deb:
 	./scripts/install-deps.sh run test
