@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The sharpness of the picture on screen in its facts, and the sharpest frame of a burst starred
 // in the list, through the real window.
-#include <QBuffer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolTip>
 
-#include "tests/support/exif_bytes.h"
+#include "tests/support/burst_frames.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/controls/file_list.h"
@@ -15,30 +14,6 @@ namespace zubrik {
 namespace {
 
 enum class Focus { Sharp, Blurred };
-
-// A picture of fine texture, sharp or out of focus, shot at the given second.
-QByteArray shot(Focus focus, int second) {
-    QImage picture(240, 180, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            picture.setPixel(x, y,
-                             ((x / 3 + y / 3) % 2) != 0 ? qRgb(230, 220, 200) : qRgb(20, 25, 40));
-        }
-    }
-    if (focus == Focus::Blurred) {
-        picture =
-            picture.scaled(picture.size() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG", 95);
-    test::CameraShot camera;
-    camera.dateTaken =
-        QStringLiteral("2026:11:03 14:22:%1").arg(second, 2, 10, QLatin1Char('0')).toLatin1();
-    return test::withExif(jpeg, test::tiffBlock(camera));
-}
 
 class BurstMarksTest : public SortingWindowTest {
 protected:
@@ -49,7 +24,7 @@ protected:
             {Focus::Blurred, 0}, {Focus::Sharp, 1}, {Focus::Blurred, 2}, {Focus::Sharp, 40}};
         for (int i = 0; i < 4; ++i) {
             test::writeFile(source + QStringLiteral("/b%1.jpg").arg(i),
-                            shot(shots[i].first, shots[i].second));
+                            test::burstFrame(shots[i].first == Focus::Sharp, shots[i].second));
         }
         open();
         ASSERT_TRUE(
