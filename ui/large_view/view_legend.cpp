@@ -14,8 +14,7 @@ namespace {
 // As the view's own texts look: light on a dark veil over the picture.
 const QString kVeil =
     QStringLiteral("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 4px 8px; }");
-constexpr int kPadding = 4;      // the veil's padding above and below, as in kVeil
-constexpr int kSidePadding = 8;  // and on either side
+constexpr int kSidePadding = 8;  // the veil's padding on either side, as in kVeil
 
 // Each line shortened with an ellipsis where it says least, to fit the room the veil leaves.
 QString fitted(const QLabel& label, const QStringList& lines, int width, Qt::TextElideMode mode) {
@@ -51,7 +50,13 @@ ViewLegend::ViewLegend(QWidget* view)
 }
 
 int ViewLegend::rowHeight(const QWidget& view) {
-    return view.fontMetrics().height() + 2 * kPadding;
+    // The name's veil as it is laid out, not the font's own height: a line's height is that of
+    // the fonts that draw it (a Japanese name falls back to another font) and their spacing.
+    QLabel probe;
+    probe.setFont(view.font());
+    probe.setStyleSheet(kVeil);
+    probe.setText(QStringLiteral("Ag・写真"));
+    return probe.sizeHint().height();
 }
 
 void ViewLegend::setAids(const SortingAids& aids) {
