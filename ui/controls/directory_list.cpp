@@ -26,6 +26,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += indent(index);
+        // No line is wider than the list: a long name ends in an ellipsis, whichever line the
+        // view takes its lines' size from.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(parent())) {
+            size.setWidth(std::min(size.width(), view->viewport()->width()));
+        }
         return size;
     }
 
@@ -64,6 +69,7 @@ DirectoryList::DirectoryList(FolderSource& folders, QWidget* parent)
     : QListWidget(parent), folders_(folders) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegate(new IndentDelegate(this));
     // Double-click rather than itemActivated: styles that activate on a single click would
     // otherwise open a folder as soon as the user points at it.
