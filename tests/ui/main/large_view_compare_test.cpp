@@ -107,7 +107,7 @@ TEST_F(LargeViewCompareTest, TheKeysStepTheRightHalfSwitchHalvesAndLeaveCompare)
         {Qt::Key_Tab, 0, 3, Comparison::Right},
     };
     for (const Step& step : walk) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(step.key)));
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         press(step.key);
         expectShown(step.left, step.right, step.current);
     }
@@ -122,7 +122,7 @@ TEST_F(LargeViewCompareTest, TheKeysStepTheRightHalfSwitchHalvesAndLeaveCompare)
                             {Qt::Key_Escape, Comparison::Left, 0},
                             {Qt::Key_Escape, Comparison::Right, 1}};
     for (const Leave& leave : leaves) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(leave.key)));
+        SCOPED_TRACE(QKeySequence(leave.key).toString().toStdString());
         if (view()->isComparing()) press(Qt::Key_Escape);
         files()->setSelected(0, true);
         window->filList_Click();
